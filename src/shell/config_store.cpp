@@ -1,0 +1,86 @@
+#include "shell/config_store.h"
+
+#include "shell/text_util.h"
+
+namespace tess {
+
+bool HomePaths::ensureFolders(std::string* error) const {
+  for (const fs::path& dir : {master(), projects(), language()}) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+      if (error) *error = "Cannot create the folder " + dir.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  return true;
+}
+
+fs::path projectFilePath(const ActiveConfiguration& active, ProjectFile file) {
+  if (!active.isActive()) return {};
+  return active.path / projectFileName(file);
+}
+
+std::map<ProjectFile, fs::path> projectFilePaths(Variant variant, const ActiveConfiguration& active) {
+  std::map<ProjectFile, fs::path> paths;
+  for (ProjectFile f : projectFiles(variant)) paths[f] = projectFilePath(active, f);
+  return paths;
+}
+
+ActiveConfiguration restoreConfiguration(const HomePaths& home, const std::string& name) {
+  if (name.empty()) return {};
+  const fs::path dir = home.projects() / name;
+  std::error_code ec;
+  // Only a plain sub-folder of PROJECTS: the settings file is outside input.
+  if (dir.parent_path() != home.projects() || name == "." || name == "..") return {};
+  if (!fs::is_directory(dir, ec)) return {};
+  return {name, dir};
+}
+
+namespace {
+
+bool leavesProjects(const std::string& name) {
+  if (name == "." || name == "..") return true;
+  for (char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || b < 0x20 || b == 0x7F) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+std::string createConfiguration(const HomePaths& home, const std::string& name,
+                                const LanguageTable& lang, ActiveConfiguration* created) {
+  if (name.empty()) return lang[45];
+  if (leavesProjects(name)) return lang[43];
+  std::error_code ec;
+  const fs::path dir = home.projects() / name;
+  if (fs::exists(dir, ec)) return lang[44];
+  for (const std::string& existing : listConfigurations(home))
+    if (equalsIgnoreCase(existing, name)) return lang[44];
+  if (!fs::create_directory(dir, ec) || ec) return lang[43];
+  fs::create_directories(dir / "bin", ec);
+  if (ec) return lang[43];
+  if (created) *created = {name, dir};
+  return {};
+}
+
+std::vector<std::string> listConfigurations(const HomePaths& home) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(home.projects(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code dec;
+    if (it->is_directory(dec)) names.push_back(it->path().filename().string());
+  }
+  return names;
+}
+
+int searchOpenConf(const std::vector<std::string>& names, const std::string& activeName) {
+  const std::string wanted = toUpper(activeName);
+  for (size_t i = 0; i < names.size(); ++i)
+    if (toUpper(names[i]) == wanted) return static_cast<int>(i);
+  return -1;
+}
+
+} // namespace tess

@@ -1,0 +1,55 @@
+#include "shell/io/start_program.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+
+namespace tess {
+
+ProgramResult startProgram(const QString& program, const QStringList& arguments, bool hidden,
+                           int timeoutMs, const QString& workingDirectory) {
+  Q_UNUSED(hidden); // no console windows to hide on this platform
+  ProgramResult result;
+  // On the heap: an updater still running when the wait ends is left to finish on its own.
+  auto* owned = new QProcess;
+  QProcess& process = *owned;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  process.setWorkingDirectory(workingDirectory.isEmpty() ? QFileInfo(program).absolutePath()
+                                                         : workingDirectory);
+  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  process.start();
+  if (!process.waitForStarted(5000)) {
+    result.error = QStringLiteral("The program %1 could not be started: %2")
+                       .arg(program, process.errorString());
+    delete owned;
+    return result;
+  }
+  result.started = true;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() <= timeoutMs) {
+    if (process.waitForFinished(10)) break;
+    if (process.state() == QProcess::NotRunning) break;
+    if (QCoreApplication::instance())
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+  }
+  if (process.state() == QProcess::NotRunning) {
+    result.finished = true;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (process.exitStatus() != QProcess::NormalExit)
+      result.error = QStringLiteral("The program %1 ended abnormally.").arg(program);
+  } else {
+    // The updater goes on by itself; we only stop waiting for it.
+    QObject::connect(owned, &QProcess::finished, owned, &QObject::deleteLater);
+    result.error = QStringLiteral("The program %1 is still running after %2 s.")
+                       .arg(program)
+                       .arg(timeoutMs / 1000);
+    return result;
+  }
+  delete owned;
+  return result;
+}
+
+} // namespace tess

@@ -1,0 +1,27 @@
+#pragma once
+// Small text helpers shared by the readers: trimming, case folding, numbers as the files hold them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tess {
+
+// Trims every character up to and including the blank (control characters too).
+std::string_view trim(std::string_view text);
+std::string trimmed(std::string_view text);
+// ASCII upper case; other bytes unchanged.
+std::string toUpper(std::string_view text);
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+bool isValidUtf8(std::string_view bytes);
+
+// A whole integer: optional sign, then decimal digits, or hexadecimal after "$" or "0x"/"0X".
+// Blanks around it are allowed. nullopt for anything else or a value outside 64 bits.
+std::optional<long long> parseInteger(std::string_view text);
+// parseInteger, or the fallback when the text is not a number.
+long long toIntDef(std::string_view text, long long fallback);
+
+std::vector<std::string> split(std::string_view text, char separator);
+
+} // namespace tess

@@ -1,0 +1,11 @@
+#include "shell/ui/step_registry.h"
+
+namespace tess {
+
+// Each subsystem that owns steps declares its register function here and calls it below.
+
+void registerAllSteps(StepRegistry& registry) {
+  (void)registry;
+}
+
+} // namespace tess

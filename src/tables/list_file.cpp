@@ -1,0 +1,112 @@
+#include "tables/list_file.h"
+
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "shell/file_util.h"
+#include "shell/text_util.h"
+
+namespace tess {
+
+const std::string* ListRow::find(const std::string& name) const {
+  for (const auto& [key, val] : attributes)
+    if (key == name) return &val;
+  return nullptr;
+}
+
+std::string ListRow::value(const std::string& name, const std::string& fallback) const {
+  const std::string* v = find(name);
+  return v ? *v : fallback;
+}
+
+void ListRow::set(const std::string& name, const std::string& value) {
+  for (auto& [key, val] : attributes)
+    if (key == name) {
+      val = value;
+      return;
+    }
+  attributes.emplace_back(name, value);
+}
+
+const ListSection* ListFile::section(const std::string& name) const {
+  for (const ListSection& s : sections)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+namespace {
+
+void readRows(const pugi::xml_node& parent, const std::string& rowElement, ListSection& out) {
+  for (pugi::xml_node row = parent.child(rowElement.c_str()); row;
+       row = row.next_sibling(rowElement.c_str())) {
+    ListRow r;
+    for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute())
+      r.attributes.emplace_back(a.name(), a.value());
+    out.rows.push_back(std::move(r));
+  }
+}
+
+} // namespace
+
+ListReadResult readListFile(const std::filesystem::path& path,
+                            const std::vector<std::string>& sectionNames,
+                            const std::string& rowElement) {
+  ListReadResult result;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return result;
+  result.exists = true;
+  std::string bytes;
+  if (!readFileBytes(path, bytes)) {
+    result.error = "The file " + path.string() + " cannot be read.";
+    return result;
+  }
+  pugi::xml_document doc;
+  const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
+  if (!parsed) {
+    result.error = "The file " + path.string() + " is not well-formed XML (" +
+                   parsed.description() + " at byte " + std::to_string(parsed.offset) + ").";
+    return result;
+  }
+  const pugi::xml_node root = doc.document_element();
+  result.file.root = root.name();
+  if (sectionNames.empty()) {
+    ListSection s;
+    readRows(root, rowElement, s);
+    result.file.sections.push_back(std::move(s));
+  } else {
+    for (const std::string& name : sectionNames) {
+      ListSection s;
+      s.name = name;
+      if (const pugi::xml_node node = root.child(name.c_str())) readRows(node, rowElement, s);
+      result.file.sections.push_back(std::move(s));
+    }
+  }
+  return result;
+}
+
+std::string listFileXml(const ListFile& file, const std::string& version,
+                        const std::string& rowElement) {
+  pugi::xml_document doc;
+  pugi::xml_node root = doc.append_child(file.root.c_str());
+  doc.append_child(pugi::node_comment).set_value(("SW_VERSION = " + version).c_str());
+  for (const ListSection& s : file.sections) {
+    pugi::xml_node parent = s.name.empty() ? root : root.append_child(s.name.c_str());
+    for (const ListRow& r : s.rows) {
+      pugi::xml_node row = parent.append_child(rowElement.c_str());
+      for (const auto& [key, val] : r.attributes) row.append_attribute(key.c_str()) = val.c_str();
+    }
+  }
+  std::ostringstream out;
+  doc.save(out, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
+  return out.str();
+}
+
+bool writeListFile(const std::filesystem::path& path, const ListFile& file,
+                   const std::string& version, std::string* error,
+                   const std::string& rowElement) {
+  return writeFileAtomic(path, listFileXml(file, version, rowElement), error);
+}
+
+std::optional<long long> cellInteger(const std::string& text) { return parseInteger(text); }
+
+} // namespace tess

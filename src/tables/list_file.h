@@ -1,0 +1,63 @@
+#pragma once
+// The common shape of the field-side list files: a fixed root, the "SW_VERSION = " comment after
+// it, then section elements holding `row` elements (or the rows directly under the root), each row
+// one attribute per column in column order.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tess {
+
+// One row: attribute name and value pairs in file order.
+struct ListRow {
+  std::vector<std::pair<std::string, std::string>> attributes;
+
+  // The value of an attribute, or nullptr when the row lacks it.
+  const std::string* find(const std::string& name) const;
+  // The value, or the fallback when missing.
+  std::string value(const std::string& name, const std::string& fallback = {}) const;
+  void set(const std::string& name, const std::string& value);
+};
+
+struct ListSection {
+  std::string name; // empty: the rows stand directly under the root
+  std::vector<ListRow> rows;
+};
+
+struct ListFile {
+  std::string root;
+  std::vector<ListSection> sections;
+
+  // The section of that name (or the root's own rows for an empty name); nullptr when absent.
+  const ListSection* section(const std::string& name) const;
+};
+
+struct ListReadResult {
+  bool exists = false; // false: no file (the table starts empty)
+  std::string error;   // not empty: the file is not well-formed XML
+  ListFile file;
+  bool ok() const { return error.empty(); }
+};
+
+// Reads a list file. Sections named in sectionNames are read from under the root; when the list
+// is empty the rows under the root itself are read into one section with an empty name.
+// rowElement is "row" except for the DMX file ("Row").
+ListReadResult readListFile(const std::filesystem::path& path,
+                            const std::vector<std::string>& sectionNames,
+                            const std::string& rowElement = "row");
+
+// The file's bytes as the dialogs write them: no XML declaration, the root, the version comment
+// after it, then the sections (or rows) in order; every attribute of every row written.
+std::string listFileXml(const ListFile& file, const std::string& version,
+                        const std::string& rowElement = "row");
+bool writeListFile(const std::filesystem::path& path, const ListFile& file,
+                   const std::string& version, std::string* error = nullptr,
+                   const std::string& rowElement = "row");
+
+// The platform's integer reading for a cell: decimal, "$" or "0x" hexadecimal; nullopt otherwise.
+std::optional<long long> cellInteger(const std::string& text);
+
+} // namespace tess

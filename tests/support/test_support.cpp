@@ -1,0 +1,77 @@
+#include "support/test_support.h"
+
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace tess::test {
+
+MsgAnswer ScriptedMessageService::show(QWidget*, MsgIcon icon, const QString& text,
+                                       MsgButtons buttons, const QString&) {
+  m_shown.push_back({icon, text, buttons});
+  if (!m_script.empty()) {
+    const MsgAnswer a = m_script.front();
+    m_script.pop_front();
+    return a;
+  }
+  return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? MsgAnswer::Ok
+                                                                       : MsgAnswer::Yes;
+}
+
+QString ScriptedFileDialogService::next() {
+  if (m_script.empty()) return {};
+  QString p = m_script.front();
+  m_script.pop_front();
+  return p;
+}
+
+QString ScriptedFileDialogService::saveFileName(QWidget*, const QString& caption, const QString& dir,
+                                                const QString& filter, const QString&) {
+  m_requests.push_back({"save", caption, dir, filter});
+  return next();
+}
+
+QString ScriptedFileDialogService::openFileName(QWidget*, const QString& caption, const QString& dir,
+                                                const QString& filter) {
+  m_requests.push_back({"open", caption, dir, filter});
+  return next();
+}
+
+QString ScriptedFileDialogService::existingDirectory(QWidget*, const QString& caption,
+                                                     const QString& dir) {
+  m_requests.push_back({"dir", caption, dir, {}});
+  return next();
+}
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  std::random_device rd;
+  m_path = std::filesystem::temp_directory_path() /
+           ("tess-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
+  std::filesystem::create_directories(m_path);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(m_path, ec);
+}
+
+void writeText(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::string readText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::filesystem::path testData(const std::string& relative) {
+  return std::filesystem::path(TESS_TEST_DATA) / relative;
+}
+
+} // namespace tess::test
