@@ -1,0 +1,42 @@
+#include "params/par_gen_file.h"
+
+#include <pugixml.hpp>
+
+#include "shell/file_util.h"
+#include "shell/text_util.h"
+
+namespace tess {
+
+std::optional<std::string> ParGenFile::text(const std::string& name) const {
+  const auto it = elements.find(name);
+  if (it == elements.end()) return std::nullopt;
+  return it->second;
+}
+
+long long ParGenFile::integer(const std::string& name, long long fallback) const {
+  const auto it = elements.find(name);
+  if (it == elements.end()) return fallback;
+  return toIntDef(it->second, fallback);
+}
+
+ParGenFile parseParGen(std::string_view xml) {
+  ParGenFile f;
+  f.exists = true;
+  pugi::xml_document doc;
+  if (!doc.load_buffer(xml.data(), xml.size())) return f;
+  f.wellFormed = true;
+  for (pugi::xml_node n = doc.document_element().first_child(); n; n = n.next_sibling()) {
+    if (n.type() != pugi::node_element) continue;
+    f.elements.emplace(n.name(), n.text().get());
+  }
+  return f;
+}
+
+ParGenFile readParGenFile(const std::filesystem::path& path) {
+  std::string bytes;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec) || !readFileBytes(path, bytes)) return {};
+  return parseParGen(bytes);
+}
+
+} // namespace tess
