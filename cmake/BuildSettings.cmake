@@ -11,7 +11,7 @@ set(TESS_DOWNLOAD_PAGE_URL "https://www.tessera-automation.example/download.html
     CACHE STRING "Vendor download page; the hardware order code is added as anchor")
 set(TESS_UPDATE_SERVICE_URL "https://www.tessera-automation.example"
     CACHE STRING "Scheme and host of the version service")
-set(TESS_WEB_ADDRESS "www.tessera-automation.example" CACHE STRING "Vendor web address as shown")
+set(TESS_WEB_ADDRESS "www.tessera.example" CACHE STRING "Vendor web address as shown")
 set(TESS_CONTACT_ADDRESS "Via dell'Industria 1, 00000 Example Town" CACHE STRING "Vendor postal address")
 set(TESS_CONTACT_PHONE "+00 000 0000000" CACHE STRING "Vendor telephone")
 set(TESS_CONTACT_FAX "+00 000 0000001" CACHE STRING "Vendor fax")

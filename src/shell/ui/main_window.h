@@ -16,6 +16,8 @@ namespace tess {
 
 class MessageService;
 class FileDialogService;
+class NewProjectDialog;
+class OpenConfDialog;
 
 class MainWindow : public QWidget {
   Q_OBJECT
@@ -27,6 +29,8 @@ public:
   AppContext& context() { return *m_context; }
   StepRegistry& steps() { return m_steps; }
   QPushButton* stepButton(Step step) const;
+  NewProjectDialog* newProjectDialog();
+  OpenConfDialog* openConfDialog();
 
   // Button dispatch: what a click on the step's button does.
   void runStep(Step step);
@@ -34,10 +38,17 @@ public:
   void updateSnmpSteps();
   // Set_Lang
   void setLang();
-  void saveSettings();
+  // Save_Setting; an error is shown, never silently dropped.
+  bool saveSettings();
   QTimer* updateTimer() const { return m_updateTimer; }
-  // Shows or hides the update notice.
+  // Turns the update-notice timer on exactly when both internet switches are on.
+  void applyUpdateTimerSetting();
+  // Shows the update notice linking to the download page, or hides it.
   void setUpdateNotice(bool newerVersion);
+
+  // Btn_Info and Btn_Opz.
+  void showInformation();
+  void showOptions();
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -48,6 +59,7 @@ private:
   void showActiveConfiguration();
   void createNewProject();
   void openProject();
+  void updateTimerTick();
 
   AppContext* m_context;
   StepRegistry m_steps;
@@ -65,6 +77,8 @@ private:
   QPushButton* m_close = nullptr;
   QFrame* m_separator = nullptr;
   QTimer* m_updateTimer = nullptr;
+  NewProjectDialog* m_newDialog = nullptr;
+  OpenConfDialog* m_openDialog = nullptr;
   bool m_firstShow = true;
 };
 

@@ -1,0 +1,33 @@
+#include "shell/snmp_steps.h"
+
+#include "params/par_gen_file.h"
+#include "shell/text_util.h"
+
+namespace tess {
+
+std::optional<bool> snmpStepsEnabled(Variant variant, const std::filesystem::path& parGenFile) {
+  std::error_code ec;
+  const bool exists = !parGenFile.empty() && std::filesystem::is_regular_file(parGenFile, ec);
+  if (readsSnmpMapType(variant) || alwaysSnmpSteps(variant)) {
+    if (alwaysSnmpSteps(variant)) return true;
+    long long result = 1;
+    if (exists) {
+      const ParGenFile file = readParGenFile(parGenFile);
+      if (file.wellFormed) {
+        const auto text = file.text("SNMP_MapType");
+        result = text ? toIntDef(*text, 0) : 0;
+      }
+    }
+    return result == 1;
+  }
+  if (readsSnmpMap(variant)) {
+    if (!exists) return false;
+    const ParGenFile file = readParGenFile(parGenFile);
+    if (!file.wellFormed) return false;
+    const auto text = file.text("SNMP_MAP");
+    return text && toUpper(trim(*text)) == "VARIABLE";
+  }
+  return std::nullopt;
+}
+
+} // namespace tess
