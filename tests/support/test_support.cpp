@@ -75,3 +75,22 @@ std::filesystem::path testData(const std::string& relative) {
 }
 
 } // namespace tess::test
+
+#include <QProcess>
+
+namespace tess::test {
+
+CliRun runCli(const std::vector<std::string>& args) {
+  QStringList list;
+  for (const auto& a : args) list << QString::fromStdString(a);
+  QProcess p;
+  p.start(QStringLiteral(TESS_CLI_PATH), list);
+  CliRun run;
+  if (!p.waitForStarted(10000) || !p.waitForFinished(60000)) return run;
+  run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  run.out = p.readAllStandardOutput().toStdString();
+  run.err = p.readAllStandardError().toStdString();
+  return run;
+}
+
+} // namespace tess::test

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "shell/ui/file_dialog_service.h"
 #include "shell/ui/message_service.h"
@@ -74,5 +75,17 @@ private:
 void writeText(const std::filesystem::path& path, const std::string& text);
 std::string readText(const std::filesystem::path& path);
 std::filesystem::path testData(const std::string& relative);
+
+} // namespace tess::test
+
+namespace tess::test {
+
+struct CliRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+// Runs the built tesselator-cli with these arguments (no shell involved).
+CliRun runCli(const std::vector<std::string>& args);
 
 } // namespace tess::test
