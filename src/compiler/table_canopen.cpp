@@ -1,0 +1,137 @@
+#include "compiler/table_canopen.h"
+
+namespace tess {
+namespace {
+
+const std::string kServerFile = "SDO_Server_CANopen.xml";
+const std::string kClientFile = "SDO_Client_CANopen.xml";
+const std::string kPdoFile = "PDO_CANopen.xml";
+
+std::uint32_t u(long long v) { return static_cast<std::uint32_t>(v); }
+
+void resetSlot(Bytes& b, std::size_t at) {
+  fill(b, at, kCanopenRecordSize, 0);
+  fill(b, at + 12, 16, 0xFF); // eight words 0xFFFF
+}
+
+void putSdo(Bytes& b, std::size_t at, const RowReader& r, bool client, bool write) {
+  putU32(b, at + 0, 0);
+  putU16(b, at + 4, u(r.required("Index")));
+  putU8(b, at + 6, u(r.required("SubIndex")));
+  putU8(b, at + 7, client ? u(r.required("Device_ID")) : 0);
+  putU32(b, at + 8, client ? u(r.required("Poll_Time")) : 0);
+  fill(b, at + 12, 8, 0);
+  const long long nByte = r.required("NByte");
+  putU16(b, at + 20, u(r.required("Address_B1")));
+  putU16(b, at + 22, nByte >= 2 ? u(r.required("Address_B2")) : 0);
+  // NByte is 1, 2 or 4: the third and fourth words come together.
+  putU16(b, at + 24, nByte >= 4 ? u(r.required("Address_B3")) : 0);
+  putU16(b, at + 26, nByte >= 4 ? u(r.required("Address_B4")) : 0);
+  putU8(b, at + 28, u(nByte));
+  std::uint32_t direction = write ? 1 : 0;
+  if (client && write && r.flag("On_Change")) direction = 3;
+  putU8(b, at + 29, direction);
+  putU16(b, at + 30, 0);
+}
+
+void putPdo(Bytes& b, std::size_t at, const RowReader& r, bool transmit) {
+  putU32(b, at + 0, u(r.required("COB-ID")));
+  putU32(b, at + 4, 0);
+  const bool sync = transmit && r.flag("EnableSync");
+  if (!transmit) putU32(b, at + 8, u(r.required("TimeOut")));
+  else if (sync) putU32(b, at + 8, u(r.optional("NumSync", 0)));
+  else putU32(b, at + 8, u(r.required("Send_Time")));
+  const long long dimension = r.required("Dimension");
+  for (int k = 1; k <= 8; ++k)
+    putU16(b, at + 12 + 2 * static_cast<std::size_t>(k - 1),
+           dimension >= k ? u(r.required("Address_B" + std::to_string(k))) : 0);
+  putU8(b, at + 28, u(dimension));
+  std::uint32_t flags = 0;
+  if (transmit) {
+    flags = r.flag("On_Change") ? 3 : 1;
+    if (sync) flags = 9;
+  }
+  if (r.flag("ADD_ID")) flags |= 0x04;
+  putU8(b, at + 29, flags);
+  putU16(b, at + 30, 0);
+}
+
+} // namespace
+
+CanopenTables buildCanopenTables(const ListFile* sdoServer, const ListFile* sdoClient,
+                                 const ListFile* pdo) {
+  CanopenTables t;
+  t.bytes.assign(kCanopenTableSize, 0);
+  struct Source {
+    const ListFile* file;
+    const std::string* name;
+    const char* section;
+    int kind; // 0 server SDO, 1 client SDO, 2 receive PDO, 3 transmit PDO
+    bool write;
+  };
+  const Source sources[6] = {{sdoServer, &kServerFile, "SDO_Read", 0, false},
+                             {sdoServer, &kServerFile, "SDO_Write", 0, true},
+                             {sdoClient, &kClientFile, "SDO_Read", 1, false},
+                             {sdoClient, &kClientFile, "SDO_Write", 1, true},
+                             {pdo, &kPdoFile, "Receive_PDO", 2, false},
+                             {pdo, &kPdoFile, "Transmit_PDO", 3, true}};
+  std::size_t base = 0;
+  for (std::size_t s = 0; s < 6; ++s) {
+    const Source& src = sources[s];
+    for (std::size_t slot = 0; slot < kCanopenSlots[s]; ++slot)
+      resetSlot(t.bytes, base + slot * kCanopenRecordSize);
+    const std::string section = src.section;
+    const auto& rows = sectionRows(src.file, section);
+    if (rows.size() > kCanopenSlots[s])
+      throw TableError(*src.name + ": more than " + std::to_string(kCanopenSlots[s]) + " rows in " +
+                       section + " do not fit the device's table");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const RowReader r(*src.name, section, static_cast<int>(i + 1), rows[i]);
+      const std::size_t at = base + i * kCanopenRecordSize;
+      if (src.kind <= 1) putSdo(t.bytes, at, r, src.kind == 1, src.write);
+      else putPdo(t.bytes, at, r, src.kind == 3);
+    }
+    t.counts[s] = static_cast<int>(rows.size());
+    for (ParamBlock block : {ParamBlock::Main, ParamBlock::K64})
+      t.patches.push_back({block, 172 + 4 * s, 4, static_cast<std::uint32_t>(rows.size()), {},
+                           "number of entries in " + *src.name + " " + section});
+    base += kCanopenSlots[s] * kCanopenRecordSize;
+  }
+  return t;
+}
+
+NodeList buildNodeList(const ListFile* nodeGuard, const ListFile* restart) {
+  NodeList n;
+  const std::string file = "NodeGuard.xml";
+  const auto& rows = sectionRows(nodeGuard, "");
+  if (rows.size() > 128)
+    throw TableError(file + ": more than 128 guarded nodes do not fit the device's table");
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const RowReader r(file, "", static_cast<int>(i + 1), rows[i]);
+    putU16(n.bytes, 4 * i + 0, u(r.optional("GuardTime", 0)));
+    putU8(n.bytes, 4 * i + 2, u(r.optional("NodeID", 0)));
+    putU8(n.bytes, 4 * i + 3, u(r.optional("LifeTimeFactor", 0)));
+  }
+  n.count = static_cast<int>(rows.size());
+
+  // Row k of the restart list is node k: bit (k mod 8) of byte (k div 8).
+  Bytes mask(16, 0);
+  const auto& restartRows = sectionRows(restart, "");
+  for (std::size_t i = 0; i < restartRows.size() && i < 127; ++i) {
+    const RowReader r("ReStart_CANopen.xml", "", static_cast<int>(i + 1), restartRows[i]);
+    const std::size_t node = i + 1;
+    if (r.flag("Enable_ReStart")) mask[node / 8] |= static_cast<std::uint8_t>(1u << (node % 8));
+  }
+  const auto count = static_cast<std::uint32_t>(n.count);
+  n.patches = {
+      {ParamBlock::Main, 556, 4, count, {}, "number of guarded nodes"},
+      {ParamBlock::K64, 1740, 4, count, {}, "number of guarded nodes"},
+      {ParamBlock::Main, 540, 16, 0, mask, "restart mask from ReStart_CANopen.xml"},
+      {ParamBlock::K64, 1724, 16, 0, mask, "restart mask from ReStart_CANopen.xml"},
+      {ParamBlock::Main, 560, 4, 0x68800, {}, "device address of the node list"},
+      {ParamBlock::K64, 1744, 4, 0x8E000, {}, "K64 address of the node list"},
+  };
+  return n;
+}
+
+} // namespace tess

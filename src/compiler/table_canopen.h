@@ -1,0 +1,34 @@
+#pragma once
+// The CANopen tables: six SDO/PDO sub-tables (57344 bytes), the guarded-node list (512 bytes) and
+// the restart mask.
+
+#include <array>
+
+#include "compiler/table_support.h"
+
+namespace tess {
+
+constexpr std::size_t kCanopenRecordSize = 32;
+constexpr std::array<std::size_t, 6> kCanopenSlots = {512, 512, 256, 256, 128, 128};
+constexpr std::size_t kCanopenTableSize = 57344;
+constexpr std::size_t kNodeListSize = 512;
+
+struct CanopenTables {
+  Bytes bytes;
+  std::array<int, 6> counts{};
+  BlockPatches patches; // the six counts, main and K64 172..192
+};
+
+struct NodeList {
+  Bytes bytes = Bytes(kNodeListSize, 0);
+  int count = 0;
+  BlockPatches patches; // count, restart mask and device addresses
+};
+
+// SDO_Server_CANopen.xml, SDO_Client_CANopen.xml, PDO_CANopen.xml (each nullptr when missing).
+CanopenTables buildCanopenTables(const ListFile* sdoServer, const ListFile* sdoClient,
+                                 const ListFile* pdo);
+// NodeGuard.xml and ReStart_CANopen.xml (rows directly under the root).
+NodeList buildNodeList(const ListFile* nodeGuard, const ListFile* restart);
+
+} // namespace tess

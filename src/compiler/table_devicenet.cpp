@@ -1,0 +1,122 @@
+#include "compiler/table_devicenet.h"
+
+#include <pugixml.hpp>
+
+#include "shell/file_util.h"
+#include "shell/text_util.h"
+
+namespace tess {
+namespace {
+
+constexpr std::size_t kNodeSlots = 64;
+constexpr std::size_t kNodeRecord = 16;
+constexpr std::size_t kOffsetSlots = 1536;
+constexpr std::size_t kInputTable = kNodeSlots * kNodeRecord + 1024; // 2048
+constexpr std::size_t kOutputTable = kInputTable + kOffsetSlots * 4;  // 8192
+
+std::uint32_t u(long long v) { return static_cast<std::uint32_t>(v); }
+
+std::vector<std::string> offsetTexts(const pugi::xml_node& list) {
+  std::vector<std::string> texts;
+  for (pugi::xml_node row = list.child("row"); row; row = row.next_sibling("row"))
+    texts.emplace_back(row.attribute("Offset").value());
+  return texts;
+}
+
+// Packs the entries of one direction from the first slot; returns their number.
+int packOffsets(Bytes& b, std::size_t table, const std::vector<std::uint32_t>& ids,
+                const std::vector<long long>& byteCounts,
+                const std::vector<const std::vector<std::string>*>& lists) {
+  std::size_t slot = 0;
+  for (std::size_t node = 0; node < lists.size(); ++node) {
+    const auto& list = *lists[node];
+    for (std::size_t k = 0; k < list.size() && static_cast<long long>(k) < byteCounts[node]; ++k) {
+      const long long offset = toIntDef(list[k], -1);
+      if (offset < 0) continue; // "None"
+      if (slot >= kOffsetSlots)
+        throw TableError("DNETM_DefOff.xml: more than " + std::to_string(kOffsetSlots) +
+                         " mapped bytes do not fit the device's table");
+      putU16(b, table + 4 * slot, ids[node] * 1024 + static_cast<std::uint32_t>(k));
+      putU16(b, table + 4 * slot + 2, u(offset));
+      ++slot;
+    }
+  }
+  return static_cast<int>(slot);
+}
+
+} // namespace
+
+DeviceNetOffsets readDeviceNetOffsets(const std::filesystem::path& path, std::string* error) {
+  DeviceNetOffsets result;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return result;
+  std::string bytes;
+  pugi::xml_document doc;
+  if (!readFileBytes(path, bytes) || !doc.load_buffer(bytes.data(), bytes.size())) {
+    if (error) *error = "The file " + path.string() + " is not well-formed XML.";
+    return result;
+  }
+  for (pugi::xml_node node = doc.document_element().child("Nodo_DNET"); node;
+       node = node.next_sibling("Nodo_DNET"))
+    result.nodes.push_back({offsetTexts(node.child("ByteIN")), offsetTexts(node.child("ByteOUT"))});
+  return result;
+}
+
+DeviceNetTables buildDeviceNetTables(const ListFile* network, const DeviceNetOffsets& offsets) {
+  DeviceNetTables t;
+  t.bytes.assign(kDeviceNetTablesSize, 0);
+  fill(t.bytes, kInputTable, 2 * kOffsetSlots * 4, 0xFF);
+  const std::string file = "DNETM_Net.xml";
+  const auto& rows = sectionRows(network, "");
+  if (rows.size() > kNodeSlots)
+    throw TableError(file + ": more than 64 nodes do not fit the device's table");
+  std::vector<std::uint32_t> ids;
+  std::vector<long long> nbIn, nbOut;
+  std::uint32_t sumIn = 0, sumOut = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const RowReader r(file, "", static_cast<int>(i + 1), rows[i]);
+    const std::size_t at = i * kNodeRecord;
+    const auto id = u(r.required("ID"));
+    const long long in = r.required("NB_IN");
+    const long long out = r.required("NB_OUT");
+    putU8(t.bytes, at + 0, id);
+    putU16(t.bytes, at + 4, u(in));
+    putU16(t.bytes, at + 6, u(out));
+    std::uint32_t resets = 0;
+    if (r.flag("Reset_DeviceNet")) resets |= 1;
+    if (r.flag("Reset_PROFINET")) resets |= 2;
+    putU16(t.bytes, at + 10, resets);
+    putU16(t.bytes, at + 12, sumIn);
+    putU16(t.bytes, at + 14, sumOut);
+    sumIn += u(in);
+    sumOut += u(out);
+    ids.push_back(id & 0xFF);
+    nbIn.push_back(in);
+    nbOut.push_back(out);
+  }
+  t.nodes = static_cast<int>(rows.size());
+
+  // Offset lists belong to the nodes by position; lists beyond the nodes are ignored.
+  static const std::vector<std::string> kNone;
+  std::vector<const std::vector<std::string>*> inLists, outLists;
+  for (std::size_t n = 0; n < ids.size(); ++n) {
+    inLists.push_back(n < offsets.nodes.size() ? &offsets.nodes[n].in : &kNone);
+    outLists.push_back(n < offsets.nodes.size() ? &offsets.nodes[n].out : &kNone);
+  }
+  t.inputEntries = packOffsets(t.bytes, kInputTable, ids, nbIn, inLists);
+  t.outputEntries = packOffsets(t.bytes, kOutputTable, ids, nbOut, outLists);
+
+  t.patches = {
+      {ParamBlock::Main, 124, 4, static_cast<std::uint32_t>(t.nodes), {}, "number of DeviceNet nodes"},
+      {ParamBlock::Main, 136, 4, static_cast<std::uint32_t>(t.inputEntries), {},
+       "number of input offset entries"},
+      {ParamBlock::Main, 140, 4, static_cast<std::uint32_t>(t.outputEntries), {},
+       "number of output offset entries"},
+      {ParamBlock::Main, 220, 4, 0x64800, {}, "device address of the node table"},
+      {ParamBlock::Main, 212, 4, 0x65000, {}, "device address of the input offset table"},
+      {ParamBlock::Main, 216, 4, 0x66800, {}, "device address of the output offset table"},
+  };
+  return t;
+}
+
+} // namespace tess

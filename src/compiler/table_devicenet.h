@@ -1,0 +1,37 @@
+#pragma once
+// The DeviceNet master tables laid before the main block: the node table, 1024 zero bytes, then the
+// input and output offset tables (14336 bytes in all).
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "compiler/table_support.h"
+
+namespace tess {
+
+constexpr std::size_t kDeviceNetTablesSize = 14336;
+
+// DNETM_DefOff.xml: per slave (in network order) the Offset texts of its input and output bytes.
+struct DeviceNetOffsets {
+  struct Node {
+    std::vector<std::string> in;
+    std::vector<std::string> out;
+  };
+  std::vector<Node> nodes;
+};
+// Reads DNETM_DefOff.xml; a missing file gives no nodes. error is set for a file that is not XML.
+DeviceNetOffsets readDeviceNetOffsets(const std::filesystem::path& path, std::string* error);
+
+struct DeviceNetTables {
+  Bytes bytes;
+  int nodes = 0;
+  int inputEntries = 0;
+  int outputEntries = 0;
+  BlockPatches patches; // counts and device addresses in the main block
+};
+
+// DNETM_Net.xml (rows under the root; nullptr when missing) and the offsets.
+DeviceNetTables buildDeviceNetTables(const ListFile* network, const DeviceNetOffsets& offsets);
+
+} // namespace tess

@@ -1,0 +1,27 @@
+#pragma once
+// The Modbus master access tables: serial (counted, 1024 slots) and TCP (960 slots, whole).
+
+#include "compiler/table_support.h"
+#include "shell/variant_registry.h"
+
+namespace tess {
+
+constexpr std::size_t kModbusRecordSize = 32;
+constexpr std::size_t kModbusSlots = 1024;
+constexpr std::size_t kModbusTcpSlots = 960;
+
+struct ModbusTable {
+  Bytes bytes; // used records only (serial) or all 960 slots (TCP)
+  int count = 0;
+  BlockPatches patches; // the count at main and K64 offset 72
+};
+
+// SNMP value format code of a Format_SNMP text ("Byte" 0 ... "Float to Int 8 bytes" 9, else 0).
+int snmpValueFormat(const std::string& text);
+
+// ModbusM_SetAccess.xml (file nullptr when missing). mapType is the family's SNMP map type.
+ModbusTable buildModbusTable(const ListFile* file, Variant variant, int mapType);
+// ModbusTCPM_SetAccess.xml.
+ModbusTable buildModbusTcpTable(const ListFile* file, Variant variant, int mapType);
+
+} // namespace tess

@@ -1,0 +1,32 @@
+#pragma once
+// The SNMP trap tables (256 read + 256 write slots of 48 bytes) and the DMX default values.
+
+#include "compiler/table_support.h"
+#include "shell/variant_registry.h"
+
+namespace tess {
+
+constexpr std::size_t kTrapRecordSize = 48;
+constexpr std::size_t kTrapSlots = 256; // per direction
+constexpr std::size_t kTrapTableSize = 2 * kTrapSlots * kTrapRecordSize; // 24576
+constexpr std::size_t kDmxTableSize = 512;
+
+struct TrapTables {
+  Bytes bytes = Bytes(kTrapTableSize, 0);
+  int readCount = 0;
+  int writeCount = 0;
+  BlockPatches patches; // counts and device addresses
+};
+
+// Conversion code of a Conversion text ("FLOAT" 1 ... "INT * 10" 10, else 0).
+int trapConversionCode(const std::string& text);
+
+// SNMP_Trap.xml (file nullptr when missing).
+TrapTables buildTrapTables(const ListFile* file, Variant variant);
+// The trap table of a family whose map type keeps the traps unread: cleared, both counts 0.
+TrapTables clearedTrapTables();
+
+// DMX_Default_Values.xml: byte k is the default value of channel k + 1.
+Bytes buildDmxTable(const ListFile* file);
+
+} // namespace tess
