@@ -40,7 +40,9 @@ TEST(About, ShowsTheIdentityOfEveryKindOfProduct) {
     EXPECT_EQ(about.findChild<QLabel*>("L_Version")->text(), c.version);
     auto* document = about.findChild<QLabel*>("L_Document_Code");
     EXPECT_EQ(document->isVisible(), c.document != nullptr);
-    if (c.document) EXPECT_EQ(document->text(), c.document);
+    if (c.document) {
+      EXPECT_EQ(document->text(), c.document);
+    }
 
     auto* logo = about.findChild<QLabel*>("Image_Logo");
     EXPECT_FALSE(logo->pixmap().isNull());

@@ -253,9 +253,8 @@ TEST_F(OptionsDialog, PagesAndHeaderFollowTheVariant) {
     bool connection, advance, softSettings;
     int codePoints;
   } cases[] = {
-      {0, true, false, false, 24},     {4, true, true, false, 24},
-      {25, true, true, false, 24},     {15, true, false, true, 24},
-      {34, true, false, true, 24},     {1018, false, false, false, 24},
+      {0, true, false, false, 24},     {4, true, true, false, 24},  {25, true, true, false, 24},
+      {15, true, false, true, 24},     {34, true, false, true, 24}, {1018, false, false, false, 24},
       {2004, false, false, false, 18},
   };
   for (const auto& c : cases) {

@@ -1,9 +1,9 @@
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTcpServer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "shell/io/version_check.h"
@@ -18,12 +18,13 @@ TEST(ConvVersion, ReadsTheDigitsAroundThePoint) {
     const char* text;
     int expected;
   } cases[] = {
-      {"VER. 1.116", 1116},     {"1.115", 1115},         {"ver. 1.200", 1200},
-      {"VER.   1.116  ", 1116}, {"VER. 1.116 x", 1116},  {"2.0001", 2000},
-      {"VER. 1.2", -1},         {"VER.", -1},            {"", -1},
-      {"VER. a.bcd", -1},       {"VERSION1.116", -1},    {"VER. -.123", -1},
+      {"VER. 1.116", 1116},     {"1.115", 1115},        {"ver. 1.200", 1200},
+      {"VER.   1.116  ", 1116}, {"VER. 1.116 x", 1116}, {"2.0001", 2000},
+      {"VER. 1.2", -1},         {"VER.", -1},           {"", -1},
+      {"VER. a.bcd", -1},       {"VERSION1.116", -1},   {"VER. -.123", -1},
   };
-  for (const auto& c : cases) EXPECT_EQ(convVersion(c.text), c.expected) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(convVersion(c.text), c.expected) << c.text;
 }
 
 TEST(IsNewerVersion, ComparesTheAnswerWithTheOwnVersion) {
@@ -32,13 +33,19 @@ TEST(IsNewerVersion, ComparesTheAnswerWithTheOwnVersion) {
     const char* answer;
     bool newer;
   } cases[] = {
-      {"1.115", "ver. 1.200", true},      {"1.115", "VER. 1.115", false},
-      {"1.115", "1.116", true},           {"1.115", "VER. 1.114", false},
-      {"1.115", "VER. 0.000", false},     {"1.115", "  ver. 0.000\r\n", false},
-      {"1.115", "", false},               {"1.115", "<html>error</html>", false},
-      {"1.115", "\r\nVER. 1.116\r\n", true}, {"bad", "VER. 9.999", false},
+      {"1.115", "ver. 1.200", true},
+      {"1.115", "VER. 1.115", false},
+      {"1.115", "1.116", true},
+      {"1.115", "VER. 1.114", false},
+      {"1.115", "VER. 0.000", false},
+      {"1.115", "  ver. 0.000\r\n", false},
+      {"1.115", "", false},
+      {"1.115", "<html>error</html>", false},
+      {"1.115", "\r\nVER. 1.116\r\n", true},
+      {"bad", "VER. 9.999", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(isNewerVersion(c.own, c.answer), c.newer) << c.answer;
+  for (const auto& c : cases)
+    EXPECT_EQ(isNewerVersion(c.own, c.answer), c.newer) << c.answer;
 }
 
 TEST(VersionIdentity, OemEditionsAskAboutVariantZero) {

@@ -12,10 +12,13 @@
 #include <QUrl>
 
 #include "build_settings.h"
+#include "shell/io/version_check.h"
 #include "shell/snmp_steps.h"
+#include "shell/ui/about_dialog.h"
 #include "shell/ui/message_service.h"
 #include "shell/ui/new_project_dialog.h"
 #include "shell/ui/open_conf_dialog.h"
+#include "shell/ui/soft_options_dialog.h"
 
 namespace tess {
 namespace {
@@ -325,12 +328,40 @@ void MainWindow::setUpdateNotice(bool newerVersion) {
 void MainWindow::updateTimerTick() {
   m_updateTimer->stop();
   m_updateTimer->setInterval(kNextInterval);
-  applyUpdateTimerSetting();
+  // The timer runs again once the check has answered (see versionCheck()).
+  versionCheck().start(m_context->variant());
 }
 
-void MainWindow::showInformation() {}
+VersionCheck& MainWindow::versionCheck() {
+  if (!m_versionCheck) {
+    m_versionCheck = new VersionCheck(this);
+    connect(m_versionCheck, &VersionCheck::finished, this, [this](bool newerVersion) {
+      setUpdateNotice(newerVersion);
+      applyUpdateTimerSetting();
+    });
+  }
+  return *m_versionCheck;
+}
 
-void MainWindow::showOptions() {}
+TFAbout* MainWindow::aboutDialog() {
+  if (!m_about) m_about = new TFAbout(*m_context, this);
+  return m_about;
+}
+
+TFSoftOptions* MainWindow::optionsDialog() {
+  if (!m_optionsDialog) m_optionsDialog = new TFSoftOptions(*m_context, this);
+  return m_optionsDialog;
+}
+
+void MainWindow::showInformation() { aboutDialog()->exec(); }
+
+void MainWindow::showOptions() {
+  if (optionsDialog()->exec() != QDialog::Accepted) return;
+  saveSettings();
+  applyUpdateTimerSetting();
+  // With the internet switched off no check may still report.
+  if (!m_context->settings().updateTimerEnabled() && m_versionCheck) m_versionCheck->cancel();
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   saveSettings();

@@ -18,6 +18,9 @@ class MessageService;
 class FileDialogService;
 class NewProjectDialog;
 class OpenConfDialog;
+class TFAbout;
+class TFSoftOptions;
+class VersionCheck;
 
 class MainWindow : public QWidget {
   Q_OBJECT
@@ -49,6 +52,10 @@ public:
   // Btn_Info and Btn_Opz.
   void showInformation();
   void showOptions();
+  TFAbout* aboutDialog();
+  TFSoftOptions* optionsDialog();
+  // The check the update-notice timer runs; it answers asynchronously.
+  VersionCheck& versionCheck();
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -79,6 +86,9 @@ private:
   QTimer* m_updateTimer = nullptr;
   NewProjectDialog* m_newDialog = nullptr;
   OpenConfDialog* m_openDialog = nullptr;
+  TFAbout* m_about = nullptr;
+  TFSoftOptions* m_optionsDialog = nullptr;
+  VersionCheck* m_versionCheck = nullptr;
   bool m_firstShow = true;
 };
 

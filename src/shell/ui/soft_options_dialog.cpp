@@ -14,6 +14,7 @@
 
 #include "shell/io/version_check.h"
 #include "shell/ui/app_context.h"
+#include "shell/ui/dialog_header.h"
 #include "shell/ui/message_service.h"
 #include "shell/version_info.h"
 
@@ -46,12 +47,8 @@ TFSoftOptions::TFSoftOptions(AppContext& context, QWidget* parent)
   };
   m_openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
-  m_swCode = new QLabel(m_ctx.softwareCode(), this);
-  m_swCode->setObjectName(QStringLiteral("L_SW_Code"));
-  QFont codeFont = m_swCode->font();
-  codeFont.setPointSize(m_ctx.variant() == 2004 ? 18 : 24);
-  m_swCode->setFont(codeFont);
-  m_swCode->setStyleSheet(QStringLiteral("color: grey;"));
+  // The model code is smaller for the OEM edition B.
+  m_header = new DialogHeader(m_ctx, this, m_ctx.variant() == 2004 ? 18 : 24);
   m_subtitle = new QLabel(this);
   m_subtitle->setObjectName(QStringLiteral("L_Title"));
   QFont titleFont = m_subtitle->font();
@@ -86,7 +83,7 @@ TFSoftOptions::TFSoftOptions(AppContext& context, QWidget* parent)
   buttons->addWidget(m_ok);
   buttons->addWidget(m_cancel);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(m_swCode);
+  layout->addWidget(m_header);
   layout->addWidget(m_subtitle);
   layout->addWidget(m_pages);
   layout->addLayout(buttons);

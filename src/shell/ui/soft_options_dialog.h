@@ -20,6 +20,7 @@ class QWidget;
 namespace tess {
 
 class AppContext;
+class DialogHeader;
 class VersionCheck;
 
 class TFSoftOptions : public QDialog {
@@ -82,7 +83,7 @@ private:
   std::string m_languageAtShow;         // the setting when the dialog was shown
   CheckResult m_checkResult = CheckResult::None;
 
-  QLabel* m_swCode = nullptr;
+  DialogHeader* m_header = nullptr;
   QLabel* m_subtitle = nullptr;
   QTabWidget* m_pages = nullptr;
   QWidget* m_tsLanguage = nullptr;
