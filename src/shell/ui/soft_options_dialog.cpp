@@ -351,8 +351,9 @@ void TFSoftOptions::accept() {
 
 void TFSoftOptions::reject() {
   m_check->cancel();
-  // Cancel leaves everything as it was before this showing, the texts included.
-  if (m_ctx.settings().language != m_languageAtShow) m_ctx.changeLanguage(m_languageAtShow);
+  // Cancel keeps the texts of a language chosen meanwhile for this run, but the setting (what
+  // is saved and loaded at the next start) stays the one the dialog opened with.
+  m_ctx.settings().language = m_languageAtShow;
   m_languageInUse = m_languageAtShow;
   QDialog::reject();
 }
