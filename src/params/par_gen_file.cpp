@@ -23,7 +23,9 @@ ParGenFile parseParGen(std::string_view xml) {
   ParGenFile f;
   f.exists = true;
   pugi::xml_document doc;
-  if (!doc.load_buffer(xml.data(), xml.size())) return f;
+  // A text of blanks only is kept, as typed.
+  if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single))
+    return f;
   f.wellFormed = true;
   for (pugi::xml_node n = doc.document_element().first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element) continue;
