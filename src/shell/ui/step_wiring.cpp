@@ -3,9 +3,10 @@
 namespace tess {
 
 // Each subsystem that owns steps declares its register function here and calls it below.
+void registerParamsSteps(StepRegistry& registry);
 
 void registerAllSteps(StepRegistry& registry) {
-  (void)registry;
+  registerParamsSteps(registry);
 }
 
 } // namespace tess
