@@ -46,7 +46,7 @@ void ParGenFields::buildGroup(const GroupSpec& spec, QWidget* form) {
   g.expand->setObjectName(QStringLiteral("Btn_Expand_") + suffix);
   g.expand->setText(QStringLiteral("+"));
   for (QToolButton* b : {g.collapse, g.expand}) {
-    b->setGeometry(280, 10, 12, 12);
+    b->setGeometry(278, 2, 16, 16);
     b->setAutoRaise(true);
   }
   g.expand->hide();
@@ -66,6 +66,7 @@ void ParGenFields::buildGroup(const GroupSpec& spec, QWidget* form) {
         first = 1;
       } else {
         auto* label = new QLabel(g.box);
+        label->setWordWrap(row->kind != RowKind::TwoLines);
         label->setObjectName(qs(std::string("L_") + row->keys.front()));
         r.head = label;
       }

@@ -12,11 +12,18 @@ namespace {
 
 constexpr int kLabelX = 16;
 constexpr int kFieldX = 147;
-constexpr int kOctetX = 82;
+constexpr int kOctetX = 110;
+constexpr int kOctetStep = 43;
 constexpr int kRowPitch = 34;
 constexpr int kFirstRowY = 22;
 constexpr int kFieldHeight = 21;
 constexpr int kGroupWidth = ParGenGroupLayout::kFormWidth - 16;
+
+// A label takes two lines when its caption needs them; a check box keeps one.
+void placeHead(QWidget* head, int y) {
+  if (qobject_cast<QLabel*>(head)) head->setGeometry(kLabelX, y - 6, kFieldX - kLabelX - 2, 32);
+  else head->setGeometry(kLabelX, y, kFieldX - kLabelX - 2, kFieldHeight);
+}
 
 void setRowVisible(RowWidgets& row, bool visible) {
   row.head->setVisible(visible);
@@ -52,7 +59,8 @@ int ParGenGroupLayout::positionRows(GroupWidgets& group, const ParGenValues& val
     case RowKind::Octets:
       row.head->setGeometry(kLabelX, y, kOctetX - kLabelX - 2, kFieldHeight);
       for (size_t i = 0; i < row.fields.size(); ++i)
-        row.fields[i]->setGeometry(kOctetX + 50 * static_cast<int>(i), y, 40, kFieldHeight);
+        row.fields[i]->setGeometry(kOctetX + kOctetStep * static_cast<int>(i), y, 38,
+                                   kFieldHeight);
       bottom = y + kFieldHeight;
       y += kRowPitch;
       break;
@@ -62,16 +70,17 @@ int ParGenGroupLayout::positionRows(GroupWidgets& group, const ParGenValues& val
       y = bottom + (kRowPitch - kFieldHeight);
       break;
     case RowKind::TwoLines:
-      row.head->setGeometry(kLabelX, y - 6, kFieldX - kLabelX - 2, 32);
-      row.fields.front()->setGeometry(kFieldX, y, 130, kFieldHeight);
-      bottom = y + kFieldHeight;
-      y += kRowPitch;
+      // The long two-line caption spans the group; its field sits below it.
+      row.head->setGeometry(kLabelX, y - 4, kGroupWidth - 2 * kLabelX, 32);
+      row.fields.front()->setGeometry(kFieldX, y + 30, 130, kFieldHeight);
+      bottom = y + 30 + kFieldHeight;
+      y += 30 + kRowPitch;
       break;
     case RowKind::Field:
       if (row.fields.empty()) {
         row.head->setGeometry(kLabelX, y, kGroupWidth - 2 * kLabelX, kFieldHeight);
       } else {
-        row.head->setGeometry(kLabelX, y, kFieldX - kLabelX - 2, kFieldHeight);
+        placeHead(row.head, y);
         row.fields.front()->setGeometry(kFieldX, y, 130, kFieldHeight);
         if (row.spec->keys.front() == std::string("SNMP_VER3_PRIVACY"))
           layoutPrivacyRow(row, variant, values, kFieldX, y);
