@@ -52,7 +52,8 @@ int runCheck(CliContext& c, const CliArgs& args) {
   return kDone;
 }
 
-const CliRegistrar kCheck({"check", "check NAME                    run the OK checks of a configuration",
+const CliRegistrar kCheck({"check",
+                           "check NAME                    run the OK checks of a configuration",
                            runCheck});
 
 } // namespace

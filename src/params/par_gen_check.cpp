@@ -45,8 +45,7 @@ std::string rangeCheck(const CheckContext& c, const std::string& key) {
   }
   const long long n = c.values.number(key);
   if (n >= r.min && n <= max) return {};
-  const int entry =
-      r.entrySnmp >= 0 && vset::kSnmpAgent.has(c.variant) ? r.entrySnmp : r.entry;
+  const int entry = r.entrySnmp >= 0 && vset::kSnmpAgent.has(c.variant) ? r.entrySnmp : r.entry;
   std::string message = c.lang[entry];
   if (r.appendBound) message += std::to_string(max);
   if (r.formatBound) {
@@ -90,7 +89,8 @@ std::string snmpGroupPrivacy(const CheckContext& c) {
 
 bool isTunnelPort(long long port) {
   static const long long kTaken[] = {5000, 10000, 10001, 34962, 34963, 34964};
-  return port >= 1 && port <= 65535 && std::find(std::begin(kTaken), std::end(kTaken), port) == std::end(kTaken);
+  return port >= 1 && port <= 65535 &&
+         std::find(std::begin(kTaken), std::end(kTaken), port) == std::end(kTaken);
 }
 
 std::string firstGroupPort(const CheckContext& c) {
@@ -155,7 +155,8 @@ std::string tcpSlavePort(const CheckContext& c) {
 
 bool isEthernetPort(long long port) {
   static const long long kTaken[] = {5000, 36962, 36963, 36964, 49154, 49155};
-  return port >= 0 && port <= 65535 && std::find(std::begin(kTaken), std::end(kTaken), port) == std::end(kTaken);
+  return port >= 0 && port <= 65535 &&
+         std::find(std::begin(kTaken), std::end(kTaken), port) == std::end(kTaken);
 }
 
 std::string ethernetPorts(const CheckContext& c) {
@@ -166,7 +167,8 @@ std::string ethernetPorts(const CheckContext& c) {
 
 void addRanges(std::vector<CheckStep>& steps, VariantSet variants,
                std::initializer_list<const char*> keys) {
-  for (const char* k : keys) steps.push_back({variants, k, nullptr});
+  for (const char* k : keys)
+    steps.push_back({variants, k, nullptr});
 }
 
 // The octets of an address block: IP 1-4, mask 1-4, gateway 1-4 (the gateway's own rule says
@@ -204,8 +206,7 @@ std::vector<CheckStep> buildSteps() {
   s.push_back({{5, 26}, nullptr, slaveStopBits});
   addRanges(s, {5, 26}, {"MODBUS_SLAVE_IDDEVICE", "MODBUS_SLAVE_NB_IN", "MODBUS_SLAVE_NB_OUT"});
   // J1939, NMEA 2000
-  addRanges(s, {6, 14, 32},
-            {"J1939_TIMEOUT", "J1939_ID", "J1939_NOT_STANDARD_CANCEL_DATA_VALUE"});
+  addRanges(s, {6, 14, 32}, {"J1939_TIMEOUT", "J1939_ID", "J1939_NOT_STANDARD_CANCEL_DATA_VALUE"});
   addRanges(s, {7, 28}, {"NMEA2000_TIMEOUT"});
   // CANopen
   const VariantSet canopen{8, 24, 33};

@@ -15,7 +15,8 @@ long long rowCount(const std::filesystem::path& path, const std::vector<std::str
   const ListReadResult r = readListFile(path, sections);
   if (!r.exists || !r.ok()) return 0;
   long long n = 0;
-  for (const ListSection& s : r.file.sections) n += static_cast<long long>(s.rows.size());
+  for (const ListSection& s : r.file.sections)
+    n += static_cast<long long>(s.rows.size());
   return n;
 }
 
@@ -73,11 +74,14 @@ long long mbusBytesUsed(const std::filesystem::path& mbusFile) {
       if (!attrIs(var, "Enable", "1")) continue;
       // Sizes as the device image lays the values out: a six-byte time point, a value forced
       // to a 32-bit integer or float, else the size of its dimension.
-      const bool sixBytes = attrIs(var, "TP_Mod_Regs", "1") &&
-                            (listType != 0 || attrInt(var, "Type", -1) == 20);
-      if (sixBytes) total += 6;
-      else if (attrIs(var, "ForceInteger32", "1") || attrIs(var, "Conv_Float", "1")) total += 4;
-      else total += variableSize(var);
+      const bool sixBytes =
+          attrIs(var, "TP_Mod_Regs", "1") && (listType != 0 || attrInt(var, "Type", -1) == 20);
+      if (sixBytes)
+        total += 6;
+      else if (attrIs(var, "ForceInteger32", "1") || attrIs(var, "Conv_Float", "1"))
+        total += 4;
+      else
+        total += variableSize(var);
       if (attrIs(var, "Scale", "1")) total += 1;
     }
   }
@@ -89,8 +93,7 @@ ParGenCounts parGenCounts(Variant variant, const ActiveConfiguration& active) {
   if (!active.isActive()) return c;
   c.numCanPolls = numCanPolls(variant, projectFilePath(active, ProjectFile::CanRecFrames),
                               projectFilePath(active, ProjectFile::CanSendFrames));
-  c.numModbusPolls =
-      numModbusPolls(variant, projectFilePath(active, ProjectFile::ModbusSetAccess));
+  c.numModbusPolls = numModbusPolls(variant, projectFilePath(active, ProjectFile::ModbusSetAccess));
   return c;
 }
 

@@ -58,10 +58,10 @@ const char* intern(const std::string& name) {
 }
 
 struct AddressBlock {
-  const char* prefix;           // "PROFINET_" gives PROFINET_IP1 ... PROFINET_EN_GAT
-  const char* ip[4];            // defaults of the address
-  int firstEntry;               // message of IP 1; mask and gateway follow
-  int firstEntrySnmp = -1;      // the same for the SNMP-agent variants
+  const char* prefix;      // "PROFINET_" gives PROFINET_IP1 ... PROFINET_EN_GAT
+  const char* ip[4];       // defaults of the address
+  int firstEntry;          // message of IP 1; mask and gateway follow
+  int firstEntrySnmp = -1; // the same for the SNMP-agent variants
   const char* newLastOctet = nullptr;
 };
 
@@ -84,8 +84,10 @@ void addAddress(std::vector<D>& t, const AddressBlock& a, VariantSet variants) {
     if (i == 3 && a.newLastOctet) d = d.startsNew(a.newLastOctet);
     t.push_back(d);
   }
-  for (int i = 0; i < 4; ++i) t.push_back(octet("SM", i, kMask[i], 4));
-  for (int i = 0; i < 4; ++i) t.push_back(octet("GAT", i, kGateway[i], 8).when(enGat));
+  for (int i = 0; i < 4; ++i)
+    t.push_back(octet("SM", i, kMask[i], 4));
+  for (int i = 0; i < 4; ++i)
+    t.push_back(octet("GAT", i, kGateway[i], 8).when(enGat));
   t.push_back(flag(enGat).only(variants));
 }
 
@@ -223,17 +225,16 @@ std::vector<Family> families() {
     D mapType = index("SNMP_MapType", ParamList::SnmpMapType, "0").only({18}).startsNew("1");
     D mapFixed = fixed("SNMP_MapType", "1").only({30, 1018});
     mapFixed.list = ParamList::SnmpMapType;
-    fam.params.insert(fam.params.end(),
-                      {mapType, mapFixed,
-                       index("MODBUS_MASTER_SERIAL", ParamList::SerialInterface, "0"),
-                       index("MODBUS_MASTER_BAUDRATE", ParamList::ModbusMasterBaud, "7"),
-                       index("MODBUS_MASTER_PARITY", ParamList::Parity, "0"),
-                       index("MODBUS_MASTER_STOPBITS", ParamList::StopBits, "0").only(pn),
-                       text("MODBUS_MASTER_TIMEOUT", "1000").check(0, 100000, 175),
-                       text("MODBUS_MASTER_CYCLICDELAY", "100").check(0, 10000, 176),
-                       flag("MODBUS_MASTER_ENABLE_POLL").only(pn),
-                       flag("MODBUS_MASTER_CLEAR_DATA").only(pn),
-                       index("MODBUS_MASTER_ENABLE_MODE", ParamList::EnableMode, "0").only(pn)});
+    fam.params.insert(
+        fam.params.end(),
+        {mapType, mapFixed, index("MODBUS_MASTER_SERIAL", ParamList::SerialInterface, "0"),
+         index("MODBUS_MASTER_BAUDRATE", ParamList::ModbusMasterBaud, "7"),
+         index("MODBUS_MASTER_PARITY", ParamList::Parity, "0"),
+         index("MODBUS_MASTER_STOPBITS", ParamList::StopBits, "0").only(pn),
+         text("MODBUS_MASTER_TIMEOUT", "1000").check(0, 100000, 175),
+         text("MODBUS_MASTER_CYCLICDELAY", "100").check(0, 10000, 176),
+         flag("MODBUS_MASTER_ENABLE_POLL").only(pn), flag("MODBUS_MASTER_CLEAR_DATA").only(pn),
+         index("MODBUS_MASTER_ENABLE_MODE", ParamList::EnableMode, "0").only(pn)});
     f.push_back(fam);
   }
   // Modbus slave
@@ -267,8 +268,8 @@ std::vector<Family> families() {
     addContact(fam.params, {32});
     fam.params.insert(fam.params.end(),
                       {index("J1939_BAUDRATE", ParamList::CanopenBaud, "5"),
-                       text("J1939_TIMEOUT", "0").check(0, 100000, 178),
-                       flag("J1939_PEER_TO_PEER"), text("J1939_ID", "0").check(0, 255, 998),
+                       text("J1939_TIMEOUT", "0").check(0, 100000, 178), flag("J1939_PEER_TO_PEER"),
+                       text("J1939_ID", "0").check(0, 255, 998),
                        flag("J1939_EN_NOT_STANDARD_CANCEL_DATA"),
                        text("J1939_NOT_STANDARD_CANCEL_DATA_VALUE", "255")
                            .check(0, 255, 999)
@@ -276,10 +277,10 @@ std::vector<Family> families() {
     f.push_back(fam);
   }
   // NMEA 2000
-  f.push_back({{7, 28},
-               {index("NMEA2000_BAUDRATE", ParamList::CanopenBaud, "5"),
-                text("NMEA2000_TIMEOUT", "0").check(0, 100000, 179),
-                flag("NMEA2000_PEER_TO_PEER")}});
+  f.push_back(
+      {{7, 28},
+       {index("NMEA2000_BAUDRATE", ParamList::CanopenBaud, "5"),
+        text("NMEA2000_TIMEOUT", "0").check(0, 100000, 179), flag("NMEA2000_PEER_TO_PEER")}});
   // CANopen
   {
     const VariantSet v8{8};
@@ -287,7 +288,10 @@ std::vector<Family> families() {
     addContact(fam.params, {33});
     fam.params.insert(
         fam.params.end(),
-        {nbIn("1439"), nbOut("1439"), flag(kDiag).only(v8), diagAddress(kNbOut, 8).only(v8),
+        {nbIn("1439"),
+         nbOut("1439"),
+         flag(kDiag).only(v8),
+         diagAddress(kNbOut, 8).only(v8),
          text("PROFINET_WHEN_NODE_IS_NOT_PRESENT", "0").only(v8).check(0, 255, 1859).when(kDiag),
          flag("PROFINET_ENABLE_CANOPEN_CMD").only(v8),
          text("PROFINET_CANOPEN_CMD_INDEX", "0")
@@ -307,16 +311,19 @@ std::vector<Family> families() {
              .check(1, 10000000, 1856)
              .when("PROFINET_ENABLE_CANOPEN_TIMEOUT_SYNC"),
          text("CANopen_IDDev", "1").check(1, 127, 180),
-         index("CANopen_BAUDRATE", ParamList::CanopenBaud, "5"), flag("CANopen_Set_Operational"),
+         index("CANopen_BAUDRATE", ParamList::CanopenBaud, "5"),
+         flag("CANopen_Set_Operational"),
          flag("CANopen_Network_Start"),
          text("CANopen_Delay", "0").check(0, 255, 181).when("CANopen_Network_Start"),
-         text("CANopen_SDO_TimeOut", "10000").check(0, 100000, 182), flag("CANopen_Sync_Enable"),
+         text("CANopen_SDO_TimeOut", "10000").check(0, 100000, 182),
+         flag("CANopen_Sync_Enable"),
          text("CANopen_Sync_Time", "1000")
              .startsNew("0")
              .check(1, 4000000, 905)
              .when("CANopen_Sync_Enable"),
          flag("CANopen_Enable_Restart").only({8, 33}),
-         flag("CANopen_Enable_Reset_Data").only({8, 33}), flag("CANopen_Triggered_SDO_Enable"),
+         flag("CANopen_Enable_Reset_Data").only({8, 33}),
+         flag("CANopen_Triggered_SDO_Enable"),
          text("CANopen_Triggered_SDO_Address_Input", "0")
              .check(0, 0, 994)
              .upTo(kNbIn, 10)
@@ -373,8 +380,7 @@ std::vector<Family> families() {
                {text("MODBUS_TCP_Slave_NB_IN", "512").only({12}).check(1, 1439, 166),
                 text("MODBUS_TCP_Slave_NB_OUT", "512").only({12}).check(1, 1439, 167),
                 text("Modbus_TCP_Slave_Port", "502")}};
-    addAddress(fam.params, {"Modbus_TCP_Slave_", {"192", "168", "0", "5"}, 731},
-               VariantSet::all());
+    addAddress(fam.params, {"Modbus_TCP_Slave_", {"192", "168", "0", "5"}, 731}, VariantSet::all());
     fam.params.push_back(flag("Modbus_TCP_Slave_READ_INPUT_REG").startsNew("1"));
     addContact(fam.params, {17});
     fam.params.push_back(index("SNMP_MapType", ParamList::SnmpMapType, "0").only({17}));
@@ -446,7 +452,8 @@ std::vector<const ParamDescriptor*> descriptorsFor(Variant variant) {
   };
   add(t.identity, VariantSet::all());
   add(t.snmp, vset::kSnmpAgent);
-  for (const Family& f : t.families) add(f.params, f.variants);
+  for (const Family& f : t.families)
+    add(f.params, f.variants);
   return out;
 }
 
@@ -456,9 +463,7 @@ const ParamDescriptor* findDescriptor(Variant variant, const std::string& key) {
   return nullptr;
 }
 
-int stationNameMaxLength(Variant variant) {
-  return vset::kShortStationName.has(variant) ? 15 : 31;
-}
+int stationNameMaxLength(Variant variant) { return vset::kShortStationName.has(variant) ? 15 : 31; }
 
 int privacyMaxLength(Variant variant, const ParGenValues& values) {
   const bool longer = vset::kLongPrivacy.has(variant);

@@ -62,10 +62,26 @@ struct ParamDescriptor {
   bool hasKey() const { return !keyName || *keyName; }
 
   // Table builders.
-  constexpr ParamDescriptor only(VariantSet v) const { auto d = *this; d.variants = v; return d; }
-  constexpr ParamDescriptor as(const char* k) const { auto d = *this; d.keyName = k; return d; }
-  constexpr ParamDescriptor startsNew(const char* v) const { auto d = *this; d.newDef = v; return d; }
-  constexpr ParamDescriptor maxLen(int n) const { auto d = *this; d.maxLength = n; return d; }
+  constexpr ParamDescriptor only(VariantSet v) const {
+    auto d = *this;
+    d.variants = v;
+    return d;
+  }
+  constexpr ParamDescriptor as(const char* k) const {
+    auto d = *this;
+    d.keyName = k;
+    return d;
+  }
+  constexpr ParamDescriptor startsNew(const char* v) const {
+    auto d = *this;
+    d.newDef = v;
+    return d;
+  }
+  constexpr ParamDescriptor maxLen(int n) const {
+    auto d = *this;
+    d.maxLength = n;
+    return d;
+  }
   constexpr ParamDescriptor check(long long lo, long long hi, int entry) const {
     auto d = *this;
     d.range.present = true;
@@ -100,8 +116,16 @@ struct ParamDescriptor {
     d.range.whenFlag = flagKey;
     return d;
   }
-  constexpr ParamDescriptor derived(DerivedWriter w) const { auto d = *this; d.derive = w; return d; }
-  constexpr ParamDescriptor readBy(SpecialReader r) const { auto d = *this; d.reader = r; return d; }
+  constexpr ParamDescriptor derived(DerivedWriter w) const {
+    auto d = *this;
+    d.derive = w;
+    return d;
+  }
+  constexpr ParamDescriptor readBy(SpecialReader r) const {
+    auto d = *this;
+    d.reader = r;
+    return d;
+  }
 };
 
 // Every descriptor of the variant in writing order: identity, SNMP agent block, family block.
@@ -112,9 +136,9 @@ const ParamDescriptor* findDescriptor(Variant variant, const std::string& key);
 
 // Model keys that are not element names.
 namespace key {
-inline constexpr const char* kSnmpVersion = "SNMP_VERSION"; // list index of the SNMP version
-inline constexpr const char* kDmxChannels = "DMX_CHANNELS"; // the DMX channel number
-inline constexpr const char* kNumCanPolls = "Num_CAN_Polls";       // counts given to the check
+inline constexpr const char* kSnmpVersion = "SNMP_VERSION";  // list index of the SNMP version
+inline constexpr const char* kDmxChannels = "DMX_CHANNELS";  // the DMX channel number
+inline constexpr const char* kNumCanPolls = "Num_CAN_Polls"; // counts given to the check
 inline constexpr const char* kNumModbusPolls = "Num_Modbus_Polls";
 } // namespace key
 

@@ -10,16 +10,16 @@ namespace tess {
 
 enum class ParamList {
   None,
-  CanBaud,          // 10K .. 1000K (ten items)
-  CanopenBaud,      // J1939, NMEA 2000 and CANopen: 10K .. 1000K without 62.5K
+  CanBaud,     // 10K .. 1000K (ten items)
+  CanopenBaud, // J1939, NMEA 2000 and CANopen: 10K .. 1000K without 62.5K
   DnetBaud,
   ProfibusBaud,
   ModbusMasterBaud,
   ModbusSlaveBaud,
   SerialBaud,
   MBusBaud,
-  Parity,      // NONE, ODD, EVEN
-  MBusParity,  // NONE, EVEN, ODD
+  Parity,     // NONE, ODD, EVEN
+  MBusParity, // NONE, EVEN, ODD
   SerialInterface,
   StopBits,
   DataBits,

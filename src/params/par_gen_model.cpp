@@ -42,8 +42,7 @@ std::string storedText(const ParamDescriptor& d, const ParGenValues& v) {
   case Encoding::Shown: {
     const auto items = listItems(d.list);
     const int i = v.index(d.key());
-    return i >= 0 && i < static_cast<int>(items.size()) ? items[i]
-                                                        : items[std::stoi(d.def)];
+    return i >= 0 && i < static_cast<int>(items.size()) ? items[i] : items[std::stoi(d.def)];
   }
   case Encoding::Flag: return v.flag(d.key()) ? "1" : "0";
   case Encoding::VersionFlag: return v.index(d.key()) == d.versionIndex ? "1" : "0";

@@ -12,8 +12,7 @@ const VariantSet kS = vset::kSnmpAgent;
 
 // Show_SNMP_Ver3: Version while the map is dynamic (variants 16 to 19 choose it) ...
 bool versionShown(Variant variant, const ParGenValues& v) {
-  if (VariantSet{16, 17, 18, 19}.has(variant))
-    return v.index("SNMP_MapType") == item::kDynamicMap;
+  if (VariantSet{16, 17, 18, 19}.has(variant)) return v.index("SNMP_MapType") == item::kDynamicMap;
   return true;
 }
 // ... User and Security Level with version 3 ...
@@ -31,18 +30,41 @@ bool privacyShown(Variant variant, const ParGenValues& v) {
 }
 
 void addVersionRows(std::vector<RowSpec>& t, const char* group, VariantSet variants) {
-  t.push_back({group, RowKind::Field, {key::kSnmpVersion}, 980, "", variants, -1, {}, versionShown});
-  t.push_back({group, RowKind::Field, {"SNMP_VER3_USER"}, 984, "", variants, -1, {}, version3Shown});
-  t.push_back({group, RowKind::Field, {"SNMP_VER3_SECURITY_LEVEL"}, 985, "", variants, -1, {},
+  t.push_back(
+      {group, RowKind::Field, {key::kSnmpVersion}, 980, "", variants, -1, {}, versionShown});
+  t.push_back(
+      {group, RowKind::Field, {"SNMP_VER3_USER"}, 984, "", variants, -1, {}, version3Shown});
+  t.push_back({group,
+               RowKind::Field,
+               {"SNMP_VER3_SECURITY_LEVEL"},
+               985,
+               "",
+               variants,
+               -1,
+               {},
                version3Shown});
-  t.push_back({group, RowKind::Field, {"SNMP_VER3_AUTHORITY"}, 986, "", variants, -1, {},
+  t.push_back(
+      {group, RowKind::Field, {"SNMP_VER3_AUTHORITY"}, 986, "", variants, -1, {}, authorityShown});
+  t.push_back({group,
+               RowKind::Field,
+               {"SNMP_VER3_AUTHORITY_MODE"},
+               987,
+               "",
+               variants,
+               -1,
+               {},
                authorityShown});
-  t.push_back({group, RowKind::Field, {"SNMP_VER3_AUTHORITY_MODE"}, 987, "", variants, -1, {},
-               authorityShown});
-  t.push_back({group, RowKind::Field, {"SNMP_VER3_PRIVACY", "SNMP_VER3_PRIVACY_HEX"}, 988, "",
-               variants, -1, {}, privacyShown});
-  t.push_back({group, RowKind::Field, {"SNMP_VER3_PRIVACY_MODE"}, 989, "", variants, -1, {},
+  t.push_back({group,
+               RowKind::Field,
+               {"SNMP_VER3_PRIVACY", "SNMP_VER3_PRIVACY_HEX"},
+               988,
+               "",
+               variants,
+               -1,
+               {},
                privacyShown});
+  t.push_back(
+      {group, RowKind::Field, {"SNMP_VER3_PRIVACY_MODE"}, 989, "", variants, -1, {}, privacyShown});
 }
 
 void addAddressRows(std::vector<RowSpec>& t, const char* group, const std::string& prefix,
@@ -52,11 +74,14 @@ void addAddressRows(std::vector<RowSpec>& t, const char* group, const std::strin
     pool.push_back(std::make_unique<std::string>(prefix + s));
     return pool.back()->c_str();
   };
-  t.push_back({group, RowKind::Octets, {name("IP1"), name("IP2"), name("IP3"), name("IP4")},
-               firstCaption});
-  t.push_back({group, RowKind::Octets, {name("SM1"), name("SM2"), name("SM3"), name("SM4")},
+  t.push_back(
+      {group, RowKind::Octets, {name("IP1"), name("IP2"), name("IP3"), name("IP4")}, firstCaption});
+  t.push_back({group,
+               RowKind::Octets,
+               {name("SM1"), name("SM2"), name("SM3"), name("SM4")},
                firstCaption + 1});
-  t.push_back({group, RowKind::Octets,
+  t.push_back({group,
+               RowKind::Octets,
                {name("EN_GAT"), name("GAT1"), name("GAT2"), name("GAT3"), name("GAT4")},
                firstCaption + 2});
 }
@@ -70,9 +95,15 @@ std::vector<RowSpec> buildRows() {
   std::vector<RowSpec> t;
   const char* pn = "GB_PROFINET";
   addAddressRows(t, pn, "PROFINET_", 89);
-  t.push_back({pn, RowKind::Field, {"PROFINET_PORT"}, 92, "",
-               VariantSet::all() - VariantSet{16, 17, 18, 19, 21, 23, 30, 32, 33, 35, 37, 1018, 2004},
-               151, vset::kTunnel});
+  t.push_back(
+      {pn,
+       RowKind::Field,
+       {"PROFINET_PORT"},
+       92,
+       "",
+       VariantSet::all() - VariantSet{16, 17, 18, 19, 21, 23, 30, 32, 33, 35, 37, 1018, 2004},
+       151,
+       vset::kTunnel});
   const VariantSet can{0, 27, 15, 34};
   t.push_back(field(pn, {"PROFINET_SEND_BACK_CAN_MESS"}, 861, can));
   t.push_back(field(pn, {"PROFINET_SEND_REPLAY_TUNNEL_PORT"}, 862, can));
@@ -98,9 +129,14 @@ std::vector<RowSpec> buildRows() {
   t.push_back(field(pn, {"MODBUS_TCP_Slave_NB_OUT"}, 98, {12}));
   t.push_back(field(pn, {"PROFINET_ENABLE_DIAGNOSTIC", "PROFINET_DIAGNOSTIC_ADDRESS"}, 711,
                     {0, 27, 4, 25, 8, 1, 11}));
-  t.push_back({pn, RowKind::Field,
-               {"PROFINET_ENABLE_MODBUS_POLLS", "PROFINET_MODBUS_POLLS_ADDRESS"}, 957, "",
-               {0, 4, 25}, 1838, {0}});
+  t.push_back({pn,
+               RowKind::Field,
+               {"PROFINET_ENABLE_MODBUS_POLLS", "PROFINET_MODBUS_POLLS_ADDRESS"},
+               957,
+               "",
+               {0, 4, 25},
+               1838,
+               {0}});
   t.push_back(field(pn, {"PROFINET_WHEN_NODE_IS_NOT_PRESENT"}, 1858, {8}));
   t.push_back(field(pn, {"PROFINET_ENABLE_CANOPEN_CMD", "PROFINET_CANOPEN_CMD_INDEX"}, 974, {8}));
   t.push_back(field(pn, {"PROFINET_ENABLE_CANOPEN_STATUS_BYTE", "PROFINET_CANOPEN_STATUS_BYTE"},
@@ -155,8 +191,10 @@ std::vector<RowSpec> buildRows() {
   t.push_back(field(j, {"J1939_TIMEOUT"}, 131));
   t.push_back(field(j, {"J1939_PEER_TO_PEER"}, 132));
   t.push_back(field(j, {"J1939_ID"}, 997));
-  t.push_back({j, RowKind::Field,
-               {"J1939_EN_NOT_STANDARD_CANCEL_DATA", "J1939_NOT_STANDARD_CANCEL_DATA_VALUE"}, -1,
+  t.push_back({j,
+               RowKind::Field,
+               {"J1939_EN_NOT_STANDARD_CANCEL_DATA", "J1939_NOT_STANDARD_CANCEL_DATA_VALUE"},
+               -1,
                "Not Standard Cancel Data"});
 
   const char* co = "GB_CANopen";
@@ -173,8 +211,8 @@ std::vector<RowSpec> buildRows() {
   t.push_back(field(co, {"CANopen_Triggered_SDO_Address_Output"}, 992));
   t.push_back(field(co, {"CANopen_HeartBeat_Time"}, 1831));
   t.push_back(field(co, {"CANopen_Reset_Data_PROFINET_Fault"}, 1844, {8, 24}));
-  t.push_back(field(co, {"CANopen_Enable_ID_Baud_ProfiNet", "CANopen_ID_Baud_ProfiNet"}, 1847,
-                    {8, 24}));
+  t.push_back(
+      field(co, {"CANopen_Enable_ID_Baud_ProfiNet", "CANopen_ID_Baud_ProfiNet"}, 1847, {8, 24}));
 
   t.push_back(field("GB_Serial", {"SERIAL_SERIAL"}, 140));
   t.push_back(field("GB_Serial", {"SERIAL_BAUDRATE"}, 141));
@@ -184,8 +222,16 @@ std::vector<RowSpec> buildRows() {
   t.push_back(field("GB_MBus", {"Meter_Baud"}, 144));
   t.push_back(field("GB_MBus", {"Meter_Par"}, 145));
   t.push_back(field("GB_MBus", {"Meter_Req_Delay"}, 146));
-  t.push_back({"GB_MBus", RowKind::TwoLines, {"Meter_NS_Error_Code"}, 147, "", VariantSet::all(),
-               -1, {}, nullptr, 148});
+  t.push_back({"GB_MBus",
+               RowKind::TwoLines,
+               {"Meter_NS_Error_Code"},
+               147,
+               "",
+               VariantSet::all(),
+               -1,
+               {},
+               nullptr,
+               148});
 
   const char* tm = "GB_Modbus_TCP_Master";
   t.push_back(field(tm, {"Modbus_TCP_Master_TimeOut"}, 647));
@@ -228,15 +274,24 @@ const std::vector<RowSpec>& rows() {
 
 const std::vector<GroupSpec>& groups() {
   static const std::vector<GroupSpec> kGroups = {
-      {"GB_PROFINET", 88, 863},   {"GB_CAN", 99},
-      {"GB_DNET_Master", 101},    {"GB_DNET_Slave", 104},
-      {"GB_PROFIBUS_Slave", 109}, {"GB_Modbus_Master", 114},
-      {"GB_Modbus_Slave", 120},   {"GB_NMEA2000", 125},
-      {"GB_J1939", 129},          {"GB_CANopen", 133},
-      {"GB_Serial", 139},         {"GB_MBus", 143},
-      {"GB_Modbus_TCP_Master", 646}, {"GB_Modbus_TCP_Slave", 649},
-      {"GB_EtherNetIP", 880},     {"GB_SNMP", 917},
-      {"GB_DMX", 937},            {"GB_Ethernet", 1805},
+      {"GB_PROFINET", 88, 863},
+      {"GB_CAN", 99},
+      {"GB_DNET_Master", 101},
+      {"GB_DNET_Slave", 104},
+      {"GB_PROFIBUS_Slave", 109},
+      {"GB_Modbus_Master", 114},
+      {"GB_Modbus_Slave", 120},
+      {"GB_NMEA2000", 125},
+      {"GB_J1939", 129},
+      {"GB_CANopen", 133},
+      {"GB_Serial", 139},
+      {"GB_MBus", 143},
+      {"GB_Modbus_TCP_Master", 646},
+      {"GB_Modbus_TCP_Slave", 649},
+      {"GB_EtherNetIP", 880},
+      {"GB_SNMP", 917},
+      {"GB_DMX", 937},
+      {"GB_Ethernet", 1805},
   };
   return kGroups;
 }

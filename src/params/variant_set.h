@@ -13,7 +13,8 @@ class VariantSet {
 public:
   constexpr VariantSet() = default;
   constexpr VariantSet(std::initializer_list<int> variants) {
-    for (int v : variants) m_bits |= bit(v);
+    for (int v : variants)
+      m_bits |= bit(v);
   }
   static constexpr VariantSet all() {
     VariantSet s;

@@ -8,7 +8,8 @@ namespace {
 
 std::string rows(int n, const std::string& attributes = "Cob_Id=\"1\"") {
   std::string out;
-  for (int i = 0; i < n; ++i) out += "<row " + attributes + "/>";
+  for (int i = 0; i < n; ++i)
+    out += "<row " + attributes + "/>";
   return out;
 }
 
@@ -32,8 +33,8 @@ TEST_F(PollCounts, CanRowsOfBothFilesInGroupsOfEight) {
 }
 
 TEST_F(PollCounts, RowsOutsideTheSectionDoNotCount) {
-  test::writeText(rec, "<PROFINET_to_Receive_CAN>" + rows(3) +
-                           "<Receive_Frames>" + rows(8) + "</Receive_Frames></PROFINET_to_Receive_CAN>");
+  test::writeText(rec, "<PROFINET_to_Receive_CAN>" + rows(3) + "<Receive_Frames>" + rows(8) +
+                           "</Receive_Frames></PROFINET_to_Receive_CAN>");
   EXPECT_EQ(numCanPolls(0, rec, send), 1);
 }
 
@@ -84,7 +85,8 @@ const MBusCase kMBusCases[] = {
      "<Variabile Enable=\"1\" Type=\"4\" Dim=\"2\" TP_Mod_Regs=\"1\"/></Nodo>",
      6 + 4},
     {"TimePointByPosition",
-     "<Nodo Var_List_Type=\"1\"><Variabile Enable=\"1\" Type=\"4\" Dim=\"0\" TP_Mod_Regs=\"1\"/></Nodo>",
+     "<Nodo Var_List_Type=\"1\"><Variabile Enable=\"1\" Type=\"4\" Dim=\"0\" "
+     "TP_Mod_Regs=\"1\"/></Nodo>",
      6},
     {"ForcedInteger", "<Nodo><Variabile Enable=\"1\" Dim=\"3\" ForceInteger32=\"1\"/></Nodo>", 4},
     {"NothingEnabledCountsOne", "<Nodo><Variabile Enable=\"0\" Dim=\"3\"/></Nodo>", 1},

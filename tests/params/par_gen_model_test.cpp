@@ -11,7 +11,8 @@ namespace {
 
 std::vector<Variant> allVariantNumbers() {
   std::vector<Variant> out;
-  for (const VariantInfo& v : allVariants()) out.push_back(v.variant);
+  for (const VariantInfo& v : allVariants())
+    out.push_back(v.variant);
   return out;
 }
 
@@ -24,7 +25,8 @@ std::vector<std::string> elementOrder(const std::string& xml) {
   pugi::xml_document doc;
   EXPECT_TRUE(doc.load_string(xml.c_str()));
   std::vector<std::string> names;
-  for (pugi::xml_node n : doc.document_element().children()) names.push_back(n.name());
+  for (pugi::xml_node n : doc.document_element().children())
+    names.push_back(n.name());
   return names;
 }
 
@@ -86,13 +88,30 @@ INSTANTIATE_TEST_SUITE_P(ParGen, EveryVariant, ::testing::ValuesIn(allVariantNum
                          [](const auto& info) { return "Variant" + std::to_string(info.param); });
 
 TEST(ParGenWriting, Variant0WritesItsElementsInTableOrder) {
-  const std::vector<std::string> expected = {
-      "PROFINET_IP1", "PROFINET_IP2", "PROFINET_IP3", "PROFINET_IP4", "PROFINET_SM1",
-      "PROFINET_SM2", "PROFINET_SM3", "PROFINET_SM4", "PROFINET_GAT1", "PROFINET_GAT2",
-      "PROFINET_GAT3", "PROFINET_GAT4", "PROFINET_EN_GAT", "PROFINET_PORT", "PROFINET_NAME_STA",
-      "PROFINET_SEND_BACK_CAN_MESS", "PROFINET_SEND_REPLAY_TUNNEL_PORT", "PROFINET_NB_IN",
-      "PROFINET_NB_OUT", "PROFINET_ENABLE_DIAGNOSTIC", "PROFINET_DIAGNOSTIC_ADDRESS",
-      "PROFINET_ENABLE_MODBUS_POLLS", "PROFINET_MODBUS_POLLS_ADDRESS", "CAN_BAUDRATE"};
+  const std::vector<std::string> expected = {"PROFINET_IP1",
+                                             "PROFINET_IP2",
+                                             "PROFINET_IP3",
+                                             "PROFINET_IP4",
+                                             "PROFINET_SM1",
+                                             "PROFINET_SM2",
+                                             "PROFINET_SM3",
+                                             "PROFINET_SM4",
+                                             "PROFINET_GAT1",
+                                             "PROFINET_GAT2",
+                                             "PROFINET_GAT3",
+                                             "PROFINET_GAT4",
+                                             "PROFINET_EN_GAT",
+                                             "PROFINET_PORT",
+                                             "PROFINET_NAME_STA",
+                                             "PROFINET_SEND_BACK_CAN_MESS",
+                                             "PROFINET_SEND_REPLAY_TUNNEL_PORT",
+                                             "PROFINET_NB_IN",
+                                             "PROFINET_NB_OUT",
+                                             "PROFINET_ENABLE_DIAGNOSTIC",
+                                             "PROFINET_DIAGNOSTIC_ADDRESS",
+                                             "PROFINET_ENABLE_MODBUS_POLLS",
+                                             "PROFINET_MODBUS_POLLS_ADDRESS",
+                                             "CAN_BAUDRATE"};
   EXPECT_EQ(elementOrder(parGenXml(0, newConfigurationValues(0))), expected);
   // Variant 27 has no CAN polls.
   auto without = expected;
@@ -103,12 +122,23 @@ TEST(ParGenWriting, Variant0WritesItsElementsInTableOrder) {
 
 TEST(ParGenWriting, Variant15WritesTheAgentBlockBeforeTheCanBlock) {
   const auto names = elementOrder(parGenXml(15, newConfigurationValues(15)));
-  const std::vector<std::string> tail = {
-      "PROFINET_NAME_STA", "SNMP_VERSION1", "SNMP_VERSION2", "SNMP_VERSION3", "SNMP_VER3_USER",
-      "SNMP_VER3_SECURITY_LEVEL", "SNMP_VER3_AUTHORITY", "SNMP_VER3_AUTHORITY_MODE",
-      "SNMP_VER3_PRIVACY", "SNMP_VER3_PRIVACY_MODE", "SNMP_VER3_PRIVACY_HEX",
-      "PROFINET_SEND_BACK_CAN_MESS", "PROFINET_SEND_REPLAY_TUNNEL_PORT", "SNMP_AUX_INT_DIM",
-      "SNMP_Contact", "SNMP_Location", "CAN_BAUDRATE"};
+  const std::vector<std::string> tail = {"PROFINET_NAME_STA",
+                                         "SNMP_VERSION1",
+                                         "SNMP_VERSION2",
+                                         "SNMP_VERSION3",
+                                         "SNMP_VER3_USER",
+                                         "SNMP_VER3_SECURITY_LEVEL",
+                                         "SNMP_VER3_AUTHORITY",
+                                         "SNMP_VER3_AUTHORITY_MODE",
+                                         "SNMP_VER3_PRIVACY",
+                                         "SNMP_VER3_PRIVACY_MODE",
+                                         "SNMP_VER3_PRIVACY_HEX",
+                                         "PROFINET_SEND_BACK_CAN_MESS",
+                                         "PROFINET_SEND_REPLAY_TUNNEL_PORT",
+                                         "SNMP_AUX_INT_DIM",
+                                         "SNMP_Contact",
+                                         "SNMP_Location",
+                                         "CAN_BAUDRATE"};
   ASSERT_EQ(names.size(), 14 + tail.size());
   EXPECT_EQ(std::vector<std::string>(names.begin() + 14, names.end()), tail);
 }
@@ -253,9 +283,13 @@ TEST(ParGenReading, ReadsLenientlyWithTheRulesOfEachElement) {
       {3, "<PROFIBUS_SLAVE_BAUDRATE>1</PROFIBUS_SLAVE_BAUDRATE>", "PROFIBUS_SLAVE_BAUDRATE", "0"},
       {13, "<EtherNetIP_PORT>1</EtherNetIP_PORT>", "EtherNetIP_PORT", "44818"},
       // DMX: the direction chooses which size holds the channels.
-      {22, "<DMX_TYPE>0</DMX_TYPE><PROFINET_NB_IN>1</PROFINET_NB_IN><PROFINET_NB_OUT>100</PROFINET_NB_OUT>",
+      {22,
+       "<DMX_TYPE>0</DMX_TYPE><PROFINET_NB_IN>1</PROFINET_NB_IN><PROFINET_NB_OUT>100</"
+       "PROFINET_NB_OUT>",
        "DMX_CHANNELS", "100"},
-      {22, "<DMX_TYPE>1</DMX_TYPE><PROFINET_NB_IN>64</PROFINET_NB_IN><PROFINET_NB_OUT>1</PROFINET_NB_OUT>",
+      {22,
+       "<DMX_TYPE>1</DMX_TYPE><PROFINET_NB_IN>64</PROFINET_NB_IN><PROFINET_NB_OUT>1</"
+       "PROFINET_NB_OUT>",
        "DMX_CHANNELS", "64"},
       {29, "<DMX_TYPE>x</DMX_TYPE><PROFINET_NB_IN>64</PROFINET_NB_IN>", "DMX_TYPE", "1"},
       {29, "<DMX_TYPE>0</DMX_TYPE>", "DMX_CHANNELS", "512"},

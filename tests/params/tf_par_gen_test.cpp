@@ -217,7 +217,8 @@ TEST_F(ParGenDialog, BrokenFileStaysUntilTheUserConfirms) {
 
 TEST_F(ParGenDialog, FixedPortShowsItsValueWhateverTheFileHolds) {
   open(2);
-  test::writeText(file(ProjectFile::ParGen), "<Par_Gen><PROFINET_PORT>2000</PROFINET_PORT></Par_Gen>");
+  test::writeText(file(ProjectFile::ParGen),
+                  "<Par_Gen><PROFINET_PORT>2000</PROFINET_PORT></Par_Gen>");
   show();
   auto* port = find<QLineEdit>("E_PROFINET_PORT");
   EXPECT_EQ(port->text(), "34964");
@@ -256,7 +257,8 @@ TEST_F(ParGenDialog, EveryVariantSavesWhatItShows) {
     home = std::make_unique<test::TempDir>();
     open(info.variant);
     show();
-    for (const GroupSpec* g : groupsFor(info.variant)) EXPECT_TRUE(shown(g->objectName));
+    for (const GroupSpec* g : groupsFor(info.variant))
+      EXPECT_TRUE(shown(g->objectName));
     if (info.variant == 20) { // its default sizes are beyond its own range
       find<QLineEdit>("E_PROFINET_NB_IN")->setText("1000");
       find<QLineEdit>("E_PROFINET_NB_OUT")->setText("1000");

@@ -59,8 +59,8 @@ void MBusWorkingMode::singleSlaveSelected(bool checked) {
   if (!checked || !autoCalc || !autoCalc->isChecked()) return;
   m_messages.error(m_form, m_text(858));
   auto* single = qobject_cast<QRadioButton*>(m_fields.widget(kWorkingMode));
-  if (auto* normal = single->parentWidget()->findChild<QRadioButton*>(
-          QStringLiteral("RB_WM_Normal_Mbus")))
+  if (auto* normal =
+          single->parentWidget()->findChild<QRadioButton*>(QStringLiteral("RB_WM_Normal_Mbus")))
     normal->setChecked(true);
 }
 

@@ -7,7 +7,8 @@ namespace tess {
 
 OctetKeyFilter::OctetKeyFilter(std::vector<QWidget*> order, QObject* parent)
     : QObject(parent), m_order(std::move(order)) {
-  for (QWidget* w : m_order) w->installEventFilter(this);
+  for (QWidget* w : m_order)
+    w->installEventFilter(this);
 }
 
 bool OctetKeyFilter::eventFilter(QObject* watched, QEvent* event) {

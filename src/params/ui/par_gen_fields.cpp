@@ -29,7 +29,8 @@ QString fieldName(const ParamDescriptor& d, const std::string& key) {
 } // namespace
 
 ParGenFields::ParGenFields(Variant variant, QWidget* form) : QObject(form), m_variant(variant) {
-  for (const GroupSpec* g : groupsFor(variant)) buildGroup(*g, form);
+  for (const GroupSpec* g : groupsFor(variant))
+    buildGroup(*g, form);
 }
 
 void ParGenFields::buildGroup(const GroupSpec& spec, QWidget* form) {
@@ -72,7 +73,8 @@ void ParGenFields::buildGroup(const GroupSpec& spec, QWidget* form) {
       }
     }
     for (size_t i = first; i < row->keys.size(); ++i)
-      if (findDescriptor(m_variant, row->keys[i])) r.fields.push_back(buildField(row->keys[i], g.box));
+      if (findDescriptor(m_variant, row->keys[i]))
+        r.fields.push_back(buildField(row->keys[i], g.box));
     g.rows.push_back(std::move(r));
   }
   m_groups.push_back(std::move(g));
@@ -124,7 +126,8 @@ void ParGenFields::connectField(const std::string& key, QWidget* w) {
   const auto notify = [this, key] {
     if (!m_loading) emit changed(key);
   };
-  if (auto* c = qobject_cast<QCheckBox*>(w)) connect(c, &QCheckBox::toggled, this, notify);
+  if (auto* c = qobject_cast<QCheckBox*>(w))
+    connect(c, &QCheckBox::toggled, this, notify);
   else if (auto* c = qobject_cast<QComboBox*>(w))
     connect(c, &QComboBox::currentIndexChanged, this, notify);
   else if (auto* e = qobject_cast<QLineEdit*>(w))
@@ -156,13 +159,15 @@ void ParGenFields::setValues(const ParGenValues& values) {
   m_loading = true;
   for (const auto& [key, w] : m_widgets) {
     const std::string& v = values.get(key);
-    if (auto* c = qobject_cast<QCheckBox*>(w)) c->setChecked(v == "1");
-    else if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(values.index(key));
+    if (auto* c = qobject_cast<QCheckBox*>(w))
+      c->setChecked(v == "1");
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+      c->setCurrentIndex(values.index(key));
     else if (auto* r = qobject_cast<QRadioButton*>(w)) {
       r->setChecked(v == "1");
       if (v != "1")
-        if (auto* normal = r->parentWidget()->findChild<QRadioButton*>(
-                QStringLiteral("RB_WM_Normal_Mbus")))
+        if (auto* normal =
+                r->parentWidget()->findChild<QRadioButton*>(QStringLiteral("RB_WM_Normal_Mbus")))
           normal->setChecked(true);
     } else {
       setText(key, qs(v));
@@ -174,10 +179,14 @@ void ParGenFields::setValues(const ParGenValues& values) {
 ParGenValues ParGenFields::values(const ParGenValues& base) const {
   ParGenValues out = base;
   for (const auto& [key, w] : m_widgets) {
-    if (auto* c = qobject_cast<QCheckBox*>(w)) out.set(key, c->isChecked() ? "1" : "0");
-    else if (auto* c = qobject_cast<QComboBox*>(w)) out.set(key, std::to_string(c->currentIndex()));
-    else if (auto* r = qobject_cast<QRadioButton*>(w)) out.set(key, r->isChecked() ? "1" : "0");
-    else if (auto* e = qobject_cast<QLineEdit*>(w)) out.set(key, e->text().toStdString());
+    if (auto* c = qobject_cast<QCheckBox*>(w))
+      out.set(key, c->isChecked() ? "1" : "0");
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+      out.set(key, std::to_string(c->currentIndex()));
+    else if (auto* r = qobject_cast<QRadioButton*>(w))
+      out.set(key, r->isChecked() ? "1" : "0");
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+      out.set(key, e->text().toStdString());
   }
   return out;
 }
@@ -194,7 +203,8 @@ void ParGenFields::setLang(const LanguageTable& lang) {
     for (RowWidgets& r : g.rows) {
       QString text = caption(rowCaption(*r.spec, m_variant), r.spec->fixedCaption);
       if (r.spec->caption2 >= 0) text += QLatin1Char('\n') + qs(lang[r.spec->caption2]);
-      if (auto* l = qobject_cast<QLabel*>(r.head)) l->setText(text);
+      if (auto* l = qobject_cast<QLabel*>(r.head))
+        l->setText(text);
       else if (auto* c = qobject_cast<QCheckBox*>(r.head)) {
         c->setText(text);
         c->setToolTip(text); // long captions may not fit the column
@@ -211,7 +221,8 @@ void ParGenFields::setLang(const LanguageTable& lang) {
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
       const int current = combo->currentIndex();
       combo->clear();
-      for (const std::string& item : listItems(d->list, lang)) combo->addItem(qs(item));
+      for (const std::string& item : listItems(d->list, lang))
+        combo->addItem(qs(item));
       combo->setCurrentIndex(current);
     } else if (key == "SNMP_VER3_PRIVACY_HEX") {
       static_cast<QCheckBox*>(w)->setText(qs(lang[1800]));

@@ -21,19 +21,23 @@ constexpr int kGroupWidth = ParGenGroupLayout::kFormWidth - 16;
 
 // A label takes two lines when its caption needs them; a check box keeps one.
 void placeHead(QWidget* head, int y) {
-  if (qobject_cast<QLabel*>(head)) head->setGeometry(kLabelX, y - 6, kFieldX - kLabelX - 2, 32);
-  else head->setGeometry(kLabelX, y, kFieldX - kLabelX - 2, kFieldHeight);
+  if (qobject_cast<QLabel*>(head))
+    head->setGeometry(kLabelX, y - 6, kFieldX - kLabelX - 2, 32);
+  else
+    head->setGeometry(kLabelX, y, kFieldX - kLabelX - 2, kFieldHeight);
 }
 
 void setRowVisible(RowWidgets& row, bool visible) {
   row.head->setVisible(visible);
-  for (QWidget* f : row.fields) f->setVisible(visible);
+  for (QWidget* f : row.fields)
+    f->setVisible(visible);
 }
 
 } // namespace
 
 ParGenGroupLayout::ParGenGroupLayout(ParGenFields& fields) : m_fields(fields) {
-  for (const GroupWidgets& g : fields.groups()) m_expanded[g.spec->objectName] = true;
+  for (const GroupWidgets& g : fields.groups())
+    m_expanded[g.spec->objectName] = true;
 }
 
 bool ParGenGroupLayout::isExpanded(const std::string& group) const {
@@ -59,8 +63,7 @@ int ParGenGroupLayout::positionRows(GroupWidgets& group, const ParGenValues& val
     case RowKind::Octets:
       row.head->setGeometry(kLabelX, y, kOctetX - kLabelX - 2, kFieldHeight);
       for (size_t i = 0; i < row.fields.size(); ++i)
-        row.fields[i]->setGeometry(kOctetX + kOctetStep * static_cast<int>(i), y, 38,
-                                   kFieldHeight);
+        row.fields[i]->setGeometry(kOctetX + kOctetStep * static_cast<int>(i), y, 38, kFieldHeight);
       bottom = y + kFieldHeight;
       y += kRowPitch;
       break;

@@ -9,8 +9,8 @@ namespace tess {
 
 void registerParamsSteps(StepRegistry& registry) {
   registry.add(Step::ParGen, [](AppContext& context, QWidget* mainWindow) {
-    auto* dialog = mainWindow ? mainWindow->findChild<TFParGen*>(QStringLiteral("TFParGen"))
-                              : nullptr;
+    auto* dialog =
+        mainWindow ? mainWindow->findChild<TFParGen*>(QStringLiteral("TFParGen")) : nullptr;
     if (!dialog) dialog = new TFParGen(context, mainWindow);
     dialog->exec();
     if (!mainWindow) delete dialog;

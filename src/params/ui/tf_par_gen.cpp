@@ -17,8 +17,7 @@
 namespace tess {
 
 TFParGen::TFParGen(AppContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context),
-      m_fields(new ParGenFields(context.variant(), this)) {
+    : QDialog(parent), m_context(context), m_fields(new ParGenFields(context.variant(), this)) {
   setObjectName(QStringLiteral("TFParGen"));
   setModal(true);
   m_swCode = new QLabel(this);
@@ -46,7 +45,8 @@ TFParGen::TFParGen(AppContext& context, QWidget* parent)
     connect(g.expand, &QToolButton::clicked, this, [this, name] { collapseGroup(name, false); });
     std::vector<QWidget*> octets;
     for (RowWidgets& r : g.rows)
-      if (r.spec->kind == RowKind::Octets) octets.insert(octets.end(), r.fields.begin(), r.fields.end());
+      if (r.spec->kind == RowKind::Octets)
+        octets.insert(octets.end(), r.fields.begin(), r.fields.end());
     if (!octets.empty()) new OctetKeyFilter(std::move(octets), this);
   }
   connect(m_fields, &ParGenFields::changed, this, &TFParGen::onChanged);
@@ -119,9 +119,9 @@ void TFParGen::btnOkClick() {
   std::string error;
   const fs::path path = m_context.filePath(ProjectFile::ParGen);
   if (!writeParGen(path, m_context.variant(), values, &error)) {
-    m_context.messages().error(this, QStringLiteral("The file %1 cannot be saved: %2")
-                                         .arg(QString::fromStdString(path.string()),
-                                              QString::fromStdString(error)));
+    m_context.messages().error(
+        this, QStringLiteral("The file %1 cannot be saved: %2")
+                  .arg(QString::fromStdString(path.string()), QString::fromStdString(error)));
     return;
   }
   accept();

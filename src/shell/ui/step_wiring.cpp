@@ -5,8 +5,6 @@ namespace tess {
 // Each subsystem that owns steps declares its register function here and calls it below.
 void registerParamsSteps(StepRegistry& registry);
 
-void registerAllSteps(StepRegistry& registry) {
-  registerParamsSteps(registry);
-}
+void registerAllSteps(StepRegistry& registry) { registerParamsSteps(registry); }
 
 } // namespace tess
