@@ -21,7 +21,11 @@ namespace {
 
 class ParGenDialog : public ::testing::Test {
 protected:
+  // A fresh home with one configuration, and the dialog of the variant over it.
   void open(Variant variant) {
+    dialog.reset();
+    context.reset();
+    home = std::make_unique<test::TempDir>();
     HomePaths paths{home->path()};
     ASSERT_TRUE(paths.ensureFolders());
     ActiveConfiguration active;
@@ -44,7 +48,7 @@ protected:
   QString lastMessage() const { return messages.lastText(); }
   static QString text(int entry) { return QString::fromUtf8(englishText(entry).data()); }
 
-  std::unique_ptr<test::TempDir> home = std::make_unique<test::TempDir>();
+  std::unique_ptr<test::TempDir> home;
   test::ScriptedMessageService messages;
   test::ScriptedFileDialogService files;
   std::unique_ptr<AppContext> context;
@@ -226,6 +230,28 @@ TEST_F(ParGenDialog, FixedPortShowsItsValueWhateverTheFileHolds) {
   EXPECT_EQ(find<QLabel>("L_PROFINET_PORT")->text(), text(92));
 }
 
+TEST_F(ParGenDialog, FieldLengthsFollowTheVariantWithoutCuttingStoredTexts) {
+  open(15);
+  show();
+  EXPECT_EQ(find<QLineEdit>("E_PROFINET_NAME_STA")->maxLength(), 15);
+  EXPECT_EQ(find<QLineEdit>("E_SNMP_Contact")->maxLength(), 16);
+  open(23);
+  test::writeText(file(ProjectFile::ParGen), "<Par_Gen><PROFINET_NAME_STA>" + std::string(40, 'n') +
+                                                 "</PROFINET_NAME_STA></Par_Gen>");
+  show();
+  EXPECT_EQ(find<QLineEdit>("E_PROFINET_NAME_STA")->text().size(), 40);
+  // Variant 23 shows the agent's version fields but no Contact.
+  EXPECT_TRUE(shown("CB_SNMP_VERSION"));
+  EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("E_SNMP_Contact")), nullptr);
+  open(16);
+  show();
+  find<QComboBox>("CB_SNMP_VER3_SECURITY_LEVEL")->setCurrentIndex(2);
+  find<QComboBox>("CB_SNMP_VER3_PRIVACY_MODE")->setCurrentIndex(1);
+  EXPECT_EQ(find<QLineEdit>("E_SNMP_VER3_PRIVACY")->maxLength(), 16);
+  find<QCheckBox>("CB_SNMP_VER3_PRIVACY_HEX")->click();
+  EXPECT_EQ(find<QLineEdit>("E_SNMP_VER3_PRIVACY")->maxLength(), 32);
+}
+
 TEST_F(ParGenDialog, DotMovesToTheNextOctet) {
   open(1);
   show();
@@ -252,9 +278,6 @@ TEST_F(ParGenDialog, CaptionsFollowTheLanguage) {
 TEST_F(ParGenDialog, EveryVariantSavesWhatItShows) {
   for (const VariantInfo& info : allVariants()) {
     SCOPED_TRACE(info.variant);
-    dialog.reset();
-    context.reset();
-    home = std::make_unique<test::TempDir>();
     open(info.variant);
     show();
     for (const GroupSpec* g : groupsFor(info.variant))

@@ -148,11 +148,13 @@ QCheckBox* ParGenFields::checkBox(const std::string& key) const {
 }
 
 void ParGenFields::setText(const std::string& key, const QString& text) {
-  if (QLineEdit* e = edit(key)) {
-    // A limit never cuts what is already there.
-    if (e->maxLength() < text.size()) e->setMaxLength(static_cast<int>(text.size()));
-    e->setText(text);
-  }
+  QLineEdit* e = edit(key);
+  if (!e) return;
+  // The field's limit applies to typing; it never cuts a longer text read from the file.
+  const ParamDescriptor* d = findDescriptor(m_variant, key);
+  const int limit = d && d->maxLength > 0 ? d->maxLength : 32767;
+  e->setMaxLength(std::max(limit, static_cast<int>(text.size())));
+  e->setText(text);
 }
 
 void ParGenFields::setValues(const ParGenValues& values) {
