@@ -20,6 +20,17 @@ set(TESS_PROFINET_VENDOR_ID "0x0A5C" CACHE STRING "PROFINET vendor ID (0x and fo
 set(TESS_PROFINET_DEVICE_ID_BASE "0x0100" CACHE STRING "PROFINET device ID of variant 0; others follow")
 set(TESS_PROFIBUS_IDENT_BASE "0x0E00" CACHE STRING "PROFIBUS ident number of variant 0; others follow")
 set(TESS_MIB_ENTERPRISE_NUMBER "99999" CACHE STRING "IANA private enterprise number for the MIB")
+set(TESS_VENDOR_WORD "Tessera" CACHE STRING
+    "One-word vendor name for description-file names, texts and the MIB root (lower-cased there)")
+set(TESS_EDS_PRODUCT_NUMBERS "108;124;133" CACHE STRING
+    "EDS product numbers (three characters each) of the CANopen products 8, 24 and 33")
+list(LENGTH TESS_EDS_PRODUCT_NUMBERS _eds_count)
+if(NOT _eds_count EQUAL 3)
+  message(FATAL_ERROR "TESS_EDS_PRODUCT_NUMBERS needs three entries (products 8, 24, 33)")
+endif()
+list(GET TESS_EDS_PRODUCT_NUMBERS 0 TESS_EDS_PRODUCT_NUMBER_8)
+list(GET TESS_EDS_PRODUCT_NUMBERS 1 TESS_EDS_PRODUCT_NUMBER_24)
+list(GET TESS_EDS_PRODUCT_NUMBERS 2 TESS_EDS_PRODUCT_NUMBER_33)
 set(TESS_PROTECTION_CODE_BASE "0x100" CACHE STRING "First boot-loader protection code; others follow")
 set(TESS_UPDATER_ETHERNET "Ethernet_Update.exe" CACHE STRING "Descriptor-driven updater program")
 set(TESS_UPDATER_OEM_A "NW_Update.exe" CACHE STRING "Updater program of OEM edition A")
