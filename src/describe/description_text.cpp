@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 #include "shell/text_util.h"
 
@@ -104,6 +105,13 @@ std::string hexUpper(unsigned long long value, int width) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%0*llX", width, value);
   return buf;
+}
+
+LocalDateTime localNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
 }
 
 } // namespace tess

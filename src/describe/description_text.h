@@ -33,6 +33,12 @@ DescribeResult eightBitFile(const std::vector<std::string>& lines);
 // message naming `what` (empty = fine).
 std::string checkQuotedText(std::string_view text, const std::string& what);
 
+// A local date and time, to the minute.
+struct LocalDateTime {
+  int year = 2000, month = 1, day = 1, hour = 0, minute = 0;
+};
+LocalDateTime localNow();
+
 // Upper-case hexadecimal digits, at least `width` of them.
 std::string hexUpper(unsigned long long value, int width);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 #include "build_settings.h"
 #include "shell/text_util.h"
@@ -294,13 +293,6 @@ DescribeResult edsFile(Variant variant, const EdsInput& in, const EdsTime& time,
   }
   e.add("");
   return eightBitFile(e.lines());
-}
-
-EdsTime edsNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
 }
 
 DescribeResult generateEds(Variant variant, const std::filesystem::path& configFolder,

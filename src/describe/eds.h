@@ -46,10 +46,7 @@ constexpr int kEdsMaxPdos = 30; // per direction
 EdsInputResult edsInput(const ListReadResult& pdoFile, const ListReadResult& sdoServerFile);
 EdsInputResult readEdsInput(const std::filesystem::path& configFolder);
 
-// Local time of writing.
-struct EdsTime {
-  int year = 2000, month = 1, day = 1, hour = 0, minute = 0;
-};
+using EdsTime = LocalDateTime;
 std::string edsDate(const EdsTime& t); // "MM-DD-YYYY"
 std::string edsTimeOfDay(const EdsTime& t); // "hh:mmAM" / "hh:mmPM"
 
@@ -64,6 +61,5 @@ DescribeResult edsFile(Variant variant, const EdsInput& input, const EdsTime& ti
 
 DescribeResult generateEds(Variant variant, const std::filesystem::path& configFolder,
                            const EdsTime& time);
-EdsTime edsNow();
 
 } // namespace tess
