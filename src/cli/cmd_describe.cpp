@@ -1,4 +1,5 @@
-// gsdml, gsd, eds, mib: the description files, written without asking (an existing file is replaced).
+// gsdml, gsd, eds, mib: the description files, written without asking (an existing file is
+// replaced).
 
 #include <ostream>
 
@@ -43,8 +44,8 @@ int runGsdml(CliContext& c, const CliArgs& argsIn) {
   }
   if (!hasGsdmlGenerator(c.variant)) {
     if (hasStep(c.variant, Step::ProfinetXml)) {
-      c.err << "error: no PROFINET GSDML description is available for product " << c.variant
-            << " (" << softwareCode(c.variant) << "); no file was written\n";
+      c.err << "error: no PROFINET GSDML description is available for product " << c.variant << " ("
+            << softwareCode(c.variant) << "); no file was written\n";
       return kRefused;
     }
     return refuseStep(c, "PROFINET XML");
@@ -90,8 +91,8 @@ int runMib(CliContext& c, const CliArgs& args) {
   return write(c, args[1], generateMib(c.variant, active.path));
 }
 
-const CliRegistrar kGsdml({"gsdml", "gsdml NAME DIR [--user-part TEXT]  PROFINET GSDML file into DIR",
-                           runGsdml});
+const CliRegistrar
+    kGsdml({"gsdml", "gsdml NAME DIR [--user-part TEXT]  PROFINET GSDML file into DIR", runGsdml});
 const CliRegistrar kGsd({"gsd", "gsd NAME FILE                 PROFIBUS GSD file", runGsd});
 const CliRegistrar kEds({"eds", "eds NAME FILE                 CANopen EDS file", runEds});
 const CliRegistrar kMib({"mib", "mib NAME FILE                 SNMP MIB file", runMib});

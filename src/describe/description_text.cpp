@@ -46,7 +46,8 @@ bool nextCodePoint(std::string_view text, size_t& i, char32_t& cp) {
 std::optional<unsigned char> windows1252Byte(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
   for (int k = 0; k < 32; ++k)
-    if (kHighControls[k] != 0 && kHighControls[k] == cp) return static_cast<unsigned char>(0x80 + k);
+    if (kHighControls[k] != 0 && kHighControls[k] == cp)
+      return static_cast<unsigned char>(0x80 + k);
   return std::nullopt;
 }
 
@@ -81,9 +82,9 @@ DescribeResult eightBitFile(const std::vector<std::string>& lines) {
   for (size_t n = 0; n < lines.size(); ++n) {
     const auto line = toWindows1252(lines[n]);
     if (!line)
-      return DescribeResult::failure("Line " + std::to_string(n + 1) +
-                                     " holds a character that the 8-bit code page cannot write: " +
-                                     lines[n]);
+      return DescribeResult::failure(
+          "Line " + std::to_string(n + 1) +
+          " holds a character that the 8-bit code page cannot write: " + lines[n]);
     result.bytes += *line;
     result.bytes += "\r\n";
   }

@@ -36,12 +36,16 @@ std::string rowAttributeError(const char* file, const std::string& section, size
          "; the EDS file was not written.";
 }
 
-std::string section(int index) { return "[" + hexUpper(static_cast<unsigned>(index) & 0xFFFF, 4) + "]"; }
+std::string section(int index) {
+  return "[" + hexUpper(static_cast<unsigned>(index) & 0xFFFF, 4) + "]";
+}
 std::string section(int index, int sub) {
   return "[" + hexUpper(static_cast<unsigned>(index) & 0xFFFF, 4) + "sub" +
          hexUpper(static_cast<unsigned>(sub) & 0xFF, 0) + "]";
 }
-std::string hex2(long long value) { return hexUpper(static_cast<unsigned long long>(value) & 0xFF, 2); }
+std::string hex2(long long value) {
+  return hexUpper(static_cast<unsigned long long>(value) & 0xFF, 2);
+}
 
 class EdsLines {
 public:
@@ -56,7 +60,8 @@ public:
     add({"PDOMapping=0", ""});
   }
   // A record (0x08) or array (0x09) header.
-  void header(const std::string& sec, long long subNumber, const std::string& name, const char* type) {
+  void header(const std::string& sec, long long subNumber, const std::string& name,
+              const char* type) {
     add({sec, "SubNumber=" + std::to_string(subNumber), "ParameterName=" + name,
          std::string("ObjectType=") + type, ""});
   }
@@ -76,13 +81,14 @@ EdsInputResult edsInput(const ListReadResult& pdoFile, const ListReadResult& sdo
   EdsInput& in = result.input;
   if (pdoFile.exists) {
     if (!pdoFile.ok()) return {{}, pdoFile.error};
-    for (const auto& [name, list] : {std::pair{"Receive_PDO", &in.receive},
-                                     std::pair{"Transmit_PDO", &in.transmit}}) {
+    for (const auto& [name, list] :
+         {std::pair{"Receive_PDO", &in.receive}, std::pair{"Transmit_PDO", &in.transmit}}) {
       const ListSection* s = pdoFile.file.section(name);
       if (!s) continue;
       if (s->rows.size() > static_cast<size_t>(kEdsMaxPdos))
-        return {{}, std::string("PDO_CANopen.xml holds more than ") + std::to_string(kEdsMaxPdos) +
-                        " rows in " + name + "; the EDS file was not written."};
+        return {{},
+                std::string("PDO_CANopen.xml holds more than ") + std::to_string(kEdsMaxPdos) +
+                    " rows in " + name + "; the EDS file was not written."};
       for (const ListRow& row : s->rows)
         list->push_back({toIntDef(row.value("COB-ID"), 0), toIntDef(row.value("Dimension"), 8)});
     }
@@ -164,16 +170,34 @@ DescribeResult edsFile(Variant variant, const EdsInput& in, const EdsTime& time,
          "EDSVersion=4.0", std::string("Description=") + v.description, "CreationTime=" + clock,
          "CreationDate=" + date, "CreatedBy=" + id.vendorName, "ModificationTime=" + clock,
          "ModificationDate=" + date, "ModifiedBy=" + id.vendorName, ""});
-  e.add({"[DeviceInfo]", "VendorName=" + id.vendorName, "VendorNumber=0x00",
-         std::string("ProductName=") + v.description, "ProductNumber=" + id.productNumber,
-         "RevisionNumber=0x0", std::string("OrderCode=") + v.orderCode, "BaudRate_10=1",
-         "BaudRate_20=1", "BaudRate_50=1", "BaudRate_125=1", "BaudRate_250=1", "BaudRate_500=1",
-         "BaudRate_800=0", "BaudRate_1000=1", "DynamicChannelsSupported=0", "GroupMessaging=0",
-         "LSS_Supported=0", "Granularity=0", "SimpleBootUpSlave=1", "SimpleBootUpMaster=0",
-         "NrOfRXPDO=" + std::to_string(r), "NrOfTXPDO=" + std::to_string(t), ""});
+  e.add({"[DeviceInfo]",
+         "VendorName=" + id.vendorName,
+         "VendorNumber=0x00",
+         std::string("ProductName=") + v.description,
+         "ProductNumber=" + id.productNumber,
+         "RevisionNumber=0x0",
+         std::string("OrderCode=") + v.orderCode,
+         "BaudRate_10=1",
+         "BaudRate_20=1",
+         "BaudRate_50=1",
+         "BaudRate_125=1",
+         "BaudRate_250=1",
+         "BaudRate_500=1",
+         "BaudRate_800=0",
+         "BaudRate_1000=1",
+         "DynamicChannelsSupported=0",
+         "GroupMessaging=0",
+         "LSS_Supported=0",
+         "Granularity=0",
+         "SimpleBootUpSlave=1",
+         "SimpleBootUpMaster=0",
+         "NrOfRXPDO=" + std::to_string(r),
+         "NrOfTXPDO=" + std::to_string(t),
+         ""});
   e.add({"[Comments]", "Lines=0", ""});
   e.add("[DummyUsage]");
-  for (int k = 1; k <= 7; ++k) e.add("Dummy000" + std::to_string(k) + "=0");
+  for (int k = 1; k <= 7; ++k)
+    e.add("Dummy000" + std::to_string(k) + "=0");
   e.add("");
   e.add({"[MandatoryObjects]", "SupportedObjects=3", "1=0x1000", "2=0x1001", "3=0x1018", ""});
 
@@ -236,8 +260,8 @@ DescribeResult edsFile(Variant variant, const EdsInput& in, const EdsTime& time,
       e.variable(section(x, 3), "Inhibit Time", "0x0006", "rw", "0x0");
     }
   };
-  auto mapping = [&](const std::vector<EdsPdo>& pdos, int base, int dataBase, const std::string& name,
-                     bool numbered) {
+  auto mapping = [&](const std::vector<EdsPdo>& pdos, int base, int dataBase,
+                     const std::string& name, bool numbered) {
     for (size_t n = 0; n < pdos.size(); ++n) {
       const int m = base + static_cast<int>(n);
       const long long length = pdos[n].length;

@@ -47,7 +47,7 @@ EdsInputResult edsInput(const ListReadResult& pdoFile, const ListReadResult& sdo
 EdsInputResult readEdsInput(const std::filesystem::path& configFolder);
 
 using EdsTime = LocalDateTime;
-std::string edsDate(const EdsTime& t); // "MM-DD-YYYY"
+std::string edsDate(const EdsTime& t);      // "MM-DD-YYYY"
 std::string edsTimeOfDay(const EdsTime& t); // "hh:mmAM" / "hh:mmPM"
 
 struct EdsIdentity {

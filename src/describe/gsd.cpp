@@ -10,12 +10,15 @@ constexpr int kBoxWidth = 85;
 constexpr long long kModuleSize = 64;
 
 const char* functionText(Variant v) {
-  return v == 3 ? "PROFINET / PROFIBUS Slave - Converter" : "PROFIBUS Slave / SNMP Agent - Converter";
+  return v == 3 ? "PROFINET / PROFIBUS Slave - Converter"
+                : "PROFIBUS Slave / SNMP Agent - Converter";
 }
 
 const char* titleLine(Variant v) {
-  return v == 3 ? ";********************* PROFINET / PROFIBUS Slave - Converter ************************"
-                : ";******************** PROFIBUS Slave / SNMP Agent - Converter ***********************";
+  return v == 3 ? ";********************* PROFINET / PROFIBUS Slave - Converter "
+                  "************************"
+                : ";******************** PROFIBUS Slave / SNMP Agent - Converter "
+                  "***********************";
 }
 
 // ";* " + text, padded with blanks so the closing "*" is the 85th character.
@@ -29,7 +32,9 @@ std::string boxLine(const std::string& text) {
 
 std::string emptyBoxLine() { return ";*" + std::string(kBoxWidth - 3, ' ') + "*"; }
 
-long long moduleCount(long long size) { return size <= 0 ? 0 : (size + kModuleSize - 1) / kModuleSize; }
+long long moduleCount(long long size) {
+  return size <= 0 ? 0 : (size + kModuleSize - 1) / kModuleSize;
+}
 
 void addModules(std::vector<std::string>& out, long long size, const char* label, const char* id,
                 int& number) {
@@ -85,7 +90,8 @@ DescribeResult gsdFile(Variant variant, const GsdSizes& sizes, const GsdIdentity
   add({";", titleLine(variant), ";* " + std::string(80, '=') + " *", emptyBoxLine()});
   const std::string indent(10, ' ');
   l.push_back(boxLine("Vendor:   " + id.vendorName));
-  for (const std::string& a : id.addressLines) l.push_back(boxLine(indent + a));
+  for (const std::string& a : id.addressLines)
+    l.push_back(boxLine(indent + a));
   l.push_back(boxLine("Tel. : " + id.phone));
   l.push_back(boxLine("FAX. : " + id.fax));
   l.push_back(boxLine("eMail: " + id.email));
@@ -97,7 +103,8 @@ DescribeResult gsdFile(Variant variant, const GsdSizes& sizes, const GsdIdentity
 
   // 2., 3. parameter texts
   add({"#Profibus_DP", "", ""});
-  add({sep85, ";==== Prm-Text-Def-List =============================================================",
+  add({sep85,
+       ";==== Prm-Text-Def-List =============================================================",
        sep85, ""});
   add({"PrmText=1", "Text(0)=\"disable\"", "Text(1)=\"enable\"", "EndPrmText", ""});
   add({"PrmText  = 2", "Text(0)  = \"clock up\"", "Text(1)  = \"clock down\"", "EndPrmText", ""});
@@ -105,24 +112,26 @@ DescribeResult gsdFile(Variant variant, const GsdSizes& sizes, const GsdIdentity
        "Text(4)  = \"40\"", "Text(5)  = \"50\"", "EndPrmText", "", ""});
 
   // 4. extended user parameters
-  add({sep86, ";==== Ext-User-Prm-Data-Def-List =====================================================",
+  add({sep86,
+       ";==== Ext-User-Prm-Data-Def-List =====================================================",
        sep86, ""});
   add({"ExtUserPrmData=1 \"[SlotNumber]\"", "Unsigned8 0 0-32", "EndExtUserPrmData", ""});
   add({"ExtUserPrmData=2 \"Diagnostic Alarm\"", "Bit(0) 0 0-1", "Prm_Text_Ref=1",
        "EndExtUserPrmData", ""});
-  add({"ExtUserPrmData=3 \"Process Alarm\"", "Bit(1) 0 0-1", "Prm_Text_Ref=1",
-       "EndExtUserPrmData", ""});
+  add({"ExtUserPrmData=3 \"Process Alarm\"", "Bit(1) 0 0-1", "Prm_Text_Ref=1", "EndExtUserPrmData",
+       ""});
   add({"ExtUserPrmData=4 \"Counter mode\"", "Unsigned8 0 0-1", "Prm_Text_Ref=2",
        "EndExtUserPrmData", ""});
   add({"ExtUserPrmData=5 \"Counter timebase (ms)\"", "Unsigned8 1 1-5", "Prm_Text_Ref=3",
        "EndExtUserPrmData", ""});
-  add({"ExtUserPrmData=6 \"Counter high-limit\"", "Unsigned16 65535 0-65535",
-       "EndExtUserPrmData", ""});
-  add({"ExtUserPrmData=7 \"Counter low-limit\"", "Unsigned16 0 0-65535", "EndExtUserPrmData",
-       "", ""});
+  add({"ExtUserPrmData=6 \"Counter high-limit\"", "Unsigned16 65535 0-65535", "EndExtUserPrmData",
+       ""});
+  add({"ExtUserPrmData=7 \"Counter low-limit\"", "Unsigned16 0 0-65535", "EndExtUserPrmData", "",
+       ""});
 
   // 5. general keywords
-  add({sep86, ";==== General DP Keywords ============================================================",
+  add({sep86,
+       ";==== General DP Keywords ============================================================",
        sep86, ""});
   add({"GSD_Revision = 5", "Vendor_Name = \"" + id.vendorName + "\"",
        "Model_Name = \"" + model + "\"", "Revision = \"1.00\"", "Ident_Number = " + id.identNumber,
@@ -193,7 +202,8 @@ std::string gsdPrecondition(const std::filesystem::path& configFolder, const Lan
 }
 
 std::string gsdFileName(const std::string& chosen) {
-  if (chosen.size() >= 4 && equalsIgnoreCase(std::string_view(chosen).substr(chosen.size() - 4), ".gsd"))
+  if (chosen.size() >= 4 &&
+      equalsIgnoreCase(std::string_view(chosen).substr(chosen.size() - 4), ".gsd"))
     return chosen;
   return chosen + ".gsd";
 }

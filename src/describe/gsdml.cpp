@@ -185,16 +185,21 @@ using Attrs = std::vector<std::pair<std::string, std::string>>;
 
 class XmlLines {
 public:
-  void line(int depth, const std::string& text) { m_lines.push_back(std::string(depth, '\t') + text); }
+  void line(int depth, const std::string& text) {
+    m_lines.push_back(std::string(depth, '\t') + text);
+  }
   void blank() { m_lines.emplace_back(); }
   // <name a="v" ...> or <name a="v" .../> when empty is true.
   void open(int depth, const std::string& name, const Attrs& attrs = {}, bool empty = false) {
     std::string t = "<" + name;
-    for (const auto& [k, v] : attrs) t += " " + k + "=\"" + escapeXml(v) + "\"";
+    for (const auto& [k, v] : attrs)
+      t += " " + k + "=\"" + escapeXml(v) + "\"";
     t += empty ? "/>" : ">";
     line(depth, t);
   }
-  void leaf(int depth, const std::string& name, const Attrs& attrs) { open(depth, name, attrs, true); }
+  void leaf(int depth, const std::string& name, const Attrs& attrs) {
+    open(depth, name, attrs, true);
+  }
   void close(int depth, const std::string& name) { line(depth, "</" + name + ">"); }
   void textElement(int depth, const std::string& name, const std::string& text) {
     line(depth, "<" + name + ">" + escapeXml(text) + "</" + name + ">");
@@ -352,7 +357,8 @@ GsdmlValuesResult readGsdmlValues(Variant variant, const std::filesystem::path& 
   const ParGenFile parGen = readParGenFile(configFolder / projectFileName(ProjectFile::ParGen));
   ListReadResult receive;
   ListReadResult send;
-  if (const GsdmlRow* row = findRow(variant); row && (row->sizes == Sizes::J1939 || row->sizes == Sizes::Nmea)) {
+  if (const GsdmlRow* row = findRow(variant);
+      row && (row->sizes == Sizes::J1939 || row->sizes == Sizes::Nmea)) {
     const bool j1939 = row->sizes == Sizes::J1939;
     receive = readListFile(configFolder / projectFileName(j1939 ? ProjectFile::J1939RecFrames
                                                                 : ProjectFile::NmeaRecFrames),
@@ -368,7 +374,8 @@ std::string gsdmlFile(Variant variant, const GsdmlValues& values, const GsdmlIde
   const GsdmlRow& row = *findRow(variant);
   const bool s = row.markS;
   const bool m = row.markM;
-  const bool split = splitsModules(variant) && (values.input > kSplitSize || values.output > kSplitSize);
+  const bool split =
+      splitsModules(variant) && (values.input > kSplitSize || values.output > kSplitSize);
   const std::string family = hardwareCode(variant);
   const std::string order = family + row.orderSuffix;
 
@@ -443,7 +450,8 @@ std::string gsdmlFile(Variant variant, const GsdmlValues& values, const GsdmlIde
     x.leaf(5, "IOConfigData",
            {{"MaxInputLength", "1440"}, {"MaxOutputLength", "1440"}, {"MaxDataLength", "2880"}});
   x.open(5, "UseableModules");
-  x.leaf(6, "ModuleItemRef", {{"ModuleItemTarget", "IDM_1"}, {m ? "AllowedInSlots" : "FixedInSlots", "1"}});
+  x.leaf(6, "ModuleItemRef",
+         {{"ModuleItemTarget", "IDM_1"}, {m ? "AllowedInSlots" : "FixedInSlots", "1"}});
   if (split) x.leaf(6, "ModuleItemRef", {{"ModuleItemTarget", "IDM_2"}, {"FixedInSlots", "2"}});
   x.close(5, "UseableModules");
   x.open(5, "VirtualSubmoduleList");
@@ -515,7 +523,8 @@ std::string gsdmlFile(Variant variant, const GsdmlValues& values, const GsdmlIde
     x.leaf(6, "OrderNumber", {{"Value", "12345-0040-M"}});
     x.close(5, "ModuleInfo");
     x.open(5, "VirtualSubmoduleList");
-    x.open(6, "VirtualSubmoduleItem", {{"ID", mod.id}, {"SubmoduleIdentNumber", mod.submoduleIdent}});
+    x.open(6, "VirtualSubmoduleItem",
+           {{"ID", mod.id}, {"SubmoduleIdentNumber", mod.submoduleIdent}});
     writeIoData(x, 7, mod.input, mod.output, mod.inputWritten, mod.outputWritten, m);
     writeRecordData(x, 7, mod.menu, m);
     x.open(7, "ModuleInfo");
@@ -613,7 +622,8 @@ std::string gsdmlFile(Variant variant, const GsdmlValues& values, const GsdmlIde
 
   x.open(3, "ExternalTextList");
   x.open(4, "PrimaryLanguage");
-  for (const auto& [textId, value] : texts) x.leaf(5, "Text", {{"TextId", textId}, {"Value", value}});
+  for (const auto& [textId, value] : texts)
+    x.leaf(5, "Text", {{"TextId", textId}, {"Value", value}});
   for (const auto& [textId, value] : valueFirst)
     x.leaf(5, "Text", {{"Value", value}, {"TextId", textId}});
   x.close(4, "PrimaryLanguage");

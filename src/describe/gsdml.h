@@ -16,8 +16,8 @@ namespace tess {
 bool hasGsdmlGenerator(Variant variant);
 
 // The file-name dialog's fixed parts and its rule for joining the user part.
-std::string gsdmlFixedPart1(Variant variant);                  // "GSDML-V2.31-Tessera-HDX24"
-std::string gsdmlFixedPart2(int year, int month, int day);     // "-20261214.xml"
+std::string gsdmlFixedPart1(Variant variant);              // "GSDML-V2.31-Tessera-HDX24"
+std::string gsdmlFixedPart2(int year, int month, int day); // "-20261214.xml"
 std::string gsdmlFileName(const std::string& fixed1, const std::string& userPart,
                           const std::string& fixed2);
 

@@ -63,9 +63,8 @@ DescribeResult mibFile(const MibObjects& objects, const MibIdentity& id) {
       {&objects.read, "SNMP read"}, {&objects.write, "SNMP write"}};
   for (const auto& [list, label] : lists)
     for (size_t i = 0; problem.empty() && i < list->size(); ++i)
-      problem = checkQuotedText((*list)[i].description,
-                                std::string("The description of ") + label + " object " +
-                                    std::to_string(i + 1));
+      problem = checkQuotedText((*list)[i].description, std::string("The description of ") + label +
+                                                            " object " + std::to_string(i + 1));
   if (!problem.empty()) return DescribeResult::failure(problem + " The MIB file was not written.");
 
   const std::string& root = id.rootName;

@@ -1,6 +1,6 @@
 #pragma once
-// The SNMP MIB module (SMIv2) of the SNMP agent products: fixed status objects, eight raw blocks per
-// direction, one object per enabled row of the SNMP access table and one notification per
+// The SNMP MIB module (SMIv2) of the SNMP agent products: fixed status objects, eight raw blocks
+// per direction, one object per enabled row of the SNMP access table and one notification per
 // enabled read row.
 
 #include <filesystem>

@@ -24,7 +24,8 @@ QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 class DescribeSteps : public ::testing::Test {
 protected:
   void open(Variant variant) {
-    m_context = std::make_unique<AppContext>(variant, HomePaths{m_home.path()}, m_messages, m_files);
+    m_context =
+        std::make_unique<AppContext>(variant, HomePaths{m_home.path()}, m_messages, m_files);
     const fs::path folder = m_home.path() / "PROJECTS" / "P";
     fs::create_directories(folder);
     m_context->setActive({"P", folder});
@@ -142,7 +143,8 @@ TEST_F(DescribeSteps, GsdNeedsParGenAndAddsTheExtension) {
   EXPECT_EQ(m_messages.shown()[0].text, m_context->tr(336));
   EXPECT_TRUE(m_files.requests().isEmpty());
 
-  test::writeText(folder() / "ParGen.xml", "<Par_Gen><PROFIBUS_SLAVE_NB_IN>64</PROFIBUS_SLAVE_NB_IN></Par_Gen>");
+  test::writeText(folder() / "ParGen.xml",
+                  "<Par_Gen><PROFIBUS_SLAVE_NB_IN>64</PROFIBUS_SLAVE_NB_IN></Par_Gen>");
   m_files.answerNext(q(folder() / "slave"));
   ASSERT_TRUE(generateProfibusGsd(*m_context, nullptr));
   EXPECT_EQ(m_files.requests()[0].filter, "Generic Station Description (*.gsd)");
@@ -153,7 +155,9 @@ TEST_F(DescribeSteps, GsdNeedsParGenAndAddsTheExtension) {
 TEST_F(DescribeSteps, EdsCarriesTheTimeOfWriting) {
   open(33);
   m_files.answerNext(q(folder() / "agent.eds"));
-  ASSERT_TRUE(generateCanopenEds(*m_context, nullptr, [] { return LocalDateTime{2026, 1, 2, 0, 7}; }));
+  ASSERT_TRUE(generateCanopenEds(*m_context, nullptr, [] {
+    return LocalDateTime{2026, 1, 2, 0, 7};
+  }));
   EXPECT_EQ(m_files.requests()[0].filter, "Electronic Data Sheet (*.eds)");
   const std::string bytes = test::readText(folder() / "agent.eds");
   EXPECT_NE(bytes.find("FileName=CANopen_SNMP_Agent.eds\r\n"), std::string::npos);
@@ -162,9 +166,10 @@ TEST_F(DescribeSteps, EdsCarriesTheTimeOfWriting) {
 
 TEST_F(DescribeSteps, FailuresAreShownAndNothingIsWritten) {
   open(8);
-  test::writeText(folder() / "SDO_Server_CANopen.xml",
-                  "<EtherNetIP_to_SDO_CANopen><SDO_Read><row Index=\"x\" SubIndex=\"1\" NByte=\"1\"/>"
-                  "</SDO_Read></EtherNetIP_to_SDO_CANopen>");
+  test::writeText(
+      folder() / "SDO_Server_CANopen.xml",
+      "<EtherNetIP_to_SDO_CANopen><SDO_Read><row Index=\"x\" SubIndex=\"1\" NByte=\"1\"/>"
+      "</SDO_Read></EtherNetIP_to_SDO_CANopen>");
   m_files.answerNext(q(folder() / "dev.eds"));
   EXPECT_FALSE(generateCanopenEds(*m_context, nullptr));
   ASSERT_EQ(m_messages.shown().size(), 1);

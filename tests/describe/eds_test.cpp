@@ -14,7 +14,8 @@ using Lines = std::vector<std::string>;
 // A variable section as the file lays it out (type 7).
 Lines var(const std::string& sec, const std::string& name, const std::string& type,
           const std::string& access, const std::string& def = "") {
-  Lines l = {sec, "ParameterName=" + name, "ObjectType=0x07", "DataType=" + type, "AccessType=" + access};
+  Lines l = {sec, "ParameterName=" + name, "ObjectType=0x07", "DataType=" + type,
+             "AccessType=" + access};
   if (!def.empty()) l.push_back("DefaultValue=" + def);
   l.push_back("PDOMapping=0");
   l.push_back("");
@@ -24,7 +25,8 @@ Lines var(const std::string& sec, const std::string& name, const std::string& ty
 std::string crlf(const std::vector<Lines>& blocks) {
   std::string out;
   for (const Lines& b : blocks)
-    for (const std::string& line : b) out += line + "\r\n";
+    for (const std::string& line : b)
+      out += line + "\r\n";
   return out;
 }
 
@@ -35,8 +37,9 @@ ListReadResult listFrom(const std::string& xml, const std::vector<std::string>& 
 }
 
 ListReadResult pdoFile(const std::string& receiveRows, const std::string& transmitRows) {
-  return listFrom("<EtherNetIP_to_SDO_CANopen><Receive_PDO>" + receiveRows + "</Receive_PDO><Transmit_PDO>" +
-                      transmitRows + "</Transmit_PDO></EtherNetIP_to_SDO_CANopen>",
+  return listFrom("<EtherNetIP_to_SDO_CANopen><Receive_PDO>" + receiveRows +
+                      "</Receive_PDO><Transmit_PDO>" + transmitRows +
+                      "</Transmit_PDO></EtherNetIP_to_SDO_CANopen>",
                   {"Receive_PDO", "Transmit_PDO"});
 }
 
@@ -56,7 +59,8 @@ const EdsTime kNoon{2026, 3, 9, 12, 5};
 
 TEST(Eds, WritesTheWholeFileForASmallConfiguration) {
   const EdsInputResult in = edsInput(
-      pdoFile("<row COB-ID=\"0x181\" ADD_ID=\"N\" Dimension=\"2\"/>", "<row COB-ID=\"$201\" Dimension=\"1\"/>"),
+      pdoFile("<row COB-ID=\"0x181\" ADD_ID=\"N\" Dimension=\"2\"/>",
+              "<row COB-ID=\"$201\" Dimension=\"1\"/>"),
       sdoFile(sdoRow("0x2001", "2", "1"), sdoRow("0x2001", "1", "2") + sdoRow("8192", "0", "4")));
   ASSERT_EQ(in.error, "");
   const DescribeResult r = edsFile(24, in.input, kNoon, kIdentity);
@@ -69,12 +73,18 @@ TEST(Eds, WritesTheWholeFileForASmallConfiguration) {
        "EDSVersion=4.0", "Description=Converter PROFINET / CANopen", "CreationTime=12:05PM",
        "CreationDate=03-09-2026", "CreatedBy=Acme", "ModificationTime=12:05PM",
        "ModificationDate=03-09-2026", "ModifiedBy=Acme", ""},
-      {"[DeviceInfo]", "VendorName=Acme", "VendorNumber=0x00",
-       "ProductName=Converter PROFINET / CANopen", "ProductNumber=P24", "RevisionNumber=0x0",
-       "OrderCode=HDX24", "BaudRate_10=1", "BaudRate_20=1", "BaudRate_50=1", "BaudRate_125=1",
-       "BaudRate_250=1", "BaudRate_500=1", "BaudRate_800=0", "BaudRate_1000=1",
-       "DynamicChannelsSupported=0", "GroupMessaging=0", "LSS_Supported=0", "Granularity=0",
-       "SimpleBootUpSlave=1", "SimpleBootUpMaster=0", "NrOfRXPDO=1", "NrOfTXPDO=1", ""},
+      {"[DeviceInfo]",         "VendorName=Acme",
+       "VendorNumber=0x00",    "ProductName=Converter PROFINET / CANopen",
+       "ProductNumber=P24",    "RevisionNumber=0x0",
+       "OrderCode=HDX24",      "BaudRate_10=1",
+       "BaudRate_20=1",        "BaudRate_50=1",
+       "BaudRate_125=1",       "BaudRate_250=1",
+       "BaudRate_500=1",       "BaudRate_800=0",
+       "BaudRate_1000=1",      "DynamicChannelsSupported=0",
+       "GroupMessaging=0",     "LSS_Supported=0",
+       "Granularity=0",        "SimpleBootUpSlave=1",
+       "SimpleBootUpMaster=0", "NrOfRXPDO=1",
+       "NrOfTXPDO=1",          ""},
       {"[Comments]", "Lines=0", ""},
       {"[DummyUsage]", "Dummy0001=0", "Dummy0002=0", "Dummy0003=0", "Dummy0004=0", "Dummy0005=0",
        "Dummy0006=0", "Dummy0007=0", ""},
@@ -108,21 +118,25 @@ TEST(Eds, WritesTheWholeFileForASmallConfiguration) {
       var("[1280sub1]", "COB-ID Client -> Server", "0x0007", "rw"),
       var("[1280sub2]", "COB-ID Server -> Client", "0x0007", "rw"),
       sub3,
-      {"[1400]", "SubNumber=4", "ParameterName=Receive PDO Communication Parameter 1", "ObjectType=0x09", ""},
+      {"[1400]", "SubNumber=4", "ParameterName=Receive PDO Communication Parameter 1",
+       "ObjectType=0x09", ""},
       var("[1400sub0]", "Number of Entries", "0x0005", "ro", "0x03"),
       var("[1400sub1]", "COB-ID", "0x0007", "rw", "0x00000181"),
       var("[1400sub2]", "Transmission Type", "0x0005", "rw", "0xFE"),
       var("[1400sub3]", "Inhibit Time", "0x0006", "rw", "0x0"),
-      {"[1600]", "SubNumber=3", "ParameterName=Receive PDO Mapping Parameter", "ObjectType=0x09", ""},
+      {"[1600]", "SubNumber=3", "ParameterName=Receive PDO Mapping Parameter", "ObjectType=0x09",
+       ""},
       var("[1600sub0]", "Number of Entries", "0x0005", "ro", "0x02"),
       var("[1600sub1]", "Mapping Entry 1", "0x0007", "ro", "0x70000108"),
       var("[1600sub2]", "Mapping Entry 2", "0x0007", "ro", "0x70000208"),
-      {"[1800]", "SubNumber=4", "ParameterName=Transmit PDO Communication Parameter 1", "ObjectType=0x09", ""},
+      {"[1800]", "SubNumber=4", "ParameterName=Transmit PDO Communication Parameter 1",
+       "ObjectType=0x09", ""},
       var("[1800sub0]", "Number of Entries", "0x0005", "ro", "0x03"),
       var("[1800sub1]", "COB-ID", "0x0007", "rw", "0x00000201"),
       var("[1800sub2]", "Transmission Type", "0x0005", "rw", "0xFE"),
       var("[1800sub3]", "Inhibit Time", "0x0006", "rw", "0x0"),
-      {"[1A00]", "SubNumber=2", "ParameterName=Transmit PDO Mapping Parameter 1", "ObjectType=0x09", ""},
+      {"[1A00]", "SubNumber=2", "ParameterName=Transmit PDO Mapping Parameter 1", "ObjectType=0x09",
+       ""},
       var("[1A00sub0]", "Number of Entries", "0x0005", "ro", "0x01"),
       var("[1A00sub1]", "Mapping Entry 1", "0x0007", "ro", "0x70500108"),
       {"[7000]", "SubNumber=3", "ParameterName=RPDO1", "ObjectType=0x08", ""},
@@ -158,31 +172,38 @@ TEST(Eds, WithoutTablesTheFixedObjectsEndTheFile) {
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_NE(r.bytes.find("NrOfRXPDO=0\r\nNrOfTXPDO=0\r\n"), std::string::npos);
   EXPECT_NE(r.bytes.find("[OptionalObjects]\r\nSupportedObjects=8\r\n"), std::string::npos);
-  EXPECT_NE(r.bytes.find("[ManufacturerObjects]\r\nSupportedObjects=0\r\n\r\n[1000]"), std::string::npos);
-  const std::string tail = "[1280sub3]\r\nParameterName=Node ID of the SDO Server\r\nObjectType=0x07\r\n"
-                           "DataType=0x0005\r\nAccessType=rw\r\nPDOMapping=0\r\n\r\n";
+  EXPECT_NE(r.bytes.find("[ManufacturerObjects]\r\nSupportedObjects=0\r\n\r\n[1000]"),
+            std::string::npos);
+  const std::string tail =
+      "[1280sub3]\r\nParameterName=Node ID of the SDO Server\r\nObjectType=0x07\r\n"
+      "DataType=0x0005\r\nAccessType=rw\r\nPDOMapping=0\r\n\r\n";
   EXPECT_EQ(r.bytes.substr(r.bytes.size() - tail.size()), tail);
 }
 
 TEST(Eds, SortsSubEntriesKeepingDuplicatesInOrder) {
-  const EdsInputResult in = edsInput(
-      {}, sdoFile(sdoRow("0x2001", "2", "4") + sdoRow("0x2001", "26", "1") + sdoRow("0x2000", "1", "1"),
-                  sdoRow("0x2001", "2", "2") + sdoRow("0x2001", "1", "1") + sdoRow("0x2000", "0", "1")));
+  const EdsInputResult in =
+      edsInput({}, sdoFile(sdoRow("0x2001", "2", "4") + sdoRow("0x2001", "26", "1") +
+                               sdoRow("0x2000", "1", "1"),
+                           sdoRow("0x2001", "2", "2") + sdoRow("0x2001", "1", "1") +
+                               sdoRow("0x2000", "0", "1")));
   ASSERT_EQ(in.error, "");
   ASSERT_EQ(in.input.sdo.size(), 2u);
   EXPECT_EQ(in.input.sdo[0].index, 0x2001);
   EXPECT_EQ(in.input.sdo[1].index, 0x2000);
   std::vector<std::tuple<int, int, bool>> subs;
-  for (const EdsSubEntry& s : in.input.sdo[0].subs) subs.emplace_back(s.sub, s.quantity, s.readOnly);
-  EXPECT_EQ(subs, (std::vector<std::tuple<int, int, bool>>{{1, 1, false}, {2, 4, true}, {2, 2, false}, {26, 1, true}}));
+  for (const EdsSubEntry& s : in.input.sdo[0].subs)
+    subs.emplace_back(s.sub, s.quantity, s.readOnly);
+  EXPECT_EQ(subs, (std::vector<std::tuple<int, int, bool>>{
+                      {1, 1, false}, {2, 4, true}, {2, 2, false}, {26, 1, true}}));
 
   const DescribeResult r = edsFile(8, in.input, kNoon, kIdentity);
   ASSERT_TRUE(r.ok());
   // Sub-index 26 is "1A" in a section name; the largest one is the sub0 default.
   EXPECT_NE(r.bytes.find("[2001]\r\nSubNumber=5\r\n"), std::string::npos);
-  EXPECT_NE(r.bytes.find("[2001sub0]\r\nParameterName=Largest Sub-Index supported\r\nObjectType=0x7\r\n"
-                         "DataType=0x0005\r\nAccessType=ro\r\nDefaultValue=0x1A\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.bytes.find("[2001sub0]\r\nParameterName=Largest Sub-Index supported\r\nObjectType=0x7\r\n"
+                   "DataType=0x0005\r\nAccessType=ro\r\nDefaultValue=0x1A\r\n"),
+      std::string::npos);
   EXPECT_NE(r.bytes.find("[2001sub1A]\r\n"), std::string::npos);
   // Index 0x2000 has sub 0 among its entries: count only, no "Largest" entry; sub 0 written,
   // sub 1 read.
@@ -209,7 +230,8 @@ TEST(Eds, RefusesRowsThatAreNotNumbers) {
   EXPECT_EQ(in.input.receive[0].length, 8);
   // More PDOs than the data sheet can name.
   std::string rows;
-  for (int i = 0; i < 31; ++i) rows += "<row COB-ID=\"1\" Dimension=\"1\"/>";
+  for (int i = 0; i < 31; ++i)
+    rows += "<row COB-ID=\"1\" Dimension=\"1\"/>";
   in = edsInput(pdoFile("", rows), {});
   EXPECT_NE(in.error.find("Transmit_PDO"), std::string::npos);
 }
@@ -222,8 +244,9 @@ TEST(Eds, NamesTheDataBytesOfTheThirtiethPdo) {
   ASSERT_TRUE(r.ok());
   EXPECT_NE(r.bytes.find("[701Dsub1]\r\nParameterName=av1\r\n"), std::string::npos);
   EXPECT_NE(r.bytes.find("[705Asub8]\r\nParameterName=ca8\r\n"), std::string::npos);
-  EXPECT_NE(r.bytes.find("[1A0A]\r\nSubNumber=9\r\nParameterName=Transmit PDO Mapping Parameter 11\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.bytes.find("[1A0A]\r\nSubNumber=9\r\nParameterName=Transmit PDO Mapping Parameter 11\r\n"),
+      std::string::npos);
   EXPECT_NE(r.bytes.find("SupportedObjects=131\r\n"), std::string::npos);
 }
 
@@ -242,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(Times, EdsClock,
                          ::testing::Values(TimeCase{0, 7, "00:07AM"}, TimeCase{9, 5, "09:05AM"},
                                            TimeCase{11, 59, "11:59AM"}, TimeCase{12, 5, "12:05PM"},
                                            TimeCase{12, 30, "12:30PM"}, TimeCase{13, 0, "01:00PM"},
-                                           TimeCase{17, 45, "05:45PM"}, TimeCase{23, 59, "11:59PM"}));
+                                           TimeCase{17, 45, "05:45PM"},
+                                           TimeCase{23, 59, "11:59PM"}));
 
 TEST(Eds, DateIsMonthDayYear) {
   EXPECT_EQ(edsDate({2026, 3, 9, 0, 0}), "03-09-2026");
@@ -271,10 +295,11 @@ TEST_P(EdsProducts, CarryTheirNamesAndOrderCodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, EdsProducts,
-    ::testing::Values(ProductCase{8, "PROFINET_CANopen.eds", "Converter PROFINET / CANopen", "HDX08"},
-                      ProductCase{24, "PROFINET_CANopen.eds", "Converter PROFINET / CANopen", "HDX24"},
-                      ProductCase{33, "CANopen_SNMP_Agent.eds", "Converter CANopen / SNMP Agent", "HDX33"},
-                      ProductCase{0, "PROFINET_CANopen.eds", "Converter PROFINET / CANopen", "HDX08"}));
+    ::testing::Values(
+        ProductCase{8, "PROFINET_CANopen.eds", "Converter PROFINET / CANopen", "HDX08"},
+        ProductCase{24, "PROFINET_CANopen.eds", "Converter PROFINET / CANopen", "HDX24"},
+        ProductCase{33, "CANopen_SNMP_Agent.eds", "Converter CANopen / SNMP Agent", "HDX33"},
+        ProductCase{0, "PROFINET_CANopen.eds", "Converter PROFINET / CANopen", "HDX08"}));
 
 TEST(Eds, ProductNumbersDifferPerProduct) {
   EXPECT_NE(edsIdentity(8).productNumber, edsIdentity(24).productNumber);

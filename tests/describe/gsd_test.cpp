@@ -18,7 +18,8 @@ std::string box(const std::string& text) {
 
 std::string crlf(const std::vector<std::string>& lines) {
   std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
+  for (const auto& l : lines)
+    out += l + "\r\n";
   return out;
 }
 
@@ -28,7 +29,7 @@ std::vector<std::string> modulePart(const std::string& bytes) {
   std::vector<std::string> out;
   std::string part = bytes.substr(begin, end - begin);
   size_t pos = part.find("\r\n", part.find("\r\n") + 2) + 4; // skip the title and separator lines
-  pos = part.find("\r\n", pos - 2) + 2;                       // and the blank after them
+  pos = part.find("\r\n", pos - 2) + 2;                      // and the blank after them
   while (pos < part.size()) {
     const size_t e = part.find("\r\n", pos);
     out.push_back(part.substr(pos, e - pos));
@@ -39,9 +40,9 @@ std::vector<std::string> modulePart(const std::string& bytes) {
 
 TEST(Gsd, WritesTheWholeFileForTheSnmpAgentProduct) {
   // Product 23: PROFIBUS_SLAVE_NB_OUT 100 is the input, PROFIBUS_SLAVE_NB_IN 10 the output.
-  const ParGenFile parGen = parseParGen(
-      "<Par_Gen><PROFIBUS_SLAVE_NB_IN>10</PROFIBUS_SLAVE_NB_IN>"
-      "<PROFIBUS_SLAVE_NB_OUT>100</PROFIBUS_SLAVE_NB_OUT></Par_Gen>");
+  const ParGenFile parGen =
+      parseParGen("<Par_Gen><PROFIBUS_SLAVE_NB_IN>10</PROFIBUS_SLAVE_NB_IN>"
+                  "<PROFIBUS_SLAVE_NB_OUT>100</PROFIBUS_SLAVE_NB_OUT></Par_Gen>");
   const DescribeResult r = gsdFile(23, gsdSizes(23, parGen), kIdentity);
   ASSERT_TRUE(r.ok()) << r.error;
   const std::string sep85 =
@@ -270,19 +271,21 @@ TEST(Gsd, WritesTheWholeFileForTheSnmpAgentProduct) {
 }
 
 TEST(Gsd, PlainProfinetProductUsesTheSizesTheOtherWay) {
-  const ParGenFile parGen = parseParGen(
-      "<Par_Gen><PROFIBUS_SLAVE_NB_IN>10</PROFIBUS_SLAVE_NB_IN>"
-      "<PROFIBUS_SLAVE_NB_OUT>100</PROFIBUS_SLAVE_NB_OUT></Par_Gen>");
+  const ParGenFile parGen =
+      parseParGen("<Par_Gen><PROFIBUS_SLAVE_NB_IN>10</PROFIBUS_SLAVE_NB_IN>"
+                  "<PROFIBUS_SLAVE_NB_OUT>100</PROFIBUS_SLAVE_NB_OUT></Par_Gen>");
   const DescribeResult r = gsdFile(3, gsdSizes(3, parGen), kIdentity);
   ASSERT_TRUE(r.ok());
   EXPECT_NE(r.bytes.find("\r\nMax_Input_Len=10\r\nMax_Output_Len=100\r\n"), std::string::npos);
   EXPECT_EQ(r.bytes.find(";\r\n;********************* PROFINET / PROFIBUS Slave - Converter "
                          "************************\r\n"),
             0u);
-  EXPECT_NE(r.bytes.find(box("Function:       PROFINET / PROFIBUS Slave - Converter")), std::string::npos);
+  EXPECT_NE(r.bytes.find(box("Function:       PROFINET / PROFIBUS Slave - Converter")),
+            std::string::npos);
   EXPECT_NE(r.bytes.find(box("Order Number : HDX03-A1")), std::string::npos);
   EXPECT_NE(r.bytes.find("Model_Name = \"HDX03\""), std::string::npos);
-  EXPECT_NE(r.bytes.find("Info_Text=\"Acme: PROFINET / PROFIBUS Slave - Converter\""), std::string::npos);
+  EXPECT_NE(r.bytes.find("Info_Text=\"Acme: PROFINET / PROFIBUS Slave - Converter\""),
+            std::string::npos);
 }
 
 struct SplitCase {
@@ -302,14 +305,17 @@ TEST_P(GsdModules, SplitsIntoModulesOfAtMost64Bytes) {
 INSTANTIATE_TEST_SUITE_P(
     Sizes, GsdModules,
     ::testing::Values(
-        SplitCase{64, 0,
+        SplitCase{64,
+                  0,
                   {"Module= \"DI  (PORT1)    \" 0x42,0x3F,0x00,0x01", "1", "EndModule", "", "", "",
                    "SlotDefinition", "Slot(1) = \"Slot 1\" 1 1"}},
-        SplitCase{0, 128,
+        SplitCase{0,
+                  128,
                   {"Module= \"DO  (PORT1)    \" 0x82,0x3F,0x00,0x01", "1", "EndModule",
                    "Module= \"DO  (PORT2)    \" 0x82,0x3F,0x00,0x02", "2", "EndModule", "", "", "",
                    "SlotDefinition", "Slot(1) = \"Slot 1\" 1 1", "Slot(2) = \"Slot 2\" 2 2"}},
-        SplitCase{65, 1,
+        SplitCase{65,
+                  1,
                   {"Module= \"DI  (PORT1)    \" 0x42,0x3F,0x00,0x01", "1", "EndModule",
                    "Module= \"DI  (PORT2)    \" 0x42,0x00,0x00,0x02", "2", "EndModule",
                    "Module= \"DO  (PORT3)    \" 0x82,0x00,0x00,0x03", "3", "EndModule", "", "", "",
@@ -350,7 +356,8 @@ TEST(Gsd, RefusesWithoutParGen) {
   EXPECT_EQ(gsdPrecondition(dir.path(), lang),
             "Error! Please set the Set Communication Parameter before to create the GSD file");
   EXPECT_EQ(generateGsd(23, dir.path(), lang).error, lang[336]);
-  test::writeText(dir.path() / "ParGen.xml", "<Par_Gen><PROFIBUS_SLAVE_NB_IN>5</PROFIBUS_SLAVE_NB_IN></Par_Gen>");
+  test::writeText(dir.path() / "ParGen.xml",
+                  "<Par_Gen><PROFIBUS_SLAVE_NB_IN>5</PROFIBUS_SLAVE_NB_IN></Par_Gen>");
   EXPECT_EQ(gsdPrecondition(dir.path(), lang), "");
   const DescribeResult r = generateGsd(23, dir.path(), lang);
   ASSERT_TRUE(r.ok()) << r.error;
@@ -363,14 +370,16 @@ TEST(Gsd, VendorNameIsWrittenIn8BitOrRefused) {
   DescribeResult r = gsdFile(3, {1, 1}, id);
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_NE(r.bytes.find("Vendor_Name = \"Caf\xE9\"\r\n"), std::string::npos);
-  EXPECT_NE(r.bytes.find(";* Vendor:   Caf\xE9" + std::string(67, ' ') + "*\r\n"), std::string::npos);
+  EXPECT_NE(r.bytes.find(";* Vendor:   Caf\xE9" + std::string(67, ' ') + "*\r\n"),
+            std::string::npos);
 
   id.vendorName = "A \"B\"";
   r = gsdFile(3, {1, 1}, id);
   EXPECT_FALSE(r.ok());
   EXPECT_NE(r.error.find("double quote"), std::string::npos);
 
-  id.vendorName = "A\xE2\x82\xAC\xE4\xB8\x80"; // euro sign fits the code page, the CJK sign does not
+  id.vendorName =
+      "A\xE2\x82\xAC\xE4\xB8\x80"; // euro sign fits the code page, the CJK sign does not
   r = gsdFile(3, {1, 1}, id);
   EXPECT_FALSE(r.ok());
 }

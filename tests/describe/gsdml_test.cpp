@@ -39,8 +39,10 @@ pugi::xml_node root(pugi::xml_document& doc, const std::string& bytes) {
 }
 
 pugi::xml_node module(pugi::xml_node root, const char* id) {
-  return root.child("ProfileBody").child("ApplicationProcess").child("ModuleList").find_child_by_attribute(
-      "ModuleItem", "ID", id);
+  return root.child("ProfileBody")
+      .child("ApplicationProcess")
+      .child("ModuleList")
+      .find_child_by_attribute("ModuleItem", "ID", id);
 }
 
 // Product 5 carries both marks (M and S); its sizes come from the Modbus slave keys.
@@ -128,9 +130,11 @@ TEST(Gsdml, WritesTheWholeTemplateForModbusSlave) {
       "<TimingProperties SendClock=\"32\" ReductionRatio=\"1 2 4 8 16 32\"/>",
       "</ApplicationRelations>",
       "</InterfaceSubmoduleItem>",
-      "<PortSubmoduleItem ID=\"IDS_P1\" SubmoduleIdentNumber=\"0x00000002\" SubslotNumber=\"32769\" "
+      "<PortSubmoduleItem ID=\"IDS_P1\" SubmoduleIdentNumber=\"0x00000002\" "
+      "SubslotNumber=\"32769\" "
       "TextId=\"IDT_NAME_PS1\" MaxPortRxDelay=\"350\" MaxPortTxDelay=\"160\"/>",
-      "<PortSubmoduleItem ID=\"IDS_P2\" SubmoduleIdentNumber=\"0x00000002\" SubslotNumber=\"32770\" "
+      "<PortSubmoduleItem ID=\"IDS_P2\" SubmoduleIdentNumber=\"0x00000002\" "
+      "SubslotNumber=\"32770\" "
       "TextId=\"IDT_NAME_PS2\" MaxPortRxDelay=\"350\" MaxPortTxDelay=\"160\"/>",
       "</SystemDefinedSubmoduleList>",
       "<!-- This element tells the engineering tool that the DAP supports fieldbus integration "
@@ -252,7 +256,8 @@ TEST(Gsdml, WritesTheWholeTemplateForModbusSlave) {
       "</ISO15745Profile>"};
   const std::vector<std::string> actual = linesOf(bytes, true);
   for (size_t i = 0; i < std::max(actual.size(), expected.size()); ++i)
-    ASSERT_EQ(i < actual.size() ? actual[i] : "<none>", i < expected.size() ? expected[i] : "<none>")
+    ASSERT_EQ(i < actual.size() ? actual[i] : "<none>",
+              i < expected.size() ? expected[i] : "<none>")
         << "line " << i + 1;
 
   pugi::xml_document doc;
@@ -283,39 +288,65 @@ INSTANTIATE_TEST_SUITE_P(
     Products, GsdmlSizes,
     ::testing::Values(
         SizeCase{0, nullptr, 1438, 1438, "SERIAL"},
-        SizeCase{27, "<Par_Gen><PROFINET_NB_OUT>10</PROFINET_NB_OUT><PROFINET_NB_IN>20</PROFINET_NB_IN>"
-                     "<PROFINET_NAME_STA>  </PROFINET_NAME_STA></Par_Gen>",
+        SizeCase{27,
+                 "<Par_Gen><PROFINET_NB_OUT>10</PROFINET_NB_OUT><PROFINET_NB_IN>20</PROFINET_NB_IN>"
+                 "<PROFINET_NAME_STA>  </PROFINET_NAME_STA></Par_Gen>",
                  10, 20, "SERIAL"},
-        SizeCase{0, "<Par_Gen><PROFINET_NB_OUT>abc</PROFINET_NB_OUT><PROFINET_NAME_STA> gw </PROFINET_NAME_STA></Par_Gen>",
+        SizeCase{0,
+                 "<Par_Gen><PROFINET_NB_OUT>abc</PROFINET_NB_OUT><PROFINET_NAME_STA> gw "
+                 "</PROFINET_NAME_STA></Par_Gen>",
                  1438, 1438, " gw "},
-        SizeCase{1, "<Par_Gen><PROFINET_NB_IN>7</PROFINET_NB_IN><PROFINET_NB_OUT>9</PROFINET_NB_OUT>"
-                    "<PROFINET_NAME_STA>abc</PROFINET_NAME_STA></Par_Gen>",
+        SizeCase{1,
+                 "<Par_Gen><PROFINET_NB_IN>7</PROFINET_NB_IN><PROFINET_NB_OUT>9</PROFINET_NB_OUT>"
+                 "<PROFINET_NAME_STA>abc</PROFINET_NAME_STA></Par_Gen>",
                  7, 9, "SERIAL"},
         SizeCase{2, nullptr, 455, 455, "SERIAL"},
-        SizeCase{2, "<Par_Gen><DNETS_NB_OUT>3</DNETS_NB_OUT><DNETS_NB_IN>4</DNETS_NB_IN></Par_Gen>", 3, 4, "SERIAL"},
+        SizeCase{2, "<Par_Gen><DNETS_NB_OUT>3</DNETS_NB_OUT><DNETS_NB_IN>4</DNETS_NB_IN></Par_Gen>",
+                 3, 4, "SERIAL"},
         SizeCase{3, "<Par_Gen/>", 0, 0, "SERIAL"},
-        SizeCase{3, "<Par_Gen><PROFIBUS_SLAVE_NB_OUT>30</PROFIBUS_SLAVE_NB_OUT><PROFIBUS_SLAVE_NB_IN>40</PROFIBUS_SLAVE_NB_IN></Par_Gen>",
+        SizeCase{3,
+                 "<Par_Gen><PROFIBUS_SLAVE_NB_OUT>30</"
+                 "PROFIBUS_SLAVE_NB_OUT><PROFIBUS_SLAVE_NB_IN>40</PROFIBUS_SLAVE_NB_IN></Par_Gen>",
                  30, 40, "SERIAL"},
-        SizeCase{4, "<Par_Gen><MODBUS_MASTER_NB_OUT>$10</MODBUS_MASTER_NB_OUT></Par_Gen>", 16, 512, "SERIAL"},
+        SizeCase{4, "<Par_Gen><MODBUS_MASTER_NB_OUT>$10</MODBUS_MASTER_NB_OUT></Par_Gen>", 16, 512,
+                 "SERIAL"},
         SizeCase{5, nullptr, 512, 512, "hdx05"},
-        SizeCase{26, "<Par_Gen><PROFINET_NAME_STA></PROFINET_NAME_STA></Par_Gen>", 512, 512, "hdx05"},
-        SizeCase{8, "<Par_Gen><PROFINET_NAME_STA>abc</PROFINET_NAME_STA></Par_Gen>", 1440, 1440, "SERIAL"},
-        SizeCase{24, "<Par_Gen><PROFINET_NAME_STA>abc</PROFINET_NAME_STA></Par_Gen>", 1440, 1440, "abc"},
+        SizeCase{26, "<Par_Gen><PROFINET_NAME_STA></PROFINET_NAME_STA></Par_Gen>", 512, 512,
+                 "hdx05"},
+        SizeCase{8, "<Par_Gen><PROFINET_NAME_STA>abc</PROFINET_NAME_STA></Par_Gen>", 1440, 1440,
+                 "SERIAL"},
+        SizeCase{24, "<Par_Gen><PROFINET_NAME_STA>abc</PROFINET_NAME_STA></Par_Gen>", 1440, 1440,
+                 "abc"},
         SizeCase{9, nullptr, 500, 500, "SERIAL"},
-        SizeCase{9, "<Par_Gen><PROFINET_NB_IN>11</PROFINET_NB_IN><PROFINET_NB_OUT>12</PROFINET_NB_OUT></Par_Gen>", 11, 12, "SERIAL"},
-        SizeCase{10, nullptr, 1, 4, "devicefl"},
-        SizeCase{10, "<Par_Gen/>", 1439, 4, "devicefl"},
-        SizeCase{10, "<Par_Gen><PROFINET_NB_OUT>0</PROFINET_NB_OUT><PROFINET_NB_IN>99</PROFINET_NB_IN></Par_Gen>", 1, 4, "devicefl"},
+        SizeCase{9,
+                 "<Par_Gen><PROFINET_NB_IN>11</PROFINET_NB_IN><PROFINET_NB_OUT>12</"
+                 "PROFINET_NB_OUT></Par_Gen>",
+                 11, 12, "SERIAL"},
+        SizeCase{10, nullptr, 1, 4, "devicefl"}, SizeCase{10, "<Par_Gen/>", 1439, 4, "devicefl"},
+        SizeCase{10,
+                 "<Par_Gen><PROFINET_NB_OUT>0</PROFINET_NB_OUT><PROFINET_NB_IN>99</"
+                 "PROFINET_NB_IN></Par_Gen>",
+                 1, 4, "devicefl"},
         SizeCase{10, "<Par_Gen><PROFINET_NB_OUT>77</PROFINET_NB_OUT></Par_Gen>", 77, 4, "devicefl"},
         SizeCase{11, nullptr, 512, 512, "SERIAL"},
-        SizeCase{12, "<Par_Gen><MODBUS_TCP_Slave_NB_OUT>5</MODBUS_TCP_Slave_NB_OUT><MODBUS_TCP_Slave_NB_IN>6</MODBUS_TCP_Slave_NB_IN></Par_Gen>",
-                 5, 6, "SERIAL"},
+        SizeCase{
+            12,
+            "<Par_Gen><MODBUS_TCP_Slave_NB_OUT>5</"
+            "MODBUS_TCP_Slave_NB_OUT><MODBUS_TCP_Slave_NB_IN>6</MODBUS_TCP_Slave_NB_IN></Par_Gen>",
+            5, 6, "SERIAL"},
         SizeCase{13, nullptr, 496, 496, "SERIAL"},
-        SizeCase{20, "<Par_Gen><PROFINET_NB_IN>5</PROFINET_NB_IN><PROFINET_NB_OUT>6</PROFINET_NB_OUT></Par_Gen>", 5, 6, "SERIAL"},
+        SizeCase{20,
+                 "<Par_Gen><PROFINET_NB_IN>5</PROFINET_NB_IN><PROFINET_NB_OUT>6</PROFINET_NB_OUT></"
+                 "Par_Gen>",
+                 5, 6, "SERIAL"},
         SizeCase{22, nullptr, 1, 512, "SERIAL"},
-        SizeCase{22, "<Par_Gen><DMX_TYPE>0</DMX_TYPE><PROFINET_NB_OUT>300</PROFINET_NB_OUT><PROFINET_NB_IN>1</PROFINET_NB_IN></Par_Gen>",
+        SizeCase{22,
+                 "<Par_Gen><DMX_TYPE>0</DMX_TYPE><PROFINET_NB_OUT>300</"
+                 "PROFINET_NB_OUT><PROFINET_NB_IN>1</PROFINET_NB_IN></Par_Gen>",
                  300, 1, "SERIAL"},
-        SizeCase{29, "<Par_Gen><DMX_TYPE>1</DMX_TYPE><PROFINET_NB_IN>200</PROFINET_NB_IN></Par_Gen>", 1, 200, "SERIAL"},
+        SizeCase{29,
+                 "<Par_Gen><DMX_TYPE>1</DMX_TYPE><PROFINET_NB_IN>200</PROFINET_NB_IN></Par_Gen>", 1,
+                 200, "SERIAL"},
         SizeCase{29, "<Par_Gen><PROFINET_NB_IN>100</PROFINET_NB_IN></Par_Gen>", 1, 100, "SERIAL"},
         SizeCase{31, nullptr, 512, 512, "SERIAL"}));
 
@@ -354,15 +385,20 @@ INSTANTIATE_TEST_SUITE_P(
     Tables, GsdmlSums,
     ::testing::Values(
         SumCase{"J1939SingleFrameCountsEight", 6,
-                "<Receive_J1939><row PGN=\"1\" TP=\"N\"/><row PGN=\"2\" TP=\" y \" TP_NByte=\"20\"/></Receive_J1939>",
+                "<Receive_J1939><row PGN=\"1\" TP=\"N\"/><row PGN=\"2\" TP=\" y \" "
+                "TP_NByte=\"20\"/></Receive_J1939>",
                 nullptr, 28, 1, false},
         SumCase{"J1939SendMissingCountsEight", 14, nullptr,
-                "<Receive_J1939><row PGN=\"1\"/><row PGN=\"2\" TP_NByte=\"3\"/></Receive_J1939>", 1, 11, false},
+                "<Receive_J1939><row PGN=\"1\"/><row PGN=\"2\" TP_NByte=\"3\"/></Receive_J1939>", 1,
+                11, false},
         SumCase{"J1939TransportRowNeedsCount", 6,
-                "<Receive_J1939><row PGN=\"2\" TP=\"Y\" TP_NByte=\"x\"/></Receive_J1939>", nullptr, 0, 0, true},
+                "<Receive_J1939><row PGN=\"2\" TP=\"Y\" TP_NByte=\"x\"/></Receive_J1939>", nullptr,
+                0, 0, true},
         SumCase{"NmeaFastPacketAndPlainRows", 7,
-                "<Receive_NMEA_2000><row FP=\"Y\" TP_NByte=\"10\"/><row TP=\"N\" FP=\"N\"/></Receive_NMEA_2000>",
-                "<Receive_NMEA_2000><row TP_NByte=\"5\"/><row TP_NByte=\"3\"/></Receive_NMEA_2000>", 18, 8, false},
+                "<Receive_NMEA_2000><row FP=\"Y\" TP_NByte=\"10\"/><row TP=\"N\" "
+                "FP=\"N\"/></Receive_NMEA_2000>",
+                "<Receive_NMEA_2000><row TP_NByte=\"5\"/><row TP_NByte=\"3\"/></Receive_NMEA_2000>",
+                18, 8, false},
         SumCase{"NmeaTransportRowNeedsCount", 28,
                 "<Receive_NMEA_2000><row TP=\"Y\"/></Receive_NMEA_2000>", nullptr, 0, 0, true},
         SumCase{"NmeaSendRowNeedsCount", 28, nullptr,
@@ -403,7 +439,8 @@ TEST_P(GsdmlSplit, ModbusTcpMasterCarriesDataAbove1024InASecondModule) {
                                      .child("DeviceAccessPointList")
                                      .child("DeviceAccessPointItem")
                                      .child("UseableModules");
-  const pugi::xml_node ref2 = useable.find_child_by_attribute("ModuleItemRef", "ModuleItemTarget", "IDM_2");
+  const pugi::xml_node ref2 =
+      useable.find_child_by_attribute("ModuleItemRef", "ModuleItemTarget", "IDM_2");
   EXPECT_EQ(static_cast<bool>(ref2), c.second);
   const bool hasModule2Text = bytes.find("Modbus TCP Device 2") != std::string::npos;
   EXPECT_EQ(hasModule2Text, c.second);
@@ -419,12 +456,19 @@ TEST_P(GsdmlSplit, ModbusTcpMasterCarriesDataAbove1024InASecondModule) {
   const pugi::xml_node record = sub.child("RecordDataList").child("ParameterRecordDataItem");
   EXPECT_STREQ(record.child("Name").attribute("TextId").value(), "IDT_NAME_M2_IDT_REF_channel");
   EXPECT_STREQ(record.child("Ref").attribute("ID").value(), "IDT_REF_reaction_to_cpu_stop");
-  EXPECT_STREQ(record.child("MenuList").last_child().attribute("ID").value(), "IDT_NAME_M2_Base_Parameters");
+  EXPECT_STREQ(record.child("MenuList").last_child().attribute("ID").value(),
+               "IDT_NAME_M2_Base_Parameters");
   // The extra texts follow their module-1 counterparts.
-  const std::string order[] = {"IDT_INFO_M1", "IDT_NAME_M2", "IDT_INFO_M2", "IDT_NAME_FAP",
-                               "IDT_NAME_M1_IDT_REF_channel", "IDT_NAME_M2_IDT_REF_channel",
-                               "IDT_REF_reaction_to_cpu_stop", "IDT_NAME_M1_Base_Parameters",
-                               "IDT_NAME_M2_Base_Parameters", "IDT_ASSIGN_do_set_substitude_values"};
+  const std::string order[] = {"IDT_INFO_M1",
+                               "IDT_NAME_M2",
+                               "IDT_INFO_M2",
+                               "IDT_NAME_FAP",
+                               "IDT_NAME_M1_IDT_REF_channel",
+                               "IDT_NAME_M2_IDT_REF_channel",
+                               "IDT_REF_reaction_to_cpu_stop",
+                               "IDT_NAME_M1_Base_Parameters",
+                               "IDT_NAME_M2_Base_Parameters",
+                               "IDT_ASSIGN_do_set_substitude_values"};
   size_t previous = 0;
   for (const std::string& id : order) {
     const size_t at = bytes.find("<Text TextId=\"" + id + "\"");
@@ -435,8 +479,10 @@ TEST_P(GsdmlSplit, ModbusTcpMasterCarriesDataAbove1024InASecondModule) {
     previous = pos;
   }
   EXPECT_NE(bytes.find("TextId=\"IDT_NAME_M2\" Value=\"Module2\""), std::string::npos);
-  EXPECT_NE(bytes.find("TextId=\"IDT_NAME_M2_IDT_REF_channel\" Value=\"Canale x 2\""), std::string::npos);
-  EXPECT_NE(bytes.find("TextId=\"IDT_NAME_M2_Base_Parameters\" Value=\"Base Parameters 2\""), std::string::npos);
+  EXPECT_NE(bytes.find("TextId=\"IDT_NAME_M2_IDT_REF_channel\" Value=\"Canale x 2\""),
+            std::string::npos);
+  EXPECT_NE(bytes.find("TextId=\"IDT_NAME_M2_Base_Parameters\" Value=\"Base Parameters 2\""),
+            std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GsdmlSplit,
@@ -470,8 +516,11 @@ TEST_P(GsdmlMarks, FollowTheProductsTemplateMarks) {
                                  .child("ApplicationProcess")
                                  .child("DeviceAccessPointList")
                                  .child("DeviceAccessPointItem");
-  EXPECT_STREQ(dap.child("SubslotList").first_child().attribute("SubslotNumber").value(), c.firstSubslot);
-  const pugi::xml_node ar = dap.child("SystemDefinedSubmoduleList").child("InterfaceSubmoduleItem").child("ApplicationRelations");
+  EXPECT_STREQ(dap.child("SubslotList").first_child().attribute("SubslotNumber").value(),
+               c.firstSubslot);
+  const pugi::xml_node ar = dap.child("SystemDefinedSubmoduleList")
+                                .child("InterfaceSubmoduleItem")
+                                .child("ApplicationRelations");
   EXPECT_EQ(static_cast<bool>(ar.attribute("NumberOfAR")), c.numberOfAr);
   const pugi::xml_node io = dap.child("IOConfigData");
   const std::string ioText = std::string(io.attribute("MaxInputLength").value()) + "/" +
@@ -482,29 +531,45 @@ TEST_P(GsdmlMarks, FollowTheProductsTemplateMarks) {
   EXPECT_STREQ(dap.child("ModuleInfo").child("OrderNumber").attribute("Value").value(), c.order);
   const pugi::xml_node m1 = module(doc.document_element(), "IDM_1");
   EXPECT_STREQ(m1.attribute("ModuleIdentNumber").value(), c.moduleIdent);
-  EXPECT_STREQ(m1.child("VirtualSubmoduleList").child("VirtualSubmoduleItem").child("IOData")
-                   .child("Input").child("DataItem").attribute("TextId").value(),
+  EXPECT_STREQ(m1.child("VirtualSubmoduleList")
+                   .child("VirtualSubmoduleItem")
+                   .child("IOData")
+                   .child("Input")
+                   .child("DataItem")
+                   .attribute("TextId")
+                   .value(),
                c.inputTextId);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Products, GsdmlMarks,
-    ::testing::Values(
-        MarkCase{0, "iso-8859-1", "1", true, "0x00000002", "FixedInSlots", "1440/1440/2880", "HDX00-A1", "IDT_Input_1"},
-        MarkCase{3, "iso-8859-1", "1", true, "0x00000002", "FixedInSlots", "250/250/", "HDX03-A1", "IDT_Input_1"},
-        MarkCase{4, "iso-8859-1", "1", true, "0x00000002", "AllowedInSlots", "1440/1440/2880", "HDX04-A1", "IDT_Input"},
-        MarkCase{6, "iso-8859-1", "0", false, "0x00000001", "FixedInSlots", "1440/1440/2880", "HDX06", "IDT_Input_1"},
-        MarkCase{9, "UTF-8", "0", false, "0x00000001", "FixedInSlots", "1440/1440/2880", "HDX09", "IDT_Input_1"},
-        MarkCase{10, "iso-8859-1", "1", true, "0x00000002", "FixedInSlots", "1440/1440/2880", "HDX10-B2", "IDT_Input_1"},
-        MarkCase{14, "iso-8859-1", "1", true, "0x00000002", "FixedInSlots", "1440/1440/2880", "HDX14", "IDT_Input_1"},
-        MarkCase{26, "iso-8859-1", "0", false, "0x00000001", "AllowedInSlots", "1440/1440/2880", "HDX26", "IDT_Input"},
-        MarkCase{31, "iso-8859-1", "0", false, "0x00000001", "FixedInSlots", "1440/1440/2880", "HDX31", "IDT_Input_1"}));
+    ::testing::Values(MarkCase{0, "iso-8859-1", "1", true, "0x00000002", "FixedInSlots",
+                               "1440/1440/2880", "HDX00-A1", "IDT_Input_1"},
+                      MarkCase{3, "iso-8859-1", "1", true, "0x00000002", "FixedInSlots", "250/250/",
+                               "HDX03-A1", "IDT_Input_1"},
+                      MarkCase{4, "iso-8859-1", "1", true, "0x00000002", "AllowedInSlots",
+                               "1440/1440/2880", "HDX04-A1", "IDT_Input"},
+                      MarkCase{6, "iso-8859-1", "0", false, "0x00000001", "FixedInSlots",
+                               "1440/1440/2880", "HDX06", "IDT_Input_1"},
+                      MarkCase{9, "UTF-8", "0", false, "0x00000001", "FixedInSlots",
+                               "1440/1440/2880", "HDX09", "IDT_Input_1"},
+                      MarkCase{10, "iso-8859-1", "1", true, "0x00000002", "FixedInSlots",
+                               "1440/1440/2880", "HDX10-B2", "IDT_Input_1"},
+                      MarkCase{14, "iso-8859-1", "1", true, "0x00000002", "FixedInSlots",
+                               "1440/1440/2880", "HDX14", "IDT_Input_1"},
+                      MarkCase{26, "iso-8859-1", "0", false, "0x00000001", "AllowedInSlots",
+                               "1440/1440/2880", "HDX26", "IDT_Input"},
+                      MarkCase{31, "iso-8859-1", "0", false, "0x00000001", "FixedInSlots",
+                               "1440/1440/2880", "HDX31", "IDT_Input_1"}));
 
 TEST(Gsdml, TextsKeepTheirTrailingBlanks) {
   const std::string bytes = gsdmlFile(9, {1, 1, "s"}, kIdentity);
-  EXPECT_NE(bytes.find("TextId=\"IDT_INFO_DAP1\" Value=\"Profinet SerialPort  Adapter\""), std::string::npos);
-  EXPECT_NE(bytes.find("TextId=\"IDT_NAME_M_PB1\" Value=\"SerialPort  Slave \""), std::string::npos);
-  EXPECT_NE(bytes.find("TextId=\"IDT_PB_Input\" Value=\"Digital input SerialPort \""), std::string::npos);
+  EXPECT_NE(bytes.find("TextId=\"IDT_INFO_DAP1\" Value=\"Profinet SerialPort  Adapter\""),
+            std::string::npos);
+  EXPECT_NE(bytes.find("TextId=\"IDT_NAME_M_PB1\" Value=\"SerialPort  Slave \""),
+            std::string::npos);
+  EXPECT_NE(bytes.find("TextId=\"IDT_PB_Input\" Value=\"Digital input SerialPort \""),
+            std::string::npos);
 }
 
 TEST(Gsdml, NonAsciiStationNameIsACharacterReference) {
@@ -512,8 +577,12 @@ TEST(Gsdml, NonAsciiStationNameIsACharacterReference) {
   EXPECT_NE(bytes.find("DNS_CompatibleName=\"gw&#252;&quot;&apos;\""), std::string::npos);
   pugi::xml_document doc;
   EXPECT_STREQ(root(doc, bytes)
-                   .child("ProfileBody").child("ApplicationProcess").child("DeviceAccessPointList")
-                   .child("DeviceAccessPointItem").attribute("ImplementationType").value(),
+                   .child("ProfileBody")
+                   .child("ApplicationProcess")
+                   .child("DeviceAccessPointList")
+                   .child("DeviceAccessPointItem")
+                   .attribute("ImplementationType")
+                   .value(),
                "gw\xC3\xBC\"'");
 }
 
@@ -521,8 +590,8 @@ TEST(Gsdml, ProductsWithTheGenerator) {
   std::vector<Variant> with;
   for (const VariantInfo& v : allVariants())
     if (hasGsdmlGenerator(v.variant)) with.push_back(v.variant);
-  EXPECT_EQ(with, (std::vector<Variant>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 22, 24,
-                                        25, 26, 27, 28, 29, 31}));
+  EXPECT_EQ(with, (std::vector<Variant>{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                        12, 13, 14, 20, 22, 24, 25, 26, 27, 28, 29, 31}));
   EXPECT_TRUE(hasStep(36, Step::ProfinetXml));
   EXPECT_FALSE(generateGsdml(36, "/nonexistent").ok());
 }
@@ -535,7 +604,8 @@ struct NameCase {
 class GsdmlFileName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(GsdmlFileName, JoinsFixedAndUserParts) {
-  EXPECT_EQ(gsdmlFileName("GSDML-V2.31-Acme-HDX24", GetParam().user, "-20260102.xml"), GetParam().expected);
+  EXPECT_EQ(gsdmlFileName("GSDML-V2.31-Acme-HDX24", GetParam().user, "-20260102.xml"),
+            GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -557,7 +627,8 @@ TEST(Gsdml, FixedPartsCarryVendorWordHardwareCodeAndDate) {
 }
 
 TEST(Gsdml, IdentityDiffersWithinProductPairs) {
-  for (const auto& [a, b] : {std::pair{4, 25}, std::pair{5, 26}, std::pair{0, 27}, std::pair{22, 29}})
+  for (const auto& [a, b] :
+       {std::pair{4, 25}, std::pair{5, 26}, std::pair{0, 27}, std::pair{22, 29}})
     EXPECT_NE(gsdmlIdentity(a).deviceId, gsdmlIdentity(b).deviceId);
   EXPECT_EQ(gsdmlIdentity(0).vendorId.size(), 6u);
   EXPECT_EQ(gsdmlIdentity(0).vendorId.substr(0, 2), "0x");
@@ -565,8 +636,9 @@ TEST(Gsdml, IdentityDiffersWithinProductPairs) {
 
 TEST(Gsdml, ReadsTheConfigurationFolder) {
   test::TempDir dir;
-  test::writeText(dir.path() / "J1939_Rec_Frames.xml",
-                  "<Receive_J1939><row TP=\"Y\" TP_NByte=\"12\"/></Receive_J1939><!--SW_VERSION = 1.209-->");
+  test::writeText(
+      dir.path() / "J1939_Rec_Frames.xml",
+      "<Receive_J1939><row TP=\"Y\" TP_NByte=\"12\"/></Receive_J1939><!--SW_VERSION = 1.209-->");
   const DescribeResult r = generateGsdml(6, dir.path());
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_NE(r.bytes.find("Length=\"12\" TextId=\"IDT_Input_1\""), std::string::npos);

@@ -19,7 +19,9 @@
 namespace tess {
 namespace {
 
-std::filesystem::path toPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
+std::filesystem::path toPath(const QString& path) {
+  return std::filesystem::path(path.toStdU16String());
+}
 
 QString configFolder(const AppContext& c) {
   return QString::fromStdU16String(c.active().path.u16string());
@@ -31,15 +33,17 @@ bool mayWrite(AppContext& c, QWidget* parent, const QString& path, int questionE
   return c.messages().ask(parent, c.tr(questionEntry), MsgIcon::Question);
 }
 
-bool writeResult(AppContext& c, QWidget* parent, const QString& path, const DescribeResult& result) {
+bool writeResult(AppContext& c, QWidget* parent, const QString& path,
+                 const DescribeResult& result) {
   if (!result.ok()) {
     c.messages().error(parent, QString::fromStdString(result.error));
     return false;
   }
   std::string error;
   if (!writeFileAtomic(toPath(path), result.bytes, &error)) {
-    c.messages().error(parent, QStringLiteral("The file could not be written (%1).")
-                                   .arg(QString::fromStdString(error)));
+    c.messages().error(
+        parent,
+        QStringLiteral("The file could not be written (%1).").arg(QString::fromStdString(error)));
     return false;
   }
   return true;
@@ -64,9 +68,9 @@ void ProfinetXmlStep::run(AppContext& c, QWidget* mainWindow) {
 
 bool generateProfinetXml(AppContext& c, QWidget* parent, const QString& fileName) {
   if (!hasGsdmlGenerator(c.variant())) return false;
-  const QString chosen = c.fileDialogs().saveFileName(
-      parent, c.tr(21), QDir(configFolder(c)).filePath(fileName),
-      QStringLiteral("PROFINET XML (%1)").arg(fileName), QString());
+  const QString chosen =
+      c.fileDialogs().saveFileName(parent, c.tr(21), QDir(configFolder(c)).filePath(fileName),
+                                   QStringLiteral("PROFINET XML (%1)").arg(fileName), QString());
   if (chosen.isEmpty()) return false;
   // Only the folder is taken from the dialog; the name is the composed one.
   const QString path = QDir(QFileInfo(chosen).absolutePath()).filePath(fileName);
@@ -90,9 +94,9 @@ bool generateProfibusGsd(AppContext& c, QWidget* parent) {
 }
 
 bool generateCanopenEds(AppContext& c, QWidget* parent, const std::function<LocalDateTime()>& now) {
-  const QString path = c.fileDialogs().saveFileName(
-      parent, c.tr(899), configFolder(c), QStringLiteral("Electronic Data Sheet (*.eds)"),
-      QStringLiteral("eds"));
+  const QString path = c.fileDialogs().saveFileName(parent, c.tr(899), configFolder(c),
+                                                    QStringLiteral("Electronic Data Sheet (*.eds)"),
+                                                    QStringLiteral("eds"));
   if (path.isEmpty()) return false;
   if (!mayWrite(c, parent, path, 335)) return false;
   return writeResult(c, parent, path, generateEds(c.variant(), c.active().path, now()));
@@ -112,8 +116,7 @@ void registerDescribeSteps(StepRegistry& registry) {
   const QDate today = QDate::currentDate();
   auto profinet = std::make_shared<ProfinetXmlStep>(
       QString::fromStdString(gsdmlFixedPart2(today.year(), today.month(), today.day())));
-  registry.add(Step::ProfinetXml,
-               [profinet](AppContext& c, QWidget* w) { profinet->run(c, w); });
+  registry.add(Step::ProfinetXml, [profinet](AppContext& c, QWidget* w) { profinet->run(c, w); });
   registry.add(Step::ProfibusGsd, [](AppContext& c, QWidget* w) { generateProfibusGsd(c, w); });
   registry.add(Step::CanopenEds, [](AppContext& c, QWidget* w) { generateCanopenEds(c, w); });
   registry.add(Step::SnmpMib, [](AppContext& c, QWidget* w) { generateSnmpMib(c, w); });

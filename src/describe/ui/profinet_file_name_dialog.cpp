@@ -94,8 +94,8 @@ void TFProfinetFileName::Btn_OK_Click() {
     m_user->setFocus();
     return;
   }
-  m_fileName = QString::fromStdString(gsdmlFileName(m_fix1->text().toStdString(), user.toStdString(),
-                                                    m_fix2->text().toStdString()));
+  m_fileName = QString::fromStdString(gsdmlFileName(
+      m_fix1->text().toStdString(), user.toStdString(), m_fix2->text().toStdString()));
   accept();
 }
 
