@@ -80,6 +80,10 @@ std::optional<std::string> toWindows1252(std::string_view utf8) {
 DescribeResult eightBitFile(const std::vector<std::string>& lines) {
   DescribeResult result;
   for (size_t n = 0; n < lines.size(); ++n) {
+    for (char ch : lines[n])
+      if ((static_cast<unsigned char>(ch) < 0x20 && ch != '\t') || ch == 0x7F)
+        return DescribeResult::failure("Line " + std::to_string(n + 1) +
+                                       " would hold a line break or another control character.");
     const auto line = toWindows1252(lines[n]);
     if (!line)
       return DescribeResult::failure(

@@ -24,8 +24,8 @@ std::string joinCrLf(const std::vector<std::string>& lines);
 // character that code page cannot write.
 std::optional<std::string> toWindows1252(std::string_view utf8);
 
-// The lines as 8-bit text with CR LF line ends. Lines are UTF-8; a line that cannot be written in
-// the code page stops with a message naming it.
+// The lines as 8-bit text with CR LF line ends. Lines are UTF-8; a line that holds a control
+// character other than tab, or one the code page cannot write, stops with a message naming it.
 DescribeResult eightBitFile(const std::vector<std::string>& lines);
 
 // Checks a text that goes between double quotes on one line of an 8-bit file: no double quote, no

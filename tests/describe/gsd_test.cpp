@@ -386,3 +386,19 @@ TEST(Gsd, VendorNameIsWrittenIn8BitOrRefused) {
 
 } // namespace
 } // namespace tess
+
+namespace tess {
+namespace {
+
+TEST(EightBitText, KeepsTheLineStructure) {
+  DescribeResult r = eightBitFile({"a\tb", "\xC3\xA9\xE2\x82\xAC"});
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.bytes, "a\tb\r\n\xE9\x80\r\n");
+  r = eightBitFile({"ok", "two\rlines"});
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.error.find("Line 2"), std::string::npos);
+  EXPECT_FALSE(eightBitFile({"\xFF"}).ok()); // not UTF-8
+}
+
+} // namespace
+} // namespace tess
