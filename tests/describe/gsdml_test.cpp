@@ -647,3 +647,28 @@ TEST(Gsdml, ReadsTheConfigurationFolder) {
 
 } // namespace
 } // namespace tess
+
+namespace tess {
+namespace {
+
+TEST(Gsdml, OrderNumbersAndFamiliesOfEveryProduct) {
+  const std::pair<Variant, const char*> orders[] = {
+      {0, "HDX00-A1"},  {1, "HDX01-A1"},  {2, "HDX02-A1"},  {3, "HDX03-A1"},  {4, "HDX04-A1"},
+      {5, "HDX05-A1"},  {6, "HDX06"},     {7, "HDX07"},     {8, "HDX08"},     {9, "HDX09"},
+      {10, "HDX10-B2"}, {11, "HDX11"},    {12, "HDX12-A1"}, {13, "HDX13-A1"}, {14, "HDX14"},
+      {20, "HDX20-A1"}, {22, "HDX22-A1"}, {24, "HDX24"},    {25, "HDX25"},    {26, "HDX26"},
+      {27, "HDX27"},    {28, "HDX28"},    {29, "HDX29"},    {31, "HDX31"}};
+  for (const auto& [variant, order] : orders) {
+    const std::string bytes = gsdmlFile(variant, {1, 1, "s"}, kIdentity);
+    EXPECT_NE(bytes.find(std::string("<OrderNumber Value=\"") + order + "\"/>"), std::string::npos)
+        << variant;
+    EXPECT_NE(bytes.find("ProductFamily=\"" + std::string(order).substr(0, 5) + "\""),
+              std::string::npos)
+        << variant;
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_buffer(bytes.data(), bytes.size())) << variant;
+  }
+}
+
+} // namespace
+} // namespace tess
