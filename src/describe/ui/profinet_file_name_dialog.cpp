@@ -48,8 +48,15 @@ TFProfinetFileName::TFProfinetFileName(AppContext& context, const QString& fixed
   m_user = new QLineEdit(this);
   m_user->setObjectName(QStringLiteral("E_XML_User"));
   m_user->setGeometry(userX, 124, fix2X - userX - 8, 24);
-  m_fix2 = label("L_XML_Fix2", fix2X, 126, 90, 22);
+  m_fix2 = label("L_XML_Fix2", fix2X, 126, width() - fix2X - 4, 22);
   m_fix2->setText(fixedPart2);
+  // The name row uses the small font of the original layout so the fixed parts fit their columns.
+  QFont small = m_fix1->font();
+  small.setPixelSize(11);
+  for (QWidget* w : {static_cast<QWidget*>(m_fix1), static_cast<QWidget*>(m_user),
+                     static_cast<QWidget*>(m_fix2)})
+    w->setFont(small);
+  m_fix1->setToolTip(m_fix1->text());
 
   m_ok = new QPushButton(this);
   m_ok->setObjectName(QStringLiteral("Btn_OK"));
