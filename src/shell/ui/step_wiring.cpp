@@ -4,7 +4,11 @@ namespace tess {
 
 // Each subsystem that owns steps declares its register function here and calls it below.
 void registerParamsSteps(StepRegistry& registry);
+void registerDescribeSteps(StepRegistry& registry);
 
-void registerAllSteps(StepRegistry& registry) { registerParamsSteps(registry); }
+void registerAllSteps(StepRegistry& registry) {
+  registerParamsSteps(registry);
+  registerDescribeSteps(registry);
+}
 
 } // namespace tess

@@ -1,0 +1,125 @@
+#include "describe/ui/describe_steps.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+
+#include "describe/eds.h"
+#include "describe/gsd.h"
+#include "describe/gsdml.h"
+#include "describe/mib.h"
+#include "describe/ui/profinet_file_name_dialog.h"
+#include "shell/file_util.h"
+#include "shell/ui/app_context.h"
+#include "shell/ui/file_dialog_service.h"
+#include "shell/ui/message_service.h"
+#include "shell/ui/step_registry.h"
+
+namespace tess {
+namespace {
+
+std::filesystem::path toPath(const QString& path) {
+  return std::filesystem::path(path.toStdU16String());
+}
+
+QString configFolder(const AppContext& c) {
+  return QString::fromStdU16String(c.active().path.u16string());
+}
+
+// Asks before replacing an existing file; true when the file may be written.
+bool mayWrite(AppContext& c, QWidget* parent, const QString& path, int questionEntry) {
+  if (!QFileInfo::exists(path)) return true;
+  return c.messages().ask(parent, c.tr(questionEntry), MsgIcon::Question);
+}
+
+bool writeResult(AppContext& c, QWidget* parent, const QString& path,
+                 const DescribeResult& result) {
+  if (!result.ok()) {
+    c.messages().error(parent, QString::fromStdString(result.error));
+    return false;
+  }
+  std::string error;
+  if (!writeFileAtomic(toPath(path), result.bytes, &error)) {
+    c.messages().error(
+        parent,
+        QStringLiteral("The file could not be written (%1).").arg(QString::fromStdString(error)));
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+void ProfinetXmlStep::run(AppContext& c, QWidget* mainWindow) {
+  if (!hasGsdmlGenerator(c.variant())) {
+    c.messages().information(
+        mainWindow, QStringLiteral("No PROFINET GSDML file can be generated for this product (%1); "
+                                   "no file was written.")
+                        .arg(c.softwareCode()));
+    return;
+  }
+  TFProfinetFileName dialog(c, m_fixedPart2, mainWindow);
+  dialog.setUserPart(m_userPart);
+  const bool ok = dialog.exec() == QDialog::Accepted;
+  m_userPart = dialog.userPart();
+  if (ok) generateProfinetXml(c, mainWindow, dialog.fileName());
+}
+
+bool generateProfinetXml(AppContext& c, QWidget* parent, const QString& fileName) {
+  if (!hasGsdmlGenerator(c.variant())) return false;
+  const QString chosen =
+      c.fileDialogs().saveFileName(parent, c.tr(21), QDir(configFolder(c)).filePath(fileName),
+                                   QStringLiteral("PROFINET XML (%1)").arg(fileName), QString());
+  if (chosen.isEmpty()) return false;
+  // Only the folder is taken from the dialog; the name is the composed one.
+  const QString path = QDir(QFileInfo(chosen).absolutePath()).filePath(fileName);
+  if (!mayWrite(c, parent, path, 196)) return false;
+  return writeResult(c, parent, path, generateGsdml(c.variant(), c.active().path));
+}
+
+bool generateProfibusGsd(AppContext& c, QWidget* parent) {
+  if (!hasGsdGenerator(c.variant())) return false;
+  if (const std::string stop = gsdPrecondition(c.active().path, c.lang()); !stop.empty()) {
+    c.messages().error(parent, QString::fromStdString(stop));
+    return false;
+  }
+  const QString chosen = c.fileDialogs().saveFileName(
+      parent, c.tr(37), configFolder(c), QStringLiteral("Generic Station Description (*.gsd)"),
+      QString());
+  if (chosen.isEmpty()) return false;
+  const QString path = QString::fromStdString(gsdFileName(chosen.toStdString()));
+  if (!mayWrite(c, parent, path, 335)) return false;
+  return writeResult(c, parent, path, generateGsd(c.variant(), c.active().path, c.lang()));
+}
+
+bool generateCanopenEds(AppContext& c, QWidget* parent, const std::function<LocalDateTime()>& now) {
+  const QString path = c.fileDialogs().saveFileName(parent, c.tr(899), configFolder(c),
+                                                    QStringLiteral("Electronic Data Sheet (*.eds)"),
+                                                    QStringLiteral("eds"));
+  if (path.isEmpty()) return false;
+  if (!mayWrite(c, parent, path, 335)) return false;
+  return writeResult(c, parent, path, generateEds(c.variant(), c.active().path, now()));
+}
+
+bool generateSnmpMib(AppContext& c, QWidget* parent) {
+  const QString path = c.fileDialogs().saveFileName(
+      parent, c.tr(962), configFolder(c), QStringLiteral("Management Information Base (*.mib)"),
+      QStringLiteral("mib"));
+  if (path.isEmpty()) return false;
+  if (!mayWrite(c, parent, path, 1103)) return false;
+  return writeResult(c, parent, path, generateMib(c.variant(), c.active().path));
+}
+
+void registerDescribeSteps(StepRegistry& registry) {
+  // The date part of the GSDML name is fixed when the program starts.
+  const QDate today = QDate::currentDate();
+  auto profinet = std::make_shared<ProfinetXmlStep>(
+      QString::fromStdString(gsdmlFixedPart2(today.year(), today.month(), today.day())));
+  registry.add(Step::ProfinetXml, [profinet](AppContext& c, QWidget* w) { profinet->run(c, w); });
+  registry.add(Step::ProfibusGsd, [](AppContext& c, QWidget* w) { generateProfibusGsd(c, w); });
+  registry.add(Step::CanopenEds, [](AppContext& c, QWidget* w) { generateCanopenEds(c, w); });
+  registry.add(Step::SnmpMib, [](AppContext& c, QWidget* w) { generateSnmpMib(c, w); });
+}
+
+} // namespace tess
