@@ -1,5 +1,6 @@
 #include "tables/list_file.h"
 
+#include <algorithm>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -36,9 +37,32 @@ const ListSection* ListFile::section(const std::string& name) const {
 
 namespace {
 
-void readRows(const pugi::xml_node& parent, const std::string& rowElement, ListSection& out) {
+// True when the start tag of the element at `start` ends (">" outside quotes) before `limit`.
+bool tagClosedBefore(const std::string& bytes, std::ptrdiff_t start, std::ptrdiff_t limit) {
+  char quote = 0;
+  for (std::ptrdiff_t i = std::max<std::ptrdiff_t>(start, 0);
+       i < limit && i < static_cast<std::ptrdiff_t>(bytes.size()); ++i) {
+    const char c = bytes[static_cast<size_t>(i)];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Rows of the parent. After a parse error (`errorOffset` >= 0) the tree is the part read before
+// the error; a row whose tag the error cut short is left out.
+void readRows(const pugi::xml_node& parent, const std::string& rowElement, ListSection& out,
+              const std::string& bytes = {}, std::ptrdiff_t errorOffset = -1) {
   for (pugi::xml_node row = parent.child(rowElement.c_str()); row;
        row = row.next_sibling(rowElement.c_str())) {
+    if (errorOffset >= 0 && !row.next_sibling() &&
+        !tagClosedBefore(bytes, row.offset_debug(), errorOffset))
+      break;
     ListRow r;
     for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute())
       r.attributes.emplace_back(a.name(), a.value());
@@ -62,24 +86,39 @@ ListReadResult readListFile(const std::filesystem::path& path,
   }
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
+  std::ptrdiff_t errorOffset = -1;
   if (!parsed) {
+    errorOffset = parsed.offset;
+    const long line = 1 + std::count(bytes.begin(),
+                                     bytes.begin() + std::min<std::ptrdiff_t>(
+                                                         parsed.offset,
+                                                         static_cast<std::ptrdiff_t>(bytes.size())),
+                                     '\n');
     result.error = "The file " + path.string() + " is not well-formed XML (" +
-                   parsed.description() + " at byte " + std::to_string(parsed.offset) + ").";
-    return result;
+                   parsed.description() + " at byte " + std::to_string(parsed.offset) +
+                   ", line " + std::to_string(line) + ").";
   }
+  // After a parse error the part read before it is kept: the rows up to the fault stay.
   const pugi::xml_node root = doc.document_element();
   result.file.root = root.name();
   if (sectionNames.empty()) {
     ListSection s;
-    readRows(root, rowElement, s);
+    readRows(root, rowElement, s, bytes, errorOffset);
     result.file.sections.push_back(std::move(s));
   } else {
     for (const std::string& name : sectionNames) {
       ListSection s;
       s.name = name;
-      if (const pugi::xml_node node = root.child(name.c_str())) readRows(node, rowElement, s);
+      if (const pugi::xml_node node = root.child(name.c_str()))
+        readRows(node, rowElement, s, bytes, errorOffset);
       result.file.sections.push_back(std::move(s));
     }
+  }
+  if (!parsed) {
+    size_t kept = 0;
+    for (const ListSection& s : result.file.sections) kept += s.rows.size();
+    result.error += " The loading stopped after " + std::to_string(kept) + " complete row" +
+                    (kept == 1 ? "" : "s") + ".";
   }
   return result;
 }

@@ -37,8 +37,8 @@ struct ListFile {
 
 struct ListReadResult {
   bool exists = false; // false: no file (the table starts empty)
-  std::string error;   // not empty: the file is not well-formed XML
-  ListFile file;
+  std::string error;   // not empty: the file is not well-formed XML (file, byte and line named)
+  ListFile file;       // after a parse error: the complete rows read before the fault
   bool ok() const { return error.empty(); }
 };
 

@@ -1,0 +1,150 @@
+#include "tables/list_schema.h"
+
+#include <algorithm>
+
+#include "shell/text_util.h"
+
+namespace tess {
+
+namespace {
+
+bool contains(const std::vector<Variant>& set, Variant v) {
+  return std::find(set.begin(), set.end(), v) != set.end();
+}
+
+bool stored(const ColumnSpec& column, Variant variant) {
+  return column.storedIn.empty() || contains(column.storedIn, variant);
+}
+
+std::vector<std::string> presetRow(const GridSpec& grid) {
+  std::vector<std::string> row;
+  row.reserve(grid.columns.size());
+  for (const ColumnSpec& c : grid.columns) row.push_back(c.preset);
+  return row;
+}
+
+} // namespace
+
+bool GridSpec::hidden(int dataColumn, const TableEnv& env) const {
+  const ColumnSpec& c = columns.at(static_cast<size_t>(dataColumn - 1));
+  return contains(c.hiddenIn, env.variant) || (c.hiddenRule && c.hiddenRule(env));
+}
+
+std::string ListSchema::version(Variant variant) const {
+  for (const VersionEntry& e : versions)
+    if (e.variant == variant) return e.version;
+  if (!otherVersion.empty()) return otherVersion;
+  const VariantInfo* info = findVariant(variant);
+  return info ? info->version : std::string();
+}
+
+std::vector<std::string> ListSchema::sectionNames() const {
+  std::vector<std::string> names;
+  for (const GridSpec& g : grids)
+    if (!g.section.empty()) names.push_back(g.section);
+  return names;
+}
+
+TableData emptyTable(const ListSchema& schema, const TableEnv& env) {
+  TableData data;
+  for (const GridSpec& g : schema.grids) {
+    GridData gd;
+    gd.rows.assign(static_cast<size_t>(std::max(0, g.capacity(env))), presetRow(g));
+    data.push_back(std::move(gd));
+  }
+  return data;
+}
+
+int tableEnd(const GridSpec& grid, const GridData& data) {
+  if (grid.noKey) return data.rowCount() + 1;
+  for (int r = 1; r <= data.rowCount(); ++r) {
+    const std::string& key = data.cell(r, grid.keyColumn);
+    if (grid.keyTrimmed ? trim(key).empty() : key.empty()) return r;
+  }
+  return data.rowCount() + 1;
+}
+
+std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListFile& file,
+                      const std::string& fileLabel, TableData& data) {
+  for (size_t gi = 0; gi < schema.grids.size() && gi < data.size(); ++gi) {
+    const GridSpec& grid = schema.grids[gi];
+    GridData& gd = data[gi];
+    const ListSection* section = file.section(grid.section);
+    if (!section) continue;
+    const size_t n = std::min(section->rows.size(), gd.rows.size());
+    for (size_t i = 0; i < n; ++i) {
+      const ListRow& row = section->rows[i];
+      std::vector<std::string> cells = gd.rows[i];
+      for (size_t c = 0; c < grid.columns.size(); ++c) {
+        const ColumnSpec& col = grid.columns[c];
+        if (!stored(col, env.variant)) continue;
+        if (const std::string* v = row.find(col.attribute)) {
+          cells[c] = *v;
+        } else if (col.optional) {
+          cells[c] = col.missingDefault;
+        } else {
+          std::string where = grid.section.empty() ? "" : " of <" + grid.section + ">";
+          return "The file " + fileLabel + " cannot be loaded: row " + std::to_string(i + 1) +
+                 where + " has no attribute \"" + col.attribute + "\". The loading stopped there.";
+        }
+      }
+      gd.rows[i] = std::move(cells);
+    }
+  }
+  return {};
+}
+
+LoadResult loadTable(const ListSchema& schema, const TableEnv& env,
+                     const std::filesystem::path& path, TableData& data) {
+  LoadResult result;
+  const ListReadResult read = readListFile(path, schema.sectionNames(), schema.rowElement);
+  result.exists = read.exists;
+  if (!read.exists) return result;
+  const std::string fillError = fillTable(schema, env, read.file, path.string(), data);
+  result.error = read.ok() ? fillError : read.error;
+  return result;
+}
+
+ListFile tableListFile(const ListSchema& schema, const TableEnv& env, const TableData& data) {
+  ListFile file;
+  file.root = schema.root;
+  for (size_t gi = 0; gi < schema.grids.size(); ++gi) {
+    const GridSpec& grid = schema.grids[gi];
+    ListSection section;
+    section.name = grid.section;
+    if (gi < data.size()) {
+      const GridData& gd = data[gi];
+      const int end = tableEnd(grid, gd);
+      section.rows.reserve(static_cast<size_t>(end - 1));
+      for (int r = 1; r < end; ++r) {
+        ListRow row;
+        row.attributes.reserve(grid.columns.size());
+        for (size_t c = 0; c < grid.columns.size(); ++c)
+          if (stored(grid.columns[c], env.variant))
+            row.attributes.emplace_back(grid.columns[c].attribute, gd.rows[r - 1][c]);
+        section.rows.push_back(std::move(row));
+      }
+    }
+    file.sections.push_back(std::move(section));
+  }
+  return file;
+}
+
+bool saveTable(const ListSchema& schema, const TableEnv& env, const std::filesystem::path& path,
+               const TableData& data, std::string* error) {
+  return writeListFile(path, tableListFile(schema, env, data), schema.version(env.variant), error,
+                       schema.rowElement);
+}
+
+std::vector<std::string> columnItems(const ColumnSpec& column, const TableEnv& env,
+                                     const LanguageTable& lang) {
+  if (column.itemsRule) return column.itemsRule(env);
+  if (!column.itemEntries.empty()) {
+    std::vector<std::string> items;
+    for (int e : column.itemEntries) items.push_back(lang[e]);
+    return items;
+  }
+  return column.items;
+}
+
+} // namespace tess

@@ -1,0 +1,152 @@
+#pragma once
+// List-file schemas as data: one row per column (caption entry, editor kind, attribute, width,
+// hidden rule, default when missing), one entry per grid (section, capacity, key column) and one
+// per file (root, row element, version list, check). One reader and one writer serve every table.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "params/par_gen_file.h"
+#include "shell/language.h"
+#include "shell/variant_registry.h"
+#include "tables/list_file.h"
+
+namespace tess {
+
+enum class EditorKind { Text, List, EditableList, CheckBox };
+
+// What a rule may look at besides the cells: the product and the general parameters.
+struct TableEnv {
+  Variant variant = 0;
+  ParGenFile parGen;
+};
+
+struct ColumnSpec {
+  int captionEntry = -1; // column header
+  EditorKind editor = EditorKind::Text;
+  std::string attribute;
+  int width = 80;     // pixels
+  int maxLength = 0;  // text and editable list; 0 = no limit
+  int hintEntry = -1; // header hint, -1 none
+  // Drop-down items: fixed texts as stored in the file, or language entries, or computed.
+  std::vector<std::string> items;
+  std::vector<int> itemEntries;
+  std::vector<std::string> (*itemsRule)(const TableEnv&) = nullptr;
+  // Loading: a missing attribute gives this default when `optional`, else stops the loading.
+  bool optional = false;
+  std::string missingDefault;
+  std::string preset; // cell text before loading ("Y" for an Enable box)
+  // Hidden in these variants, or when the rule says so. Hidden cells are kept and saved.
+  std::vector<Variant> hiddenIn;
+  bool (*hiddenRule)(const TableEnv&) = nullptr;
+  // The file holds the attribute only in these variants (empty: always).
+  std::vector<Variant> storedIn;
+};
+
+struct GridSpec {
+  std::string objectName;  // "sga", "ACG_Modbus_Read"
+  std::string section;     // section element; empty: rows under the root
+  int pageCaptionEntry = -1; // tab caption when the dialog has two grids
+  int rows = 0;              // capacity: data rows 1..rows
+  int (*rowsRule)(const TableEnv&) = nullptr; // capacity computed from the environment
+  int keyColumn = 1;         // data column (1-based) whose empty cell ends the table
+  bool keyTrimmed = false;
+  bool noKey = false;        // every row is saved (restart, DMX)
+  int numberCaptionEntry = -1; // header of the fixed column 0
+  std::vector<ColumnSpec> columns; // data columns 1..n
+  // Row tools offered on this grid.
+  bool insertDelete = true;
+  bool copyPaste = false;
+  bool csvExport = false;
+  bool firstEnableOnInsert = false; // new rows get "Y" in column 1
+
+  int columnCount() const { return static_cast<int>(columns.size()); }
+  int capacity(const TableEnv& env) const { return rowsRule ? rowsRule(env) : rows; }
+  bool hidden(int dataColumn, const TableEnv& env) const; // dataColumn 1-based
+};
+
+// The cells of one grid: capacity rows of columnCount texts (data columns only).
+struct GridData {
+  std::vector<std::vector<std::string>> rows;
+  std::string& cell(int row, int column) { return rows[row - 1][column - 1]; } // 1-based
+  const std::string& cell(int row, int column) const { return rows[row - 1][column - 1]; }
+  int rowCount() const { return static_cast<int>(rows.size()); }
+};
+using TableData = std::vector<GridData>;
+
+struct CheckContext {
+  const LanguageTable& lang;
+  const TableEnv& env;
+};
+
+// Language entries of a dialog's own controls.
+struct DialogTexts {
+  int caption = -1;     // window caption
+  int description = -1; // L_SW_Desc
+  int ok = -1;
+  int cancel = -1;
+  int insertRow = -1;
+  int deleteRow = -1;
+  int deleteQuestion = -1; // "Are you sure to delete the Row number "
+  int copyRow = -1;
+  int pasteRow = -1;
+  int exportCsv = -1;
+};
+
+struct VersionEntry {
+  Variant variant;
+  const char* version;
+};
+
+struct ListSchema {
+  std::string dialogName; // "TFCAN_Rec_Frames"
+  ProjectFile file;
+  std::string root;
+  std::string rowElement = "row";
+  std::vector<GridSpec> grids;
+  std::vector<VersionEntry> versions;
+  std::string otherVersion; // for a variant the list does not name
+  std::vector<Variant> variants; // products that use the dialog
+  DialogTexts texts;
+  int clientWidth = 700;
+  // The dialog's OK check: the first failure message, empty when every row passes.
+  std::string (*check)(const CheckContext&, const TableData&) = nullptr;
+  // A file whose rows belong one to one, by position, to the rows of grid 0 (the frame mapping).
+  bool hasFollower = false;
+  ProjectFile follower = ProjectFile::ParGen;
+
+  std::string version(Variant variant) const;
+  std::vector<std::string> sectionNames() const;
+};
+
+// The table with every data cell empty, or preset where the column says so.
+TableData emptyTable(const ListSchema& schema, const TableEnv& env);
+
+// Index (1-based) of the first row whose key cell is empty; rowCount+1 when there is none.
+int tableEnd(const GridSpec& grid, const GridData& data);
+
+struct LoadResult {
+  bool exists = false;
+  std::string error; // not empty: the loading stopped; the rows read until then stay
+  bool ok() const { return error.empty(); }
+};
+
+// FormShow's loading: fills `data` (from emptyTable) from the file. A missing file leaves it.
+LoadResult loadTable(const ListSchema& schema, const TableEnv& env,
+                     const std::filesystem::path& path, TableData& data);
+// The same on a file already read.
+std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListFile& file,
+                      const std::string& fileLabel, TableData& data);
+
+// The rows as the OK handler saves them: up to the end of each table, every attribute.
+ListFile tableListFile(const ListSchema& schema, const TableEnv& env, const TableData& data);
+bool saveTable(const ListSchema& schema, const TableEnv& env, const std::filesystem::path& path,
+               const TableData& data, std::string* error = nullptr);
+
+// The drop-down items of a column, texts resolved.
+std::vector<std::string> columnItems(const ColumnSpec& column, const TableEnv& env,
+                                     const LanguageTable& lang);
+
+} // namespace tess

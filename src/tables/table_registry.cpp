@@ -1,0 +1,80 @@
+#include "tables/table_registry.h"
+
+#include "tables/can_frames.h"
+#include "tables/can_info.h"
+
+namespace tess {
+
+std::vector<const ListSchema*> tableSchemas() {
+  return {&canRecFramesSchema(), &canSendFramesSchema()};
+}
+
+const ListSchema* findTableSchema(ProjectFile file) {
+  for (const ListSchema* s : tableSchemas())
+    if (s->file == file) return s;
+  return nullptr;
+}
+
+namespace {
+
+std::filesystem::path pathOf(const std::map<ProjectFile, std::filesystem::path>& paths,
+                             ProjectFile file) {
+  const auto it = paths.find(file);
+  return it == paths.end() ? std::filesystem::path() : it->second;
+}
+
+TableFileCheck checkGridFile(const ListSchema& schema, const TableEnv& env,
+                             const LanguageTable& lang, const std::filesystem::path& path) {
+  TableFileCheck out;
+  out.file = schema.file;
+  TableData data = emptyTable(schema, env);
+  const LoadResult load = loadTable(schema, env, path, data);
+  out.exists = load.exists;
+  if (!load.ok()) {
+    out.message = load.error;
+    return out;
+  }
+  if (!data.empty() && !schema.grids.empty()) out.rows = tableEnd(schema.grids[0], data[0]) - 1;
+  if (schema.check) out.message = schema.check(CheckContext{lang, env}, data);
+  return out;
+}
+
+TableFileCheck checkInfoFile(CanDirection direction, const LanguageTable& lang,
+                             const std::map<ProjectFile, std::filesystem::path>& paths) {
+  const bool rec = direction == CanDirection::Receive;
+  TableFileCheck out;
+  out.file = rec ? ProjectFile::CanRecInfo : ProjectFile::CanSendInfo;
+  const auto infoPath = pathOf(paths, out.file);
+  std::error_code ec;
+  out.exists = std::filesystem::exists(infoPath, ec);
+  const CanInfoLoad load = loadCanInfo(
+      pathOf(paths, rec ? ProjectFile::CanRecFrames : ProjectFile::CanSendFrames), infoPath,
+      direction);
+  out.rows = static_cast<int>(load.frames.size());
+  if (!load.error.empty()) out.message = load.error;
+  else if (rec) out.message = checkCanInfoDuplicates(lang, load.frames);
+  return out;
+}
+
+} // namespace
+
+std::vector<TableFileCheck> checkTableFiles(Variant variant, const LanguageTable& lang,
+                                            const std::map<ProjectFile, std::filesystem::path>& paths) {
+  TableEnv env;
+  env.variant = variant;
+  env.parGen = readParGenFile(pathOf(paths, ProjectFile::ParGen));
+  std::vector<TableFileCheck> out;
+  for (ProjectFile file : projectFiles(variant)) {
+    if (!paths.count(file)) continue;
+    if (const ListSchema* schema = findTableSchema(file)) {
+      out.push_back(checkGridFile(*schema, env, lang, paths.at(file)));
+    } else if (file == ProjectFile::CanRecInfo) {
+      out.push_back(checkInfoFile(CanDirection::Receive, lang, paths));
+    } else if (file == ProjectFile::CanSendInfo) {
+      out.push_back(checkInfoFile(CanDirection::Send, lang, paths));
+    }
+  }
+  return out;
+}
+
+} // namespace tess
