@@ -15,6 +15,13 @@ const ListSchema* findTableSchema(ProjectFile file) {
   return nullptr;
 }
 
+const ListSchema* findListSchema(ProjectFile file) {
+  if (const ListSchema* s = findTableSchema(file)) return s;
+  for (CanDirection d : {CanDirection::Receive, CanDirection::Send})
+    if (canInfoSchema(d).file == file) return &canInfoSchema(d);
+  return nullptr;
+}
+
 namespace {
 
 std::filesystem::path pathOf(const std::map<ProjectFile, std::filesystem::path>& paths,

@@ -14,6 +14,8 @@ namespace tess {
 // The grid tables by file; a new table dialog adds its schema here.
 std::vector<const ListSchema*> tableSchemas();
 const ListSchema* findTableSchema(ProjectFile file);
+// Any list file with a schema, the grid tables and the frame mapping files.
+const ListSchema* findListSchema(ProjectFile file);
 
 struct TableFileCheck {
   ProjectFile file = ProjectFile::ParGen;

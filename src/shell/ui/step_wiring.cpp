@@ -5,10 +5,12 @@ namespace tess {
 // Each subsystem that owns steps declares its register function here and calls it below.
 void registerParamsSteps(StepRegistry& registry);
 void registerDescribeSteps(StepRegistry& registry);
+void registerTableSteps(StepRegistry& registry);
 
 void registerAllSteps(StepRegistry& registry) {
   registerParamsSteps(registry);
   registerDescribeSteps(registry);
+  registerTableSteps(registry);
 }
 
 } // namespace tess

@@ -1,0 +1,329 @@
+#include "tables/ui/table_dialog.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "shell/file_util.h"
+#include "shell/ui/app_context.h"
+#include "shell/ui/file_dialog_service.h"
+#include "shell/ui/message_service.h"
+#include "tables/csv_export.h"
+#include "tables/table_registry.h"
+#include "tables/ui/table_grid.h"
+#include "tables/ui/table_model.h"
+
+namespace tess {
+
+namespace {
+
+QPushButton* button(const char* name, QWidget* parent) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(QLatin1String(name));
+  b->setAutoDefault(false);
+  return b;
+}
+
+bool anyGrid(const ListSchema& s, bool GridSpec::*flag) {
+  for (const GridSpec& g : s.grids)
+    if (g.*flag) return true;
+  return false;
+}
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+} // namespace
+
+TableDialog::TableDialog(AppContext& context, const ListSchema& schema, QWidget* parent)
+    : QDialog(parent), m_context(context), m_schema(schema) {
+  setObjectName(q(schema.dialogName));
+  setModal(true);
+  m_env.variant = context.variant();
+  m_data = emptyTable(schema, m_env);
+
+  auto* layout = new QVBoxLayout(this);
+  m_code = new QLabel(this);
+  m_code->setObjectName(QStringLiteral("L_SW_Code"));
+  m_desc = new QLabel(this);
+  m_desc->setObjectName(QStringLiteral("L_SW_Desc"));
+  QFont big = m_desc->font();
+  big.setBold(true);
+  m_code->setFont(big);
+  m_desc->setFont(big);
+  auto* head = new QHBoxLayout;
+  head->addWidget(m_code);
+  head->addWidget(m_desc, 1);
+  layout->addLayout(head);
+
+  if (schema.grids.size() > 1) {
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(m_pages, 1);
+  }
+  for (size_t i = 0; i < schema.grids.size(); ++i) {
+    const GridSpec& spec = schema.grids[i];
+    auto* grid = new TableGrid(this);
+    grid->setObjectName(q(spec.objectName));
+    auto* model = new TableModel(spec, m_data[i], context.lang(), grid);
+    grid->setTableModel(model);
+    grid->setJumpEnabled([this] { return m_context.settings().enableJumpFieldTables; });
+    grid->setAutoSizeEnabled([this] { return m_context.settings().doubleClickAutoSize; });
+    if (m_pages) {
+      auto* page = new QWidget(m_pages);
+      page->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
+      auto* pl = new QVBoxLayout(page);
+      pl->setContentsMargins(0, 0, 0, 0);
+      pl->addWidget(grid);
+      m_pages->addTab(page, QString());
+    } else {
+      layout->addWidget(grid, 1);
+    }
+    m_grids.push_back(grid);
+    m_models.push_back(model);
+  }
+  m_copied.assign(schema.grids.size(), false);
+
+  auto* buttons = new QHBoxLayout;
+  if (anyGrid(schema, &GridSpec::insertDelete)) {
+    m_insert = button("Btn_InsRow", this);
+    m_delete = button("Btn_DelRow", this);
+    buttons->addWidget(m_insert);
+    buttons->addWidget(m_delete);
+    connect(m_insert, &QPushButton::clicked, this, &TableDialog::insertRowClick);
+    connect(m_delete, &QPushButton::clicked, this, &TableDialog::deleteRowClick);
+  }
+  if (anyGrid(schema, &GridSpec::copyPaste)) {
+    m_copy = button("Btn_Copy_Row", this);
+    m_paste = button("Btn_Paste_Row", this);
+    buttons->addWidget(m_copy);
+    buttons->addWidget(m_paste);
+    connect(m_copy, &QPushButton::clicked, this, &TableDialog::copyRowClick);
+    connect(m_paste, &QPushButton::clicked, this, &TableDialog::pasteRowClick);
+  }
+  if (anyGrid(schema, &GridSpec::csvExport)) {
+    m_csv = button("Btn_Export_CSV", this);
+    buttons->addWidget(m_csv);
+    connect(m_csv, &QPushButton::clicked, this, &TableDialog::exportCsvClick);
+  }
+  buttons->addStretch(1);
+  m_ok = button("Btn_OK", this);
+  m_cancel = button("Btn_Cancel", this);
+  buttons->addWidget(m_ok);
+  buttons->addWidget(m_cancel);
+  layout->addLayout(buttons);
+  connect(m_ok, &QPushButton::clicked, this, &TableDialog::okClick);
+  connect(m_cancel, &QPushButton::clicked, this, &TableDialog::reject);
+  if (m_pages)
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+      const GridSpec& g = m_schema.grids[static_cast<size_t>(currentGrid())];
+      if (m_insert) m_insert->setEnabled(g.insertDelete);
+      if (m_delete) m_delete->setEnabled(g.insertDelete);
+      if (m_copy) m_copy->setEnabled(g.copyPaste);
+      if (m_paste) m_paste->setEnabled(g.copyPaste);
+      if (m_csv) m_csv->setEnabled(g.csvExport);
+    });
+
+  resize(schema.clientWidth, 560);
+  connect(&context, &AppContext::languageChanged, this, &TableDialog::setLang);
+  setLang();
+}
+
+TableDialog::~TableDialog() = default;
+
+int TableDialog::currentGrid() const { return m_pages ? m_pages->currentIndex() : 0; }
+
+void TableDialog::setLang() {
+  const LanguageTable& lang = m_context.lang();
+  const DialogTexts& t = m_schema.texts;
+  auto text = [&](int entry) { return entry >= 0 ? q(lang[entry]) : QString(); };
+  setWindowTitle(text(t.caption));
+  m_code->setText(m_context.softwareCode());
+  m_desc->setText(text(t.description));
+  m_ok->setText(text(t.ok));
+  m_cancel->setText(text(t.cancel));
+  if (m_insert) m_insert->setText(text(t.insertRow));
+  if (m_delete) m_delete->setText(text(t.deleteRow));
+  if (m_copy) m_copy->setText(text(t.copyRow));
+  if (m_paste) m_paste->setText(text(t.pasteRow));
+  if (m_csv) m_csv->setText(text(t.exportCsv));
+  if (m_pages)
+    for (int i = 0; i < m_pages->count(); ++i)
+      m_pages->setTabText(i, text(m_schema.grids[static_cast<size_t>(i)].pageCaptionEntry));
+  for (TableModel* m : m_models) m->retranslate();
+  applyColumns();
+}
+
+void TableDialog::applyColumns() {
+  const LanguageTable& lang = m_context.lang();
+  for (size_t i = 0; i < m_grids.size(); ++i) {
+    const GridSpec& spec = m_schema.grids[i];
+    m_grids[i]->setColumnWidth(0, 40);
+    for (int c = 1; c <= spec.columnCount(); ++c) {
+      m_grids[i]->setColumnWidth(c, spec.columns[static_cast<size_t>(c - 1)].width);
+      m_grids[i]->setColumnHidden(c, spec.hidden(c, m_env));
+      QStringList items;
+      for (const std::string& item :
+           columnItems(spec.columns[static_cast<size_t>(c - 1)], m_env, lang))
+        items << q(item);
+      m_models[i]->setItems(c, items);
+    }
+  }
+}
+
+void TableDialog::formShow() {
+  m_env.variant = m_context.variant();
+  m_env.parGen = readParGenFile(m_context.filePath(ProjectFile::ParGen));
+  for (TableGrid* g : m_grids) g->commitOpenEditor();
+  // The capacity may follow the general parameters (one row per channel).
+  for (size_t i = 0; i < m_grids.size(); ++i) m_models[i]->beginResetModelPublic();
+  m_data = emptyTable(m_schema, m_env);
+  const LoadResult load = loadTable(m_schema, m_env, m_context.filePath(m_schema.file), m_data);
+  for (size_t i = 0; i < m_grids.size(); ++i) {
+    m_models[i]->setGridData(m_data[i]);
+    m_models[i]->endResetModelPublic();
+  }
+  m_copied.assign(m_schema.grids.size(), false);
+  m_rowOps.clear();
+  applyColumns();
+  if (m_pages) m_pages->setCurrentIndex(0);
+  for (TableGrid* g : m_grids) {
+    g->scrollToTop();
+    g->setCurrentIndex(g->model()->index(0, 1));
+  }
+  if (!load.ok()) m_context.messages().error(this, q(load.error));
+}
+
+void TableDialog::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) formShow();
+  QDialog::showEvent(event);
+}
+
+void TableDialog::insertRowClick() {
+  const int gi = currentGrid();
+  TableGrid* grid = m_grids[static_cast<size_t>(gi)];
+  grid->commitOpenEditor();
+  const int row = grid->selectedRow();
+  if (row < 1) return;
+  insertRow(m_schema.grids[static_cast<size_t>(gi)], m_data[static_cast<size_t>(gi)], row);
+  if (gi == 0) m_rowOps.push_back({RowOp::Insert, row});
+  m_models[static_cast<size_t>(gi)]->refreshAll();
+}
+
+void TableDialog::deleteRowClick() {
+  const int gi = currentGrid();
+  TableGrid* grid = m_grids[static_cast<size_t>(gi)];
+  grid->commitOpenEditor();
+  const int row = grid->selectedRow();
+  if (row < 1) return;
+  const QString question = q(m_context.lang()[m_schema.texts.deleteQuestion]) + QString::number(row);
+  if (!m_context.messages().ask(this, question, MsgIcon::Question)) return;
+  deleteRow(m_schema.grids[static_cast<size_t>(gi)], m_data[static_cast<size_t>(gi)], row);
+  if (gi == 0) m_rowOps.push_back({RowOp::Delete, row});
+  m_models[static_cast<size_t>(gi)]->refreshAll();
+}
+
+void TableDialog::copyRowClick() {
+  const int gi = currentGrid();
+  TableGrid* grid = m_grids[static_cast<size_t>(gi)];
+  grid->commitOpenEditor();
+  const int row = grid->selectedRow();
+  if (row < 1) return;
+  QStringList cells;
+  for (const std::string& c : copyRow(m_data[static_cast<size_t>(gi)], row)) cells << q(c);
+  m_context.rowClipboard() = {cells};
+  m_context.rowClipboardSource() = q(m_schema.dialogName + "." + grid->objectName().toStdString());
+  m_copied.assign(m_copied.size(), false);
+  m_copied[static_cast<size_t>(gi)] = true;
+}
+
+void TableDialog::pasteRowClick() {
+  const int gi = currentGrid();
+  TableGrid* grid = m_grids[static_cast<size_t>(gi)];
+  grid->commitOpenEditor();
+  const int row = grid->selectedRow();
+  if (row < 1) return;
+  const LanguageTable& lang = m_context.lang();
+  const QStringList clip =
+      m_context.rowClipboard().isEmpty() ? QStringList() : m_context.rowClipboard().first();
+  const GridSpec& spec = m_schema.grids[static_cast<size_t>(gi)];
+  GridData& data = m_data[static_cast<size_t>(gi)];
+  switch (pasteVerdict(spec, data, row, m_copied[static_cast<size_t>(gi)],
+                       static_cast<size_t>(clip.size()))) {
+  case PasteVerdict::NoCopy: m_context.messages().error(this, q(lang[1102])); return;
+  case PasteVerdict::WrongShape: m_context.messages().error(this, q(lang[1101])); return;
+  case PasteVerdict::AskOverwrite:
+    if (!m_context.messages().ask(this, q(lang[1100]))) return;
+    break;
+  case PasteVerdict::Paste: break;
+  }
+  std::vector<std::string> cells;
+  for (const QString& c : clip) cells.push_back(c.toStdString());
+  pasteRow(data, row, cells);
+  m_models[static_cast<size_t>(gi)]->refreshAll();
+}
+
+void TableDialog::exportCsvClick() {
+  const int gi = currentGrid();
+  const GridSpec& spec = m_schema.grids[static_cast<size_t>(gi)];
+  if (!spec.csvExport) return;
+  m_grids[static_cast<size_t>(gi)]->commitOpenEditor();
+  const LanguageTable& lang = m_context.lang();
+  const QString dir = QString::fromStdString(m_context.active().path.string());
+  const QString name = m_context.fileDialogs().saveFileName(
+      this, QString(), dir, QStringLiteral("CSV File (*.csv)"), QStringLiteral("csv"));
+  if (name.isEmpty()) return;
+  if (QFileInfo::exists(name) &&
+      m_context.messages().show(this, MsgIcon::Question, q(lang[1103]), MsgButtons::YesNoCancel) !=
+          MsgAnswer::Yes)
+    return;
+  std::vector<std::string> captions;
+  std::vector<bool> hidden;
+  for (int c = 1; c <= spec.columnCount(); ++c) {
+    const int entry = spec.columns[static_cast<size_t>(c - 1)].captionEntry;
+    captions.push_back(entry >= 0 ? lang[entry] : std::string());
+    hidden.push_back(spec.hidden(c, m_env));
+  }
+  const std::string text = toWindows1252(csvText(spec, m_data[static_cast<size_t>(gi)], captions, hidden));
+  std::string error;
+  if (!writeFileAtomic(std::filesystem::path(name.toStdString()), text, &error))
+    m_context.messages().error(this, q(error.empty() ? "The file " + name.toStdString() +
+                                                           " cannot be written."
+                                                     : error));
+}
+
+bool TableDialog::okClick() {
+  for (TableGrid* g : m_grids) g->commitOpenEditor();
+  if (m_schema.check) {
+    const std::string message = m_schema.check(CheckContext{m_context.lang(), m_env}, m_data);
+    if (!message.empty()) {
+      m_context.messages().error(this, q(message));
+      return false;
+    }
+  }
+  const auto path = m_context.filePath(m_schema.file);
+  std::string error;
+  if (!saveTable(m_schema, m_env, path, m_data, &error)) {
+    m_context.messages().error(
+        this, q(error.empty() ? "The file " + path.string() + " cannot be written." : error));
+    return false;
+  }
+  // The rows of a file matched to these rows by position follow the inserts and deletes.
+  if (m_schema.hasFollower && !m_rowOps.empty()) {
+    if (const ListSchema* follower = findListSchema(m_schema.follower)) {
+      const std::string followError =
+          followRowOps(*follower, m_env.variant, m_context.filePath(m_schema.follower), m_rowOps,
+                       m_schema.grids[0].capacity(m_env));
+      if (!followError.empty()) m_context.messages().error(this, q(followError));
+    }
+  }
+  m_rowOps.clear();
+  accept();
+  return true;
+}
+
+} // namespace tess
