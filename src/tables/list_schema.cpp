@@ -30,6 +30,8 @@ bool GridSpec::hidden(int dataColumn, const TableEnv& env) const {
   return contains(c.hiddenIn, env.variant) || (c.hiddenRule && c.hiddenRule(env));
 }
 
+bool GridSpec::pageHidden(const TableEnv& env) const { return contains(pageHiddenIn, env.variant); }
+
 std::string ListSchema::version(Variant variant) const {
   for (const VersionEntry& e : versions)
     if (e.variant == variant) return e.version;
@@ -70,7 +72,7 @@ std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListF
     const GridSpec& grid = schema.grids[gi];
     GridData& gd = data[gi];
     const ListSection* section = file.section(grid.section);
-    if (!section) continue;
+    if (!section || grid.pageHidden(env)) continue;
     const size_t n = std::min(section->rows.size(), gd.rows.size());
     for (size_t i = 0; i < n; ++i) {
       const ListRow& row = section->rows[i];
@@ -88,6 +90,7 @@ std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListF
                  where + " has no attribute \"" + col.attribute + "\". The loading stopped there.";
         }
       }
+      if (grid.adaptRow) grid.adaptRow(row, cells);
       gd.rows[i] = std::move(cells);
     }
   }
@@ -112,7 +115,7 @@ ListFile tableListFile(const ListSchema& schema, const TableEnv& env, const Tabl
     const GridSpec& grid = schema.grids[gi];
     ListSection section;
     section.name = grid.section;
-    if (gi < data.size()) {
+    if (gi < data.size() && !grid.pageHidden(env)) {
       const GridData& gd = data[gi];
       const int end = tableEnd(grid, gd);
       section.rows.reserve(static_cast<size_t>(end - 1));

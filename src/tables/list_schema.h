@@ -23,6 +23,8 @@ struct TableEnv {
   ParGenFile parGen;
 };
 
+struct GridData;
+
 struct ColumnSpec {
   int captionEntry = -1; // column header
   EditorKind editor = EditorKind::Text;
@@ -61,10 +63,17 @@ struct GridSpec {
   bool copyPaste = false;
   bool csvExport = false;
   bool firstEnableOnInsert = false; // new rows get "Y" in column 1
+  // The page is not shown, not loaded and saved as an empty section in these variants.
+  std::vector<Variant> pageHiddenIn;
+  // Text of the fixed column 0 for a row; default the row number (1-based).
+  std::string (*rowLabel)(const GridData& data, int row) = nullptr;
+  // A rule for files of an older layout: adjusts a loaded row's cells from the file's attributes.
+  void (*adaptRow)(const ListRow& fileRow, std::vector<std::string>& cells) = nullptr;
 
   int columnCount() const { return static_cast<int>(columns.size()); }
   int capacity(const TableEnv& env) const { return rowsRule ? rowsRule(env) : rows; }
   bool hidden(int dataColumn, const TableEnv& env) const; // dataColumn 1-based
+  bool pageHidden(const TableEnv& env) const;
 };
 
 // The cells of one grid: capacity rows of columnCount texts (data columns only).
@@ -95,6 +104,14 @@ struct DialogTexts {
   int exportCsv = -1;
 };
 
+// A button that sets one column of every row of the visible grid ("Select All", "Clear All").
+struct FillButton {
+  const char* objectName;
+  int captionEntry;
+  int column; // data column, 1-based
+  const char* value;
+};
+
 struct VersionEntry {
   Variant variant;
   const char* version;
@@ -110,6 +127,7 @@ struct ListSchema {
   std::string otherVersion; // for a variant the list does not name
   std::vector<Variant> variants; // products that use the dialog
   DialogTexts texts;
+  std::vector<FillButton> fillButtons;
   int clientWidth = 700;
   // The dialog's OK check: the first failure message, empty when every row passes.
   std::string (*check)(const CheckContext&, const TableData&) = nullptr;

@@ -57,7 +57,7 @@ TableFileCheck checkInfoFile(CanDirection direction, const LanguageTable& lang,
   const CanInfoLoad load = loadCanInfo(
       pathOf(paths, rec ? ProjectFile::CanRecFrames : ProjectFile::CanSendFrames), infoPath,
       direction);
-  out.rows = static_cast<int>(load.frames.size());
+  out.rows = out.exists ? static_cast<int>(load.frames.size()) : 0;
   if (!load.error.empty()) out.message = load.error;
   else if (rec) out.message = checkCanInfoDuplicates(lang, load.frames);
   return out;

@@ -201,3 +201,35 @@ TEST(CanTables, ConfigurationCheckRunsTheDialogChecksOnEveryCanFile) {
 
 } // namespace
 } // namespace tess
+
+namespace tess {
+namespace {
+
+TEST(CanTablesCli, TablesCommandListsTheFilesAndRefusesTheFirstFailure) {
+  test::TempDir home;
+  const std::string h = home.path().string();
+  const auto folder = home.path() / "PROJECTS" / "Line";
+  std::filesystem::create_directories(folder);
+  test::writeText(folder / "CAN_Rec_Frames.xml",
+                  "<PROFINET_to_Receive_CAN><Receive_Frames>"
+                  "<row Cob_Id=\"0x800\" Type=\"2.0A (11 bits)\" Dimension=\"1\" TimeOut=\"0\" Mnemonic=\"\"/>"
+                  "</Receive_Frames></PROFINET_to_Receive_CAN>");
+  const auto bad = test::runCli({"--home", h, "--variant", "0", "tables", "Line"});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.err, "CAN_Rec_Frames.xml: Error row 1!! CAN Cob-Id must be between 0x000 and 0x7FF\n");
+  EXPECT_EQ(bad.out,
+            "CAN_Rec_Frames.xml\tpresent\t1 rows\tError row 1!! CAN Cob-Id must be between 0x000 and 0x7FF\n"
+            "CAN_Send_Frames.xml\tmissing\t0 rows\tOK\n"
+            "CAN_Rec_Info.xml\tmissing\t0 rows\tOK\n"
+            "CAN_Send_Info.xml\tmissing\t0 rows\tOK\n");
+  test::writeText(folder / "CAN_Rec_Frames.xml",
+                  "<PROFINET_to_Receive_CAN><Receive_Frames>"
+                  "<row Cob_Id=\"0x7FF\" Type=\"2.0A (11 bits)\" Dimension=\"1\" TimeOut=\"0\" Mnemonic=\"\"/>"
+                  "</Receive_Frames></PROFINET_to_Receive_CAN>");
+  EXPECT_EQ(test::runCli({"--home", h, "--variant", "0", "tables", "Line"}).exitCode, 0);
+  EXPECT_EQ(test::runCli({"--home", h, "--variant", "0", "tables", "Nope"}).exitCode, 1);
+  EXPECT_EQ(test::runCli({"--home", h, "--variant", "0", "tables"}).exitCode, 2);
+}
+
+} // namespace
+} // namespace tess

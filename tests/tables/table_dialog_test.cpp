@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -374,6 +375,71 @@ TEST_F(TableDialogTest, SchemaOnlyDialogCopiesPastesWithFlagsAndExportsCsv) {
   EXPECT_EQ(messages.lastText(), "File already exists. Do you want to overwrite?");
   EXPECT_EQ(test::readText(csv.toStdString()),
             "RTR;Cob-ID;Mnemonic;\r\nY;7;\"a;b\";\r\nY;7;\"a;b\";\r\n");
+}
+
+// Rules later tables need: numbering of enabled rows, a page hidden by variant, a fill button, an
+// adapter for an older file layout.
+const ListSchema& rulesSchema() {
+  static const ListSchema schema = [] {
+    ListSchema s = twoPageSchema();
+    s.dialogName = "TFRules";
+    s.fillButtons = {{"Btn_Clear_All", 1, 1, "N"}};
+    s.grids[0].rowLabel = [](const GridData& data, int row) -> std::string {
+      if (data.cell(row, 1) != "Y") return "";
+      int n = 0;
+      for (int r = 1; r <= row; ++r) n += data.cell(r, 1) == "Y";
+      return std::to_string(n);
+    };
+    s.grids[0].adaptRow = [](const ListRow& fileRow, std::vector<std::string>& cells) {
+      if (const std::string* old = fileRow.find("Old")) cells[3] = "was " + *old;
+    };
+    s.grids[1].pageHiddenIn = {4};
+    return s;
+  }();
+  return schema;
+}
+
+TEST_F(TableDialogTest, SchemaRulesNumberEnabledRowsHidePagesFillAndAdaptOldRows) {
+  open(4);
+  test::writeText(file(ProjectFile::ModbusSetAccess),
+                  "<Two><Read><row Enable=\"N\" ID=\"1\" Format=\"\" Mnemonic=\"\" Old=\"x\"/>"
+                  "<row Enable=\"Y\" ID=\"2\" Format=\"\" Mnemonic=\"m\"/></Read>"
+                  "<Write><row Enable=\"Y\" ID=\"3\" Format=\"\"/></Write></Two>");
+  TableDialog dialog(*context, rulesSchema());
+  dialog.show();
+  EXPECT_TRUE(messages.shown().isEmpty()) << messages.lastText().toStdString();
+  auto* model = dialog.grid(0)->model();
+  EXPECT_EQ(model->index(0, 0).data().toString(), "");
+  EXPECT_EQ(model->index(1, 0).data().toString(), "1");
+  EXPECT_EQ(model->index(2, 0).data().toString(), "2");
+  EXPECT_EQ(dialog.tableData()[0].cell(1, 4), "was x");
+  model->setData(model->index(0, 1), Qt::Checked, Qt::CheckStateRole);
+  EXPECT_EQ(model->index(2, 0).data().toString(), "3");
+  EXPECT_FALSE(dialog.findChild<QTabWidget*>()->isTabVisible(1));
+  EXPECT_EQ(dialog.tableData()[1].cell(1, 2), ""); // the hidden page is not loaded
+  QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("Btn_Clear_All")), Qt::LeftButton);
+  EXPECT_EQ(dialog.tableData()[0].cell(4, 1), "N");
+  EXPECT_EQ(model->index(1, 0).data().toString(), "");
+  ASSERT_TRUE(dialog.okClick());
+  EXPECT_EQ(test::readText(file(ProjectFile::ModbusSetAccess)),
+            "<Two>\n  <Read>\n"
+            "    <row Enable=\"N\" ID=\"1\" Format=\"\" Mnemonic=\"was x\" />\n"
+            "    <row Enable=\"N\" ID=\"2\" Format=\"\" Mnemonic=\"m\" />\n"
+            "  </Read>\n  <Write />\n</Two>\n<!--SW_VERSION = 1.817-->\n");
+}
+
+TEST_F(TableDialogTest, HeaderDoubleClickSizesTheColumnOnlyWhenTheSettingIsOn) {
+  open(0);
+  TableDialog dialog(*context, canRecFramesSchema());
+  dialog.show();
+  auto* grid = dialog.grid(0);
+  dialog.tableData()[0].cell(1, 5) = std::string(80, 'W');
+  grid->setColumnWidth(5, 30);
+  emit grid->horizontalHeader()->sectionDoubleClicked(5);
+  EXPECT_EQ(grid->columnWidth(5), 30);
+  context->settings().doubleClickAutoSize = true;
+  emit grid->horizontalHeader()->sectionDoubleClicked(5);
+  EXPECT_GT(grid->columnWidth(5), 200);
 }
 
 TEST_F(TableDialogTest, MainWindowStepsOpenTheCanDialogs) {

@@ -71,6 +71,10 @@ TableDialog::TableDialog(AppContext& context, const ListSchema& schema, QWidget*
     grid->setObjectName(q(spec.objectName));
     auto* model = new TableModel(spec, m_data[i], context.lang(), grid);
     grid->setTableModel(model);
+    if (spec.rowLabel)
+      model->setRowLabel([this, i](int row) {
+        return q(m_schema.grids[i].rowLabel(m_data[i], row));
+      });
     grid->setJumpEnabled([this] { return m_context.settings().enableJumpFieldTables; });
     grid->setAutoSizeEnabled([this] { return m_context.settings().doubleClickAutoSize; });
     if (m_pages) {
@@ -109,6 +113,12 @@ TableDialog::TableDialog(AppContext& context, const ListSchema& schema, QWidget*
     m_csv = button("Btn_Export_CSV", this);
     buttons->addWidget(m_csv);
     connect(m_csv, &QPushButton::clicked, this, &TableDialog::exportCsvClick);
+  }
+  for (const FillButton& fill : schema.fillButtons) {
+    QPushButton* b = button(fill.objectName, this);
+    buttons->addWidget(b);
+    m_fills.push_back(b);
+    connect(b, &QPushButton::clicked, this, [this, fill] { fillColumnClick(fill); });
   }
   buttons->addStretch(1);
   m_ok = button("Btn_OK", this);
@@ -151,6 +161,8 @@ void TableDialog::setLang() {
   if (m_copy) m_copy->setText(text(t.copyRow));
   if (m_paste) m_paste->setText(text(t.pasteRow));
   if (m_csv) m_csv->setText(text(t.exportCsv));
+  for (size_t i = 0; i < m_fills.size(); ++i)
+    m_fills[i]->setText(text(m_schema.fillButtons[i].captionEntry));
   if (m_pages)
     for (int i = 0; i < m_pages->count(); ++i)
       m_pages->setTabText(i, text(m_schema.grids[static_cast<size_t>(i)].pageCaptionEntry));
@@ -162,6 +174,7 @@ void TableDialog::applyColumns() {
   const LanguageTable& lang = m_context.lang();
   for (size_t i = 0; i < m_grids.size(); ++i) {
     const GridSpec& spec = m_schema.grids[i];
+    if (m_pages) m_pages->setTabVisible(static_cast<int>(i), !spec.pageHidden(m_env));
     m_grids[i]->setColumnWidth(0, 40);
     for (int c = 1; c <= spec.columnCount(); ++c) {
       m_grids[i]->setColumnWidth(c, spec.columns[static_cast<size_t>(c - 1)].width);
@@ -224,6 +237,15 @@ void TableDialog::deleteRowClick() {
   if (!m_context.messages().ask(this, question, MsgIcon::Question)) return;
   deleteRow(m_schema.grids[static_cast<size_t>(gi)], m_data[static_cast<size_t>(gi)], row);
   if (gi == 0) m_rowOps.push_back({RowOp::Delete, row});
+  m_models[static_cast<size_t>(gi)]->refreshAll();
+}
+
+void TableDialog::fillColumnClick(const FillButton& fill) {
+  const int gi = currentGrid();
+  m_grids[static_cast<size_t>(gi)]->commitOpenEditor();
+  GridData& data = m_data[static_cast<size_t>(gi)];
+  if (fill.column < 1 || fill.column > m_schema.grids[static_cast<size_t>(gi)].columnCount()) return;
+  for (auto& row : data.rows) row[static_cast<size_t>(fill.column - 1)] = fill.value;
   m_models[static_cast<size_t>(gi)]->refreshAll();
 }
 

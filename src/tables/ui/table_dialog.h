@@ -42,6 +42,8 @@ public:
   void copyRowClick();
   void pasteRowClick();
   void exportCsvClick();
+  // A fill button: one column of every row of the visible grid set to its value.
+  void fillColumnClick(const FillButton& fill);
   // OK: check, save, close; false when the dialog stays open.
   bool okClick();
 
@@ -69,6 +71,7 @@ private:
   QPushButton* m_copy = nullptr;
   QPushButton* m_paste = nullptr;
   QPushButton* m_csv = nullptr;
+  std::vector<QPushButton*> m_fills;
 };
 
 } // namespace tess

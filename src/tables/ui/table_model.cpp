@@ -75,6 +75,8 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
   if (cell == text) return true;
   cell = std::move(text);
   emit dataChanged(index, index);
+  // A row label may count rows by their cells (enabled rows only).
+  if (m_grid.rowLabel) emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, 0));
   emit edited();
   return true;
 }
