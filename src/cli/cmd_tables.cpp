@@ -41,8 +41,7 @@ int runTables(CliContext& c, const CliArgs& argsIn) {
   return kDone;
 }
 
-const CliRegistrar kTables({"tables",
-                            "tables NAME [--json]          check and list the list files",
+const CliRegistrar kTables({"tables", "tables NAME [--json]          check and list the list files",
                             runTables});
 
 } // namespace

@@ -10,8 +10,8 @@ namespace tess {
 namespace {
 
 const std::vector<Variant> kCanVariants = {0, 15, 27, 34};
-const std::vector<VersionEntry> kCanVersions = {{0, "1.115"}, {15, "1.202"}, {27, "1.000"},
-                                                {34, "1.000"}};
+const std::vector<VersionEntry> kCanVersions = {
+    {0, "1.115"}, {15, "1.202"}, {27, "1.000"}, {34, "1.000"}};
 
 ColumnSpec text(int caption, const char* attribute, int width) {
   ColumnSpec c;
@@ -63,8 +63,13 @@ ListSchema makeRecSchema() {
   s.root = "PROFINET_to_Receive_CAN";
   s.versions = kCanVersions;
   s.variants = kCanVariants;
-  s.texts = {.caption = 296, .description = 297, .ok = 298, .cancel = 299, .insertRow = 301,
-             .deleteRow = 300, .deleteQuestion = 314};
+  s.texts = {.caption = 296,
+             .description = 297,
+             .ok = 298,
+             .cancel = 299,
+             .insertRow = 301,
+             .deleteRow = 300,
+             .deleteQuestion = 314};
   s.clientWidth = 640;
   GridSpec g;
   g.objectName = "sga";
@@ -72,8 +77,7 @@ ListSchema makeRecSchema() {
   g.rows = 500;
   g.numberCaptionEntry = 302;
   g.columns = {text(303, "Cob_Id", 90), list(304, "Type", 120, {kCanType11, kCanType29}),
-               text(305, "Dimension", 80), text(306, "TimeOut", 80),
-               text(307, "Mnemonic", 200)};
+               text(305, "Dimension", 80), text(306, "TimeOut", 80), text(307, "Mnemonic", 200)};
   s.grids = {g};
   s.check = checkCanRecFrames;
   s.hasFollower = true;
@@ -88,8 +92,13 @@ ListSchema makeSendSchema() {
   s.root = "PROFINET_to_Send_CAN";
   s.versions = kCanVersions;
   s.variants = kCanVariants;
-  s.texts = {.caption = 315, .description = 316, .ok = 317, .cancel = 318, .insertRow = 320,
-             .deleteRow = 319, .deleteQuestion = 334};
+  s.texts = {.caption = 315,
+             .description = 316,
+             .ok = 317,
+             .cancel = 318,
+             .insertRow = 320,
+             .deleteRow = 319,
+             .deleteQuestion = 334};
   s.clientWidth = 820;
   GridSpec g;
   g.objectName = "sga";

@@ -139,8 +139,9 @@ bool saveCanInfo(const std::filesystem::path& infoFile, CanDirection direction, 
   for (const CanFrameMap& f : frames) {
     ListRow row;
     for (int k = 1; k <= 8; ++k)
-      row.attributes.emplace_back("B" + std::to_string(k),
-                                  std::to_string(k <= f.dim ? f.pos[static_cast<size_t>(k - 1)] : -1));
+      row.attributes.emplace_back(
+          "B" + std::to_string(k),
+          std::to_string(k <= f.dim ? f.pos[static_cast<size_t>(k - 1)] : -1));
     section.rows.push_back(std::move(row));
   }
   file.sections.push_back(std::move(section));

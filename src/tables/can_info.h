@@ -44,7 +44,8 @@ std::string bytePositionMessage(const LanguageTable& lang, CanDirection directio
                                 int numByteMax);
 
 // The receive dialog's OK check: no array position used twice.
-std::string checkCanInfoDuplicates(const LanguageTable& lang, const std::vector<CanFrameMap>& frames);
+std::string checkCanInfoDuplicates(const LanguageTable& lang,
+                                   const std::vector<CanFrameMap>& frames);
 
 bool saveCanInfo(const std::filesystem::path& infoFile, CanDirection direction, Variant variant,
                  const std::vector<CanFrameMap>& frames, std::string* error = nullptr);

@@ -95,8 +95,8 @@ ListReadResult readListFile(const std::filesystem::path& path,
                                                          static_cast<std::ptrdiff_t>(bytes.size())),
                                      '\n');
     result.error = "The file " + path.string() + " is not well-formed XML (" +
-                   parsed.description() + " at byte " + std::to_string(parsed.offset) +
-                   ", line " + std::to_string(line) + ").";
+                   parsed.description() + " at byte " + std::to_string(parsed.offset) + ", line " +
+                   std::to_string(line) + ").";
   }
   // After a parse error the part read before it is kept: the rows up to the fault stay.
   const pugi::xml_node root = doc.document_element();
@@ -116,7 +116,8 @@ ListReadResult readListFile(const std::filesystem::path& path,
   }
   if (!parsed) {
     size_t kept = 0;
-    for (const ListSection& s : result.file.sections) kept += s.rows.size();
+    for (const ListSection& s : result.file.sections)
+      kept += s.rows.size();
     result.error += " The loading stopped after " + std::to_string(kept) + " complete row" +
                     (kept == 1 ? "" : "s") + ".";
   }
@@ -132,7 +133,8 @@ std::string listFileXml(const ListFile& file, const std::string& version,
     pugi::xml_node parent = s.name.empty() ? root : root.append_child(s.name.c_str());
     for (const ListRow& r : s.rows) {
       pugi::xml_node row = parent.append_child(rowElement.c_str());
-      for (const auto& [key, val] : r.attributes) row.append_attribute(key.c_str()) = val.c_str();
+      for (const auto& [key, val] : r.attributes)
+        row.append_attribute(key.c_str()) = val.c_str();
     }
   }
   std::ostringstream out;
@@ -141,8 +143,7 @@ std::string listFileXml(const ListFile& file, const std::string& version,
 }
 
 bool writeListFile(const std::filesystem::path& path, const ListFile& file,
-                   const std::string& version, std::string* error,
-                   const std::string& rowElement) {
+                   const std::string& version, std::string* error, const std::string& rowElement) {
   return writeFileAtomic(path, listFileXml(file, version, rowElement), error);
 }
 

@@ -19,7 +19,8 @@ bool stored(const ColumnSpec& column, Variant variant) {
 std::vector<std::string> presetRow(const GridSpec& grid) {
   std::vector<std::string> row;
   row.reserve(grid.columns.size());
-  for (const ColumnSpec& c : grid.columns) row.push_back(c.preset);
+  for (const ColumnSpec& c : grid.columns)
+    row.push_back(c.preset);
   return row;
 }
 
@@ -144,7 +145,8 @@ std::vector<std::string> columnItems(const ColumnSpec& column, const TableEnv& e
   if (column.itemsRule) return column.itemsRule(env);
   if (!column.itemEntries.empty()) {
     std::vector<std::string> items;
-    for (int e : column.itemEntries) items.push_back(lang[e]);
+    for (int e : column.itemEntries)
+      items.push_back(lang[e]);
     return items;
   }
   return column.items;

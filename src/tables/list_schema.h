@@ -48,15 +48,15 @@ struct ColumnSpec {
 };
 
 struct GridSpec {
-  std::string objectName;  // "sga", "ACG_Modbus_Read"
-  std::string section;     // section element; empty: rows under the root
-  int pageCaptionEntry = -1; // tab caption when the dialog has two grids
-  int rows = 0;              // capacity: data rows 1..rows
+  std::string objectName;                     // "sga", "ACG_Modbus_Read"
+  std::string section;                        // section element; empty: rows under the root
+  int pageCaptionEntry = -1;                  // tab caption when the dialog has two grids
+  int rows = 0;                               // capacity: data rows 1..rows
   int (*rowsRule)(const TableEnv&) = nullptr; // capacity computed from the environment
-  int keyColumn = 1;         // data column (1-based) whose empty cell ends the table
+  int keyColumn = 1; // data column (1-based) whose empty cell ends the table
   bool keyTrimmed = false;
-  bool noKey = false;        // every row is saved (restart, DMX)
-  int numberCaptionEntry = -1; // header of the fixed column 0
+  bool noKey = false;              // every row is saved (restart, DMX)
+  int numberCaptionEntry = -1;     // header of the fixed column 0
   std::vector<ColumnSpec> columns; // data columns 1..n
   // Row tools offered on this grid.
   bool insertDelete = true;
@@ -124,7 +124,7 @@ struct ListSchema {
   std::string rowElement = "row";
   std::vector<GridSpec> grids;
   std::vector<VersionEntry> versions;
-  std::string otherVersion; // for a variant the list does not name
+  std::string otherVersion;      // for a variant the list does not name
   std::vector<Variant> variants; // products that use the dialog
   DialogTexts texts;
   std::vector<FillButton> fillButtons;

@@ -16,13 +16,15 @@ std::vector<std::string> blankRow(const GridSpec& grid) {
 
 void insertRow(const GridSpec& grid, GridData& data, int row) {
   if (row < 1 || row > data.rowCount()) return;
-  for (int k = data.rowCount() - 1; k >= row; --k) data.rows[k] = data.rows[k - 1];
+  for (int k = data.rowCount() - 1; k >= row; --k)
+    data.rows[k] = data.rows[k - 1];
   data.rows[row - 1] = blankRow(grid);
 }
 
 void deleteRow(const GridSpec& grid, GridData& data, int row) {
   if (row < 1 || row > data.rowCount()) return;
-  for (int k = row; k < data.rowCount(); ++k) data.rows[k - 1] = data.rows[k];
+  for (int k = row; k < data.rowCount(); ++k)
+    data.rows[k - 1] = data.rows[k];
   data.rows.back().assign(grid.columns.size(), std::string());
 }
 
@@ -45,7 +47,8 @@ PasteVerdict pasteVerdict(const GridSpec& grid, const GridData& data, int row, b
 void pasteRow(GridData& data, int row, const std::vector<std::string>& clipboard) {
   if (row < 1 || row > data.rowCount()) return;
   auto& cells = data.rows[row - 1];
-  for (size_t j = 0; j < clipboard.size() && j < cells.size(); ++j) cells[j] = clipboard[j];
+  for (size_t j = 0; j < clipboard.size() && j < cells.size(); ++j)
+    cells[j] = clipboard[j];
 }
 
 } // namespace tess

@@ -20,9 +20,9 @@ void deleteRow(const GridSpec& grid, GridData& data, int row);
 std::vector<std::string> copyRow(const GridData& data, int row);
 
 enum class PasteVerdict {
-  NoCopy,        // this grid's copy flag is off: "Error!!! Copy a valid row before Paste it"
-  WrongShape,    // the clipboard holds another row shape: "Error in the Copy values!!! ..."
-  AskOverwrite,  // the row holds text: "Row Already used. Do you want to overwrite the values?"
+  NoCopy,       // this grid's copy flag is off: "Error!!! Copy a valid row before Paste it"
+  WrongShape,   // the clipboard holds another row shape: "Error in the Copy values!!! ..."
+  AskOverwrite, // the row holds text: "Row Already used. Do you want to overwrite the values?"
   Paste,
 };
 PasteVerdict pasteVerdict(const GridSpec& grid, const GridData& data, int row, bool copiedHere,

@@ -54,19 +54,22 @@ TableFileCheck checkInfoFile(CanDirection direction, const LanguageTable& lang,
   const auto infoPath = pathOf(paths, out.file);
   std::error_code ec;
   out.exists = std::filesystem::exists(infoPath, ec);
-  const CanInfoLoad load = loadCanInfo(
-      pathOf(paths, rec ? ProjectFile::CanRecFrames : ProjectFile::CanSendFrames), infoPath,
-      direction);
+  const CanInfoLoad load =
+      loadCanInfo(pathOf(paths, rec ? ProjectFile::CanRecFrames : ProjectFile::CanSendFrames),
+                  infoPath, direction);
   out.rows = out.exists ? static_cast<int>(load.frames.size()) : 0;
-  if (!load.error.empty()) out.message = load.error;
-  else if (rec) out.message = checkCanInfoDuplicates(lang, load.frames);
+  if (!load.error.empty())
+    out.message = load.error;
+  else if (rec)
+    out.message = checkCanInfoDuplicates(lang, load.frames);
   return out;
 }
 
 } // namespace
 
-std::vector<TableFileCheck> checkTableFiles(Variant variant, const LanguageTable& lang,
-                                            const std::map<ProjectFile, std::filesystem::path>& paths) {
+std::vector<TableFileCheck>
+checkTableFiles(Variant variant, const LanguageTable& lang,
+                const std::map<ProjectFile, std::filesystem::path>& paths) {
   TableEnv env;
   env.variant = variant;
   env.parGen = readParGenFile(pathOf(paths, ProjectFile::ParGen));

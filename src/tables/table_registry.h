@@ -25,7 +25,8 @@ struct TableFileCheck {
 };
 
 // Checks each list file of the variant that this subsystem owns, in the variant's file order.
-std::vector<TableFileCheck> checkTableFiles(Variant variant, const LanguageTable& lang,
-                                            const std::map<ProjectFile, std::filesystem::path>& paths);
+std::vector<TableFileCheck>
+checkTableFiles(Variant variant, const LanguageTable& lang,
+                const std::map<ProjectFile, std::filesystem::path>& paths);
 
 } // namespace tess

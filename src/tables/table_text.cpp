@@ -10,8 +10,8 @@ std::int32_t cellInt(std::string_view text, std::int32_t fallback) {
   const std::string_view t = trim(text);
   const auto v = parseInteger(t);
   if (!v) return fallback;
-  const bool hex = t.find('$') != std::string_view::npos || t.find("0x") != std::string_view::npos ||
-                   t.find("0X") != std::string_view::npos;
+  const bool hex = t.find('$') != std::string_view::npos ||
+                   t.find("0x") != std::string_view::npos || t.find("0X") != std::string_view::npos;
   if (hex) {
     // Hexadecimal text fills 32 bits: values up to 0xFFFFFFFF wrap like the platform's reading.
     const long long mag = *v < 0 ? -*v : *v;
@@ -19,7 +19,8 @@ std::int32_t cellInt(std::string_view text, std::int32_t fallback) {
     const auto bits = static_cast<std::uint32_t>(static_cast<unsigned long long>(*v) & 0xFFFFFFFFu);
     return static_cast<std::int32_t>(bits);
   }
-  if (*v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max())
+  if (*v < std::numeric_limits<std::int32_t>::min() ||
+      *v > std::numeric_limits<std::int32_t>::max())
     return fallback;
   return static_cast<std::int32_t>(*v);
 }

@@ -28,8 +28,10 @@ std::string runCheck(const FrameCase& c, int atRow) {
         c.send ? std::vector<std::string>{"1", kCanType11, "1", "N", "On Timer", "10", ""}
                : std::vector<std::string>{"1", kCanType11, "1", "10", ""};
   auto& row = data[0].rows[static_cast<size_t>(atRow - 1)];
-  if (c.send) row = {c.row[0], c.row[1], c.row[2], "N", "On Timer", c.row[3], "m"};
-  else row = {c.row[0], c.row[1], c.row[2], c.row[3], "m"};
+  if (c.send)
+    row = {c.row[0], c.row[1], c.row[2], "N", "On Timer", c.row[3], "m"};
+  else
+    row = {c.row[0], c.row[1], c.row[2], c.row[3], "m"};
   return (c.send ? checkCanSendFrames : checkCanRecFrames)(CheckContext{lang, env}, data);
 }
 
@@ -37,30 +39,49 @@ TEST(CanFrames, ChecksAndTheirExactMessages) {
   const std::string err3 = "Error row 3";
   const FrameCase cases[] = {
       {false, {"0x7FF", "2.0A (11 bits)", "8", "0"}, ""},
-      {false, {"0x800", "2.0A (11 bits)", "8", "0"}, err3 + "!! CAN Cob-Id must be between 0x000 and 0x7FF"},
+      {false,
+       {"0x800", "2.0A (11 bits)", "8", "0"},
+       err3 + "!! CAN Cob-Id must be between 0x000 and 0x7FF"},
       {false, {"0x800", "2.0B (29 bits)", "8", "0"}, ""},
       {false, {"0x1FFFFFFF", "2.0B (29 bits)", "1", "0"}, ""},
       {false, {"$1FFFFFFF", "2.0B (29 bits)", "1", "0"}, ""},
-      {false, {"0x20000000", "2.0B (29 bits)", "1", "0"},
+      {false,
+       {"0x20000000", "2.0B (29 bits)", "1", "0"},
        err3 + "!! CAN Cob-Id must be between 0x000 and 0x1FFFFFFF"},
-      {false, {"abc", "2.0A (11 bits)", "1", "0"}, err3 + "!! CAN Cob-Id must be between 0x000 and 0x7FF"},
-      {false, {"abc", "2.0B (29 bits)", "1", "0"},
+      {false,
+       {"abc", "2.0A (11 bits)", "1", "0"},
+       err3 + "!! CAN Cob-Id must be between 0x000 and 0x7FF"},
+      {false,
+       {"abc", "2.0B (29 bits)", "1", "0"},
        err3 + "!! CAN Cob-Id must be between 0x000 and 0x1FFFFFFF"},
-      {false, {"-1", "2.0B (29 bits)", "1", "0"},
+      {false,
+       {"-1", "2.0B (29 bits)", "1", "0"},
        err3 + "!! CAN Cob-Id must be between 0x000 and 0x1FFFFFFF"},
       {false, {"0x7FF", "  2.0a (11 BITS) ", "1", "0"}, ""},
-      {false, {"0x800", " 2.0a (11 bits)", "1", "0"}, err3 + "!! CAN Cob-Id must be between 0x000 and 0x7FF"},
-      {false, {"1", "  ", "1", "0"}, err3 + "!! Cob-Id Type must be 2.0A (11 bits) or 2.0B (29 bits)"},
+      {false,
+       {"0x800", " 2.0a (11 bits)", "1", "0"},
+       err3 + "!! CAN Cob-Id must be between 0x000 and 0x7FF"},
+      {false,
+       {"1", "  ", "1", "0"},
+       err3 + "!! Cob-Id Type must be 2.0A (11 bits) or 2.0B (29 bits)"},
       {false, {"1", "2.0A (11 bits)", "0", "0"}, err3 + "!! CAN Dimension must be between 1 and 8"},
       {false, {"1", "2.0A (11 bits)", "9", "0"}, err3 + "!! CAN Dimension must be between 1 and 8"},
       {false, {"1", "2.0A (11 bits)", "8", "10000000"}, ""},
-      {false, {"1", "2.0A (11 bits)", "8", "10000001"}, err3 + "!! TimeOut must be between 0 and 10000000 ms"},
-      {false, {"1", "2.0A (11 bits)", "8", ""}, err3 + "!! TimeOut must be between 0 and 10000000 ms"},
+      {false,
+       {"1", "2.0A (11 bits)", "8", "10000001"},
+       err3 + "!! TimeOut must be between 0 and 10000000 ms"},
+      {false,
+       {"1", "2.0A (11 bits)", "8", ""},
+       err3 + "!! TimeOut must be between 0 and 10000000 ms"},
       {true, {"1", "2.0A (11 bits)", "0", "0"}, ""},
       {true, {"1", "2.0A (11 bits)", "9", "0"}, err3 + "!! CAN Dimension must be between 0 and 8"},
-      {true, {"0x800", "2.0A (11 bits)", "1", "0"}, err3 + "!! CAN Cob-Id must be between 0x000 and 0x7FF"},
+      {true,
+       {"0x800", "2.0A (11 bits)", "1", "0"},
+       err3 + "!! CAN Cob-Id must be between 0x000 and 0x7FF"},
       {true, {"1", "", "1", "0"}, err3 + "!! Cob-Id Type must be 2.0A (11 bits) or 2.0B (29 bits)"},
-      {true, {"1", "2.0B (29 bits)", "1", "x"}, err3 + "!! TimeOut must be between 0 and 10000000 ms"},
+      {true,
+       {"1", "2.0B (29 bits)", "1", "x"},
+       err3 + "!! TimeOut must be between 0 and 10000000 ms"},
   };
   for (const FrameCase& c : cases)
     EXPECT_EQ(runCheck(c, 3), c.expected) << (c.send ? "send " : "rec ") << c.row[0] << " / "
@@ -107,13 +128,15 @@ TEST(CanInfo, ShortFrameMapsOnlyItsBytesAndSavesTheRestAsNone) {
   test::TempDir dir;
   const auto frames = dir.path() / "CAN_Rec_Frames.xml";
   const auto info = dir.path() / "CAN_Rec_Info.xml";
-  test::writeText(frames, "<PROFINET_to_Receive_CAN><Receive_Frames>"
-                          "<row Cob_Id=\"0x100\" Type=\"t\" Dimension=\"3\" TimeOut=\"0\" Mnemonic=\"\"/>"
-                          "<row Cob_Id=\"0x200\" Type=\"t\" Dimension=\"8\" TimeOut=\"0\" Mnemonic=\"\"/>"
-                          "</Receive_Frames></PROFINET_to_Receive_CAN>");
-  test::writeText(info, "<Receive_Frames_Info>"
-                        "<row B1=\"0\" B2=\"1\" B3=\"2\" B4=\"3\" B5=\"4\" B6=\"5\" B7=\"6\" B8=\"7\"/>"
-                        "</Receive_Frames_Info>");
+  test::writeText(frames,
+                  "<PROFINET_to_Receive_CAN><Receive_Frames>"
+                  "<row Cob_Id=\"0x100\" Type=\"t\" Dimension=\"3\" TimeOut=\"0\" Mnemonic=\"\"/>"
+                  "<row Cob_Id=\"0x200\" Type=\"t\" Dimension=\"8\" TimeOut=\"0\" Mnemonic=\"\"/>"
+                  "</Receive_Frames></PROFINET_to_Receive_CAN>");
+  test::writeText(info,
+                  "<Receive_Frames_Info>"
+                  "<row B1=\"0\" B2=\"1\" B3=\"2\" B4=\"3\" B5=\"4\" B6=\"5\" B7=\"6\" B8=\"7\"/>"
+                  "</Receive_Frames_Info>");
   const CanInfoLoad load = loadCanInfo(frames, info, CanDirection::Receive);
   ASSERT_EQ(load.error, "");
   ASSERT_EQ(load.frames.size(), 2u);
@@ -121,12 +144,13 @@ TEST(CanInfo, ShortFrameMapsOnlyItsBytesAndSavesTheRestAsNone) {
   EXPECT_EQ(load.frames[0].pos, (std::array<int, 8>{0, 1, 2, -1, -1, -1, -1, -1}));
   EXPECT_EQ(load.frames[1].pos, (std::array<int, 8>{-1, -1, -1, -1, -1, -1, -1, -1}));
   ASSERT_TRUE(saveCanInfo(info, CanDirection::Receive, 27, load.frames));
-  EXPECT_EQ(test::readText(info),
-            "<Receive_Frames_Info>\n"
-            "  <row B1=\"0\" B2=\"1\" B3=\"2\" B4=\"-1\" B5=\"-1\" B6=\"-1\" B7=\"-1\" B8=\"-1\" />\n"
-            "  <row B1=\"-1\" B2=\"-1\" B3=\"-1\" B4=\"-1\" B5=\"-1\" B6=\"-1\" B7=\"-1\" B8=\"-1\" />\n"
-            "</Receive_Frames_Info>\n"
-            "<!--SW_VERSION = 1.000-->\n");
+  EXPECT_EQ(
+      test::readText(info),
+      "<Receive_Frames_Info>\n"
+      "  <row B1=\"0\" B2=\"1\" B3=\"2\" B4=\"-1\" B5=\"-1\" B6=\"-1\" B7=\"-1\" B8=\"-1\" />\n"
+      "  <row B1=\"-1\" B2=\"-1\" B3=\"-1\" B4=\"-1\" B5=\"-1\" B6=\"-1\" B7=\"-1\" B8=\"-1\" />\n"
+      "</Receive_Frames_Info>\n"
+      "<!--SW_VERSION = 1.000-->\n");
 }
 
 TEST(CanInfo, ReceivePositionUsedTwiceNamesBothFrames) {
@@ -163,7 +187,8 @@ TEST(CanInfo, MappingRowsFollowInsertedAndDeletedFrames) {
   // The capacity bounds the file as it bounds the grid; a missing file stays missing.
   ASSERT_EQ(followRowOps(canInfoSchema(CanDirection::Send), 0, info, {{RowOp::Insert, 1}}, 3), "");
   EXPECT_EQ(readListFile(info, {}).file.sections[0].rows.size(), 3u);
-  EXPECT_EQ(followRowOps(canInfoSchema(CanDirection::Send), 0, dir.path() / "none.xml", ops, 500), "");
+  EXPECT_EQ(followRowOps(canInfoSchema(CanDirection::Send), 0, dir.path() / "none.xml", ops, 500),
+            "");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.xml"));
 }
 
@@ -171,16 +196,18 @@ TEST(CanTables, ConfigurationCheckRunsTheDialogChecksOnEveryCanFile) {
   test::TempDir dir;
   ActiveConfiguration active{"c", dir.path()};
   const auto paths = projectFilePaths(0, active);
-  test::writeText(paths.at(ProjectFile::CanRecFrames),
-                  "<PROFINET_to_Receive_CAN><Receive_Frames>"
-                  "<row Cob_Id=\"1\" Type=\"2.0A (11 bits)\" Dimension=\"2\" TimeOut=\"0\" Mnemonic=\"\"/>"
-                  "<row Cob_Id=\"2\" Type=\"2.0A (11 bits)\" Dimension=\"2\" TimeOut=\"0\" Mnemonic=\"\"/>"
-                  "</Receive_Frames></PROFINET_to_Receive_CAN>");
-  test::writeText(paths.at(ProjectFile::CanRecInfo),
-                  "<Receive_Frames_Info>"
-                  "<row B1=\"5\" B2=\"6\" B3=\"-1\" B4=\"-1\" B5=\"-1\" B6=\"-1\" B7=\"-1\" B8=\"-1\"/>"
-                  "<row B1=\"7\" B2=\"5\" B3=\"-1\" B4=\"-1\" B5=\"-1\" B6=\"-1\" B7=\"-1\" B8=\"-1\"/>"
-                  "</Receive_Frames_Info>");
+  test::writeText(
+      paths.at(ProjectFile::CanRecFrames),
+      "<PROFINET_to_Receive_CAN><Receive_Frames>"
+      "<row Cob_Id=\"1\" Type=\"2.0A (11 bits)\" Dimension=\"2\" TimeOut=\"0\" Mnemonic=\"\"/>"
+      "<row Cob_Id=\"2\" Type=\"2.0A (11 bits)\" Dimension=\"2\" TimeOut=\"0\" Mnemonic=\"\"/>"
+      "</Receive_Frames></PROFINET_to_Receive_CAN>");
+  test::writeText(
+      paths.at(ProjectFile::CanRecInfo),
+      "<Receive_Frames_Info>"
+      "<row B1=\"5\" B2=\"6\" B3=\"-1\" B4=\"-1\" B5=\"-1\" B6=\"-1\" B7=\"-1\" B8=\"-1\"/>"
+      "<row B1=\"7\" B2=\"5\" B3=\"-1\" B4=\"-1\" B5=\"-1\" B6=\"-1\" B7=\"-1\" B8=\"-1\"/>"
+      "</Receive_Frames_Info>");
   test::writeText(paths.at(ProjectFile::CanSendFrames),
                   "<PROFINET_to_Send_CAN><Send_Frames>"
                   "<row Cob_Id=\"1\" Type=\"2.0A (11 bits)\" Dimension=\"9\" RTR=\"N\" "
@@ -210,22 +237,25 @@ TEST(CanTablesCli, TablesCommandListsTheFilesAndRefusesTheFirstFailure) {
   const std::string h = home.path().string();
   const auto folder = home.path() / "PROJECTS" / "Line";
   std::filesystem::create_directories(folder);
-  test::writeText(folder / "CAN_Rec_Frames.xml",
-                  "<PROFINET_to_Receive_CAN><Receive_Frames>"
-                  "<row Cob_Id=\"0x800\" Type=\"2.0A (11 bits)\" Dimension=\"1\" TimeOut=\"0\" Mnemonic=\"\"/>"
-                  "</Receive_Frames></PROFINET_to_Receive_CAN>");
+  test::writeText(
+      folder / "CAN_Rec_Frames.xml",
+      "<PROFINET_to_Receive_CAN><Receive_Frames>"
+      "<row Cob_Id=\"0x800\" Type=\"2.0A (11 bits)\" Dimension=\"1\" TimeOut=\"0\" Mnemonic=\"\"/>"
+      "</Receive_Frames></PROFINET_to_Receive_CAN>");
   const auto bad = test::runCli({"--home", h, "--variant", "0", "tables", "Line"});
   EXPECT_EQ(bad.exitCode, 1);
-  EXPECT_EQ(bad.err, "CAN_Rec_Frames.xml: Error row 1!! CAN Cob-Id must be between 0x000 and 0x7FF\n");
-  EXPECT_EQ(bad.out,
-            "CAN_Rec_Frames.xml\tpresent\t1 rows\tError row 1!! CAN Cob-Id must be between 0x000 and 0x7FF\n"
-            "CAN_Send_Frames.xml\tmissing\t0 rows\tOK\n"
-            "CAN_Rec_Info.xml\tmissing\t0 rows\tOK\n"
-            "CAN_Send_Info.xml\tmissing\t0 rows\tOK\n");
-  test::writeText(folder / "CAN_Rec_Frames.xml",
-                  "<PROFINET_to_Receive_CAN><Receive_Frames>"
-                  "<row Cob_Id=\"0x7FF\" Type=\"2.0A (11 bits)\" Dimension=\"1\" TimeOut=\"0\" Mnemonic=\"\"/>"
-                  "</Receive_Frames></PROFINET_to_Receive_CAN>");
+  EXPECT_EQ(bad.err,
+            "CAN_Rec_Frames.xml: Error row 1!! CAN Cob-Id must be between 0x000 and 0x7FF\n");
+  EXPECT_EQ(bad.out, "CAN_Rec_Frames.xml\tpresent\t1 rows\tError row 1!! CAN Cob-Id must be "
+                     "between 0x000 and 0x7FF\n"
+                     "CAN_Send_Frames.xml\tmissing\t0 rows\tOK\n"
+                     "CAN_Rec_Info.xml\tmissing\t0 rows\tOK\n"
+                     "CAN_Send_Info.xml\tmissing\t0 rows\tOK\n");
+  test::writeText(
+      folder / "CAN_Rec_Frames.xml",
+      "<PROFINET_to_Receive_CAN><Receive_Frames>"
+      "<row Cob_Id=\"0x7FF\" Type=\"2.0A (11 bits)\" Dimension=\"1\" TimeOut=\"0\" Mnemonic=\"\"/>"
+      "</Receive_Frames></PROFINET_to_Receive_CAN>");
   EXPECT_EQ(test::runCli({"--home", h, "--variant", "0", "tables", "Line"}).exitCode, 0);
   EXPECT_EQ(test::runCli({"--home", h, "--variant", "0", "tables", "Nope"}).exitCode, 1);
   EXPECT_EQ(test::runCli({"--home", h, "--variant", "0", "tables"}).exitCode, 2);

@@ -111,9 +111,10 @@ TEST(ListSchema, MissingRequiredAttributeStopsNamingFileRowAndAttribute) {
 TEST(ListSchema, MalformedFileKeepsTheCompleteRowsAndNamesTheLine) {
   test::TempDir dir;
   const auto path = dir.path() / "CAN_Rec_Frames.xml";
-  test::writeText(path, "<PROFINET_to_Receive_CAN>\n<Receive_Frames>\n"
-                        "<row Cob_Id=\"1\" Type=\"t\" Dimension=\"1\" TimeOut=\"0\" Mnemonic=\"\"/>\n"
-                        "<row Cob_Id=\"2\" Type=\"t\" Dimension=\"1\" TimeOut=\"0\" Mnemonic=\"");
+  test::writeText(path,
+                  "<PROFINET_to_Receive_CAN>\n<Receive_Frames>\n"
+                  "<row Cob_Id=\"1\" Type=\"t\" Dimension=\"1\" TimeOut=\"0\" Mnemonic=\"\"/>\n"
+                  "<row Cob_Id=\"2\" Type=\"t\" Dimension=\"1\" TimeOut=\"0\" Mnemonic=\"");
   const ListSchema& s = canRecFramesSchema();
   TableData data = emptyTable(s, env0());
   const LoadResult load = loadTable(s, env0(), path, data);
@@ -139,10 +140,19 @@ TEST(CellText, ReadsNumbersAsTheGridsHoldThem) {
   const struct {
     const char* text;
     std::int32_t expected;
-  } cases[] = {{"12", 12},          {"$1F", 31},         {"0x7FF", 0x7FF},  {"0X10", 16},
-               {"abc", -1},         {"", -1},            {"1.5", -1},       {"-4", -4},
-               {"0xFFFFFFFF", -1},  {"2147483648", -1},  {"0x80000000", INT32_MIN}};
-  for (const auto& c : cases) EXPECT_EQ(cellInt(c.text, -1), c.expected) << c.text;
+  } cases[] = {{"12", 12},
+               {"$1F", 31},
+               {"0x7FF", 0x7FF},
+               {"0X10", 16},
+               {"abc", -1},
+               {"", -1},
+               {"1.5", -1},
+               {"-4", -4},
+               {"0xFFFFFFFF", -1},
+               {"2147483648", -1},
+               {"0x80000000", INT32_MIN}};
+  for (const auto& c : cases)
+    EXPECT_EQ(cellInt(c.text, -1), c.expected) << c.text;
   EXPECT_EQ(cellInt("x", INT32_MIN), INT32_MIN);
 }
 
@@ -151,12 +161,10 @@ TEST(CellText, SplitIpAddress) {
     const char* text;
     bool valid;
     std::array<std::uint8_t, 4> bytes;
-  } cases[] = {{"192.168.1.125", true, {192, 168, 1, 125}},
-               {"", false, {0, 0, 0, 0}},
-               {"192.168.1", false, {192, 168, 1, 0}},
-               {"192.168.1.256", false, {192, 168, 1, 0}},
-               {"10.x.2.3", false, {10, 0, 2, 3}},
-               {"1.2.3.4.5", false, {1, 2, 3, 0}}};
+  } cases[] = {
+      {"192.168.1.125", true, {192, 168, 1, 125}}, {"", false, {0, 0, 0, 0}},
+      {"192.168.1", false, {192, 168, 1, 0}},      {"192.168.1.256", false, {192, 168, 1, 0}},
+      {"10.x.2.3", false, {10, 0, 2, 3}},          {"1.2.3.4.5", false, {1, 2, 3, 0}}};
   for (const auto& c : cases) {
     const IpSplit r = splitIpAddress(c.text);
     EXPECT_EQ(r.valid, c.valid) << c.text;
@@ -169,8 +177,8 @@ TEST(CellText, IsAlnumName) {
     const char* text;
     bool community;
     bool description;
-  } cases[] = {{"", true, true},          {"Public1", true, false}, {"temp1", true, true},
-               {"temp_1", false, false},  {"1abc", true, false},    {"ab c", false, false}};
+  } cases[] = {{"", true, true},         {"Public1", true, false}, {"temp1", true, true},
+               {"temp_1", false, false}, {"1abc", true, false},    {"ab c", false, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(isAlnumName(c.text, false), c.community) << c.text;
     EXPECT_EQ(isAlnumName(c.text, true), c.description) << c.text;

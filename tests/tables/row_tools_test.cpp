@@ -66,10 +66,10 @@ TEST(RowTools, PasteVerdicts) {
     size_t entries;
     PasteVerdict expected;
   } cases[] = {
-      {1, false, 4, PasteVerdict::NoCopy},       // copied on the other page
-      {1, true, 5, PasteVerdict::WrongShape},    // another row shape
-      {2, true, 4, PasteVerdict::AskOverwrite},  // row holds text
-      {1, true, 4, PasteVerdict::Paste},         // only a ticked box and blanks
+      {1, false, 4, PasteVerdict::NoCopy},      // copied on the other page
+      {1, true, 5, PasteVerdict::WrongShape},   // another row shape
+      {2, true, 4, PasteVerdict::AskOverwrite}, // row holds text
+      {1, true, 4, PasteVerdict::Paste},        // only a ticked box and blanks
       {3, true, 4, PasteVerdict::Paste},
   };
   for (const auto& c : cases)
@@ -81,12 +81,14 @@ TEST(RowTools, PasteVerdicts) {
 
 TEST(CsvExport, HeaderVisibleColumnsOnlyEndOfTableAndQuotedCells) {
   const GridSpec g = smallGrid();
-  const GridData d = rowsOf({{"Y", "1", "h", "pump;left"}, {"N", "2", "h", "say \"hi\"\nnow"},
+  const GridData d = rowsOf({{"Y", "1", "h", "pump;left"},
+                             {"N", "2", "h", "say \"hi\"\nnow"},
                              {"Y", "", "h", "after the end"}});
   TableEnv e;
   e.variant = 7;
   std::vector<bool> hidden;
-  for (int c = 1; c <= g.columnCount(); ++c) hidden.push_back(g.hidden(c, e));
+  for (int c = 1; c <= g.columnCount(); ++c)
+    hidden.push_back(g.hidden(c, e));
   EXPECT_EQ(csvText(g, d, {"Enable", "Slave ID", "Secret", "Mnemonic"}, hidden),
             "Enable;Slave ID;Mnemonic;\r\n"
             "Y;1;\"pump;left\";\r\n"

@@ -147,8 +147,9 @@ TEST_F(TableDialogTest, SendFramesTickRtrWithTheKeyboard) {
 TEST_F(TableDialogTest, InsertAndDeleteOnOkCarryTheMappingRowsAlong) {
   open(0);
   test::writeText(file(ProjectFile::CanRecFrames),
-                  "<PROFINET_to_Receive_CAN><Receive_Frames>" + recRow("1", "1") + recRow("2", "1") +
-                      recRow("3", "1") + "</Receive_Frames></PROFINET_to_Receive_CAN>");
+                  "<PROFINET_to_Receive_CAN><Receive_Frames>" + recRow("1", "1") +
+                      recRow("2", "1") + recRow("3", "1") +
+                      "</Receive_Frames></PROFINET_to_Receive_CAN>");
   test::writeText(file(ProjectFile::CanRecInfo), "<Receive_Frames_Info>" + infoRow(10) +
                                                      infoRow(20) + infoRow(30) +
                                                      "</Receive_Frames_Info>");
@@ -201,7 +202,9 @@ TEST_F(TableDialogTest, EnterJumpsToTheNextCellOnlyWhenTheSettingIsOn) {
   TableDialog dialog(*context, canRecFramesSchema());
   dialog.show();
   auto* grid = dialog.grid(0);
-  const auto at = [&] { return std::make_pair(grid->currentIndex().row(), grid->currentIndex().column()); };
+  const auto at = [&] {
+    return std::make_pair(grid->currentIndex().row(), grid->currentIndex().column());
+  };
   grid->setCurrentIndex(grid->model()->index(0, 4));
   QTest::keyClick(grid, Qt::Key_Return);
   EXPECT_EQ(at(), std::make_pair(0, 4));
@@ -258,20 +261,24 @@ TEST_F(TableDialogTest, ReceiveInfoMapsBytesRefusesBadValuesAndDuplicates) {
   edit(8)->setText("1438");
   QTest::keyClick(edit(8), Qt::Key_Return);
   ASSERT_TRUE(dialog.okClick());
-  EXPECT_EQ(test::readText(file(ProjectFile::CanRecInfo)),
-            "<Receive_Frames_Info>\n"
-            "  <row B1=\"10\" B2=\"-1\" B3=\"-1\" B4=\"-1\" B5=\"-1\" B6=\"-1\" B7=\"-1\" B8=\"-1\" />\n"
-            "  <row B1=\"-1\" B2=\"-1\" B3=\"-1\" B4=\"-1\" B5=\"-1\" B6=\"-1\" B7=\"-1\" B8=\"1438\" />\n"
-            "</Receive_Frames_Info>\n"
-            "<!--SW_VERSION = 1.115-->\n");
+  EXPECT_EQ(
+      test::readText(file(ProjectFile::CanRecInfo)),
+      "<Receive_Frames_Info>\n"
+      "  <row B1=\"10\" B2=\"-1\" B3=\"-1\" B4=\"-1\" B5=\"-1\" B6=\"-1\" B7=\"-1\" B8=\"-1\" />\n"
+      "  <row B1=\"-1\" B2=\"-1\" B3=\"-1\" B4=\"-1\" B5=\"-1\" B6=\"-1\" B7=\"-1\" B8=\"1438\" "
+      "/>\n"
+      "</Receive_Frames_Info>\n"
+      "<!--SW_VERSION = 1.115-->\n");
 }
 
 TEST_F(TableDialogTest, SendInfoOfTheSnmpVariantAllowsSharedPositions) {
   open(15);
   test::writeText(file(ProjectFile::CanSendFrames),
                   "<PROFINET_to_Send_CAN><Send_Frames>"
-                  "<row Cob_Id=\"1\" Type=\"t\" Dimension=\"1\" RTR=\"N\" Send_Type=\"\" Timer_Send=\"0\" Mnemonic=\"\"/>"
-                  "<row Cob_Id=\"2\" Type=\"t\" Dimension=\"1\" RTR=\"N\" Send_Type=\"\" Timer_Send=\"0\" Mnemonic=\"\"/>"
+                  "<row Cob_Id=\"1\" Type=\"t\" Dimension=\"1\" RTR=\"N\" Send_Type=\"\" "
+                  "Timer_Send=\"0\" Mnemonic=\"\"/>"
+                  "<row Cob_Id=\"2\" Type=\"t\" Dimension=\"1\" RTR=\"N\" Send_Type=\"\" "
+                  "Timer_Send=\"0\" Mnemonic=\"\"/>"
                   "</Send_Frames></PROFINET_to_Send_CAN>");
   CanInfoDialog dialog(*context, CanDirection::Send);
   dialog.show();
@@ -297,7 +304,11 @@ const ListSchema& twoPageSchema() {
     s.dialogName = "TFTwoPages";
     s.file = ProjectFile::ModbusSetAccess;
     s.root = "Two";
-    s.texts = {.caption = 296, .ok = 298, .cancel = 299, .insertRow = 301, .deleteRow = 300,
+    s.texts = {.caption = 296,
+               .ok = 298,
+               .cancel = 299,
+               .insertRow = 301,
+               .deleteRow = 300,
                .deleteQuestion = 314};
     GridSpec g;
     g.rows = 4;
@@ -387,7 +398,8 @@ const ListSchema& rulesSchema() {
     s.grids[0].rowLabel = [](const GridData& data, int row) -> std::string {
       if (data.cell(row, 1) != "Y") return "";
       int n = 0;
-      for (int r = 1; r <= row; ++r) n += data.cell(r, 1) == "Y";
+      for (int r = 1; r <= row; ++r)
+        n += data.cell(r, 1) == "Y";
       return std::to_string(n);
     };
     s.grids[0].adaptRow = [](const ListRow& fileRow, std::vector<std::string>& cells) {
@@ -417,7 +429,8 @@ TEST_F(TableDialogTest, SchemaRulesNumberEnabledRowsHidePagesFillAndAdaptOldRows
   EXPECT_EQ(model->index(2, 0).data().toString(), "3");
   EXPECT_FALSE(dialog.findChild<QTabWidget*>()->isTabVisible(1));
   EXPECT_EQ(dialog.tableData()[1].cell(1, 2), ""); // the hidden page is not loaded
-  QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("Btn_Clear_All")), Qt::LeftButton);
+  QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("Btn_Clear_All")),
+                    Qt::LeftButton);
   EXPECT_EQ(dialog.tableData()[0].cell(4, 1), "N");
   EXPECT_EQ(model->index(1, 0).data().toString(), "");
   ASSERT_TRUE(dialog.okClick());

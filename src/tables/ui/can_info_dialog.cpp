@@ -125,16 +125,16 @@ void CanInfoDialog::formShow() {
   const ParGenFile parGen = readParGenFile(m_context.filePath(ProjectFile::ParGen));
   m_numByteMax = tess::numByteMax(m_context.variant(), parGen, m_direction);
   const bool rec = m_direction == CanDirection::Receive;
-  CanInfoLoad load =
-      loadCanInfo(m_context.filePath(rec ? ProjectFile::CanRecFrames : ProjectFile::CanSendFrames),
-                  m_context.filePath(rec ? ProjectFile::CanRecInfo : ProjectFile::CanSendInfo),
-                  m_direction);
+  CanInfoLoad load = loadCanInfo(
+      m_context.filePath(rec ? ProjectFile::CanRecFrames : ProjectFile::CanSendFrames),
+      m_context.filePath(rec ? ProjectFile::CanRecInfo : ProjectFile::CanSendInfo), m_direction);
   m_frames = std::move(load.frames);
   m_selected = -1;
   {
     const QSignalBlocker block(m_list);
     m_list->clear();
-    for (const CanFrameMap& f : m_frames) m_list->addItem(q(f.cobId));
+    for (const CanFrameMap& f : m_frames)
+      m_list->addItem(q(f.cobId));
   }
   if (m_frames.empty()) {
     for (int k = 0; k < 8; ++k) {
@@ -180,8 +180,8 @@ bool CanInfoDialog::leaveField(int byte) {
   if (!value) {
     // The message box takes the focus; the guard keeps that from firing this check again.
     m_inLeave = true;
-    m_context.messages().error(this, q(bytePositionMessage(m_context.lang(), m_direction, byte,
-                                                           m_numByteMax)));
+    m_context.messages().error(
+        this, q(bytePositionMessage(m_context.lang(), m_direction, byte, m_numByteMax)));
     edit->setFocus();
     m_inLeave = false;
     return false;

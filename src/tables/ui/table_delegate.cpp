@@ -29,7 +29,8 @@ QWidget* TableDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     combo->setObjectName(QStringLiteral("CellCombo"));
     combo->addItems(model->items(index.column()));
     combo->setEditable(spec->editor == EditorKind::EditableList);
-    if (combo->isEditable() && spec->maxLength > 0) combo->lineEdit()->setMaxLength(spec->maxLength);
+    if (combo->isEditable() && spec->maxLength > 0)
+      combo->lineEdit()->setMaxLength(spec->maxLength);
     return combo;
   }
   auto* edit = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
@@ -43,8 +44,10 @@ void TableDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
   const QString text = index.data(Qt::EditRole).toString();
   if (auto* combo = qobject_cast<QComboBox*>(editor)) {
     const int i = combo->findText(text);
-    if (combo->isEditable()) combo->setEditText(text);
-    else combo->setCurrentIndex(i);
+    if (combo->isEditable())
+      combo->setEditText(text);
+    else
+      combo->setCurrentIndex(i);
     return;
   }
   if (auto* edit = qobject_cast<QLineEdit*>(editor)) {

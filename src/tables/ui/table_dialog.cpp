@@ -72,9 +72,8 @@ TableDialog::TableDialog(AppContext& context, const ListSchema& schema, QWidget*
     auto* model = new TableModel(spec, m_data[i], context.lang(), grid);
     grid->setTableModel(model);
     if (spec.rowLabel)
-      model->setRowLabel([this, i](int row) {
-        return q(m_schema.grids[i].rowLabel(m_data[i], row));
-      });
+      model->setRowLabel(
+          [this, i](int row) { return q(m_schema.grids[i].rowLabel(m_data[i], row)); });
     grid->setJumpEnabled([this] { return m_context.settings().enableJumpFieldTables; });
     grid->setAutoSizeEnabled([this] { return m_context.settings().doubleClickAutoSize; });
     if (m_pages) {
@@ -166,7 +165,8 @@ void TableDialog::setLang() {
   if (m_pages)
     for (int i = 0; i < m_pages->count(); ++i)
       m_pages->setTabText(i, text(m_schema.grids[static_cast<size_t>(i)].pageCaptionEntry));
-  for (TableModel* m : m_models) m->retranslate();
+  for (TableModel* m : m_models)
+    m->retranslate();
   applyColumns();
 }
 
@@ -191,9 +191,11 @@ void TableDialog::applyColumns() {
 void TableDialog::formShow() {
   m_env.variant = m_context.variant();
   m_env.parGen = readParGenFile(m_context.filePath(ProjectFile::ParGen));
-  for (TableGrid* g : m_grids) g->commitOpenEditor();
+  for (TableGrid* g : m_grids)
+    g->commitOpenEditor();
   // The capacity may follow the general parameters (one row per channel).
-  for (size_t i = 0; i < m_grids.size(); ++i) m_models[i]->beginResetModelPublic();
+  for (size_t i = 0; i < m_grids.size(); ++i)
+    m_models[i]->beginResetModelPublic();
   m_data = emptyTable(m_schema, m_env);
   const LoadResult load = loadTable(m_schema, m_env, m_context.filePath(m_schema.file), m_data);
   for (size_t i = 0; i < m_grids.size(); ++i) {
@@ -233,7 +235,8 @@ void TableDialog::deleteRowClick() {
   grid->commitOpenEditor();
   const int row = grid->selectedRow();
   if (row < 1) return;
-  const QString question = q(m_context.lang()[m_schema.texts.deleteQuestion]) + QString::number(row);
+  const QString question =
+      q(m_context.lang()[m_schema.texts.deleteQuestion]) + QString::number(row);
   if (!m_context.messages().ask(this, question, MsgIcon::Question)) return;
   deleteRow(m_schema.grids[static_cast<size_t>(gi)], m_data[static_cast<size_t>(gi)], row);
   if (gi == 0) m_rowOps.push_back({RowOp::Delete, row});
@@ -244,8 +247,10 @@ void TableDialog::fillColumnClick(const FillButton& fill) {
   const int gi = currentGrid();
   m_grids[static_cast<size_t>(gi)]->commitOpenEditor();
   GridData& data = m_data[static_cast<size_t>(gi)];
-  if (fill.column < 1 || fill.column > m_schema.grids[static_cast<size_t>(gi)].columnCount()) return;
-  for (auto& row : data.rows) row[static_cast<size_t>(fill.column - 1)] = fill.value;
+  if (fill.column < 1 || fill.column > m_schema.grids[static_cast<size_t>(gi)].columnCount())
+    return;
+  for (auto& row : data.rows)
+    row[static_cast<size_t>(fill.column - 1)] = fill.value;
   m_models[static_cast<size_t>(gi)]->refreshAll();
 }
 
@@ -256,7 +261,8 @@ void TableDialog::copyRowClick() {
   const int row = grid->selectedRow();
   if (row < 1) return;
   QStringList cells;
-  for (const std::string& c : copyRow(m_data[static_cast<size_t>(gi)], row)) cells << q(c);
+  for (const std::string& c : copyRow(m_data[static_cast<size_t>(gi)], row))
+    cells << q(c);
   m_context.rowClipboard() = {cells};
   m_context.rowClipboardSource() = q(m_schema.dialogName + "." + grid->objectName().toStdString());
   m_copied.assign(m_copied.size(), false);
@@ -284,7 +290,8 @@ void TableDialog::pasteRowClick() {
   case PasteVerdict::Paste: break;
   }
   std::vector<std::string> cells;
-  for (const QString& c : clip) cells.push_back(c.toStdString());
+  for (const QString& c : clip)
+    cells.push_back(c.toStdString());
   pasteRow(data, row, cells);
   m_models[static_cast<size_t>(gi)]->refreshAll();
 }
@@ -310,16 +317,17 @@ void TableDialog::exportCsvClick() {
     captions.push_back(entry >= 0 ? lang[entry] : std::string());
     hidden.push_back(spec.hidden(c, m_env));
   }
-  const std::string text = toWindows1252(csvText(spec, m_data[static_cast<size_t>(gi)], captions, hidden));
+  const std::string text =
+      toWindows1252(csvText(spec, m_data[static_cast<size_t>(gi)], captions, hidden));
   std::string error;
   if (!writeFileAtomic(std::filesystem::path(name.toStdString()), text, &error))
-    m_context.messages().error(this, q(error.empty() ? "The file " + name.toStdString() +
-                                                           " cannot be written."
-                                                     : error));
+    m_context.messages().error(
+        this, q(error.empty() ? "The file " + name.toStdString() + " cannot be written." : error));
 }
 
 bool TableDialog::okClick() {
-  for (TableGrid* g : m_grids) g->commitOpenEditor();
+  for (TableGrid* g : m_grids)
+    g->commitOpenEditor();
   if (m_schema.check) {
     const std::string message = m_schema.check(CheckContext{m_context.lang(), m_env}, m_data);
     if (!message.empty()) {

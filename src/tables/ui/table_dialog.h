@@ -59,7 +59,7 @@ private:
   TableData m_data;
   std::vector<TableGrid*> m_grids;
   std::vector<TableModel*> m_models;
-  std::vector<bool> m_copied; // Do_Copy_Read / Do_Copy_Write
+  std::vector<bool> m_copied;  // Do_Copy_Read / Do_Copy_Write
   std::vector<RowOp> m_rowOps; // inserts and deletes on grid 0 since the showing
   QTabWidget* m_pages = nullptr;
   QLabel* m_code = nullptr;

@@ -24,7 +24,8 @@ public:
   int selectedRow() const;
   // Writes an open in-place editor into its cell and closes it.
   void commitOpenEditor();
-  // Jump_Next_Cell: next column; after the last, column 1 of the next row; after the last row, row 1.
+  // Jump_Next_Cell: next column; after the last, column 1 of the next row; after the last row,
+  // row 1.
   void jumpNextCell();
   // Auto_Size_Col: sizes a column to its widest text.
   void autoSizeColumn(int column);

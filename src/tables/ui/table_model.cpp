@@ -16,7 +16,8 @@ const ColumnSpec* TableModel::columnSpec(int column) const {
 }
 
 void TableModel::setItems(int column, const QStringList& items) {
-  if (column >= 1 && column <= m_grid.columnCount()) m_items[static_cast<size_t>(column - 1)] = items;
+  if (column >= 1 && column <= m_grid.columnCount())
+    m_items[static_cast<size_t>(column - 1)] = items;
 }
 
 QStringList TableModel::items(int column) const {
@@ -86,8 +87,10 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
   if (index.column() == 0) return Qt::ItemIsEnabled;
   const ColumnSpec* spec = columnSpec(index.column());
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (spec->editor == EditorKind::CheckBox) f |= Qt::ItemIsUserCheckable;
-  else f |= Qt::ItemIsEditable;
+  if (spec->editor == EditorKind::CheckBox)
+    f |= Qt::ItemIsUserCheckable;
+  else
+    f |= Qt::ItemIsEditable;
   return f;
 }
 
