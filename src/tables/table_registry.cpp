@@ -87,4 +87,11 @@ checkTableFiles(Variant variant, const LanguageTable& lang,
   return out;
 }
 
+std::string firstTableFailure(Variant variant, const LanguageTable& lang,
+                              const std::map<ProjectFile, std::filesystem::path>& paths) {
+  for (const TableFileCheck& r : checkTableFiles(variant, lang, paths))
+    if (!r.message.empty()) return std::string(projectFileName(r.file)) + ": " + r.message;
+  return {};
+}
+
 } // namespace tess

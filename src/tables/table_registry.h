@@ -29,4 +29,8 @@ std::vector<TableFileCheck>
 checkTableFiles(Variant variant, const LanguageTable& lang,
                 const std::map<ProjectFile, std::filesystem::path>& paths);
 
+// The first failure of checkTableFiles as "file: message"; empty when every file passes.
+std::string firstTableFailure(Variant variant, const LanguageTable& lang,
+                              const std::map<ProjectFile, std::filesystem::path>& paths);
+
 } // namespace tess
