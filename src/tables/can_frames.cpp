@@ -13,16 +13,16 @@ const std::vector<Variant> kCanVariants = {0, 15, 27, 34};
 const std::vector<VersionEntry> kCanVersions = {
     {0, "1.115"}, {15, "1.202"}, {27, "1.000"}, {34, "1.000"}};
 
-ColumnSpec text(int caption, const char* attribute, int width) {
-  ColumnSpec c;
+ColumnDef text(int caption, const char* attribute, int width) {
+  ColumnDef c;
   c.captionEntry = caption;
   c.attribute = attribute;
   c.width = width;
   return c;
 }
 
-ColumnSpec list(int caption, const char* attribute, int width, std::vector<std::string> items) {
-  ColumnSpec c = text(caption, attribute, width);
+ColumnDef list(int caption, const char* attribute, int width, std::vector<std::string> items) {
+  ColumnDef c = text(caption, attribute, width);
   c.editor = EditorKind::List;
   c.items = std::move(items);
   return c;
@@ -35,7 +35,7 @@ struct FrameTexts {
   int timeColumn;
 };
 
-std::string checkFrames(const CheckContext& ctx, const GridSpec& grid, const GridData& data,
+std::string checkFrames(const CheckContext& ctx, const GridDef& grid, const GridData& data,
                         const FrameTexts& t) {
   const LanguageTable& lang = ctx.lang;
   const int end = tableEnd(grid, data);
@@ -71,7 +71,7 @@ ListSchema makeRecSchema() {
              .deleteRow = 300,
              .deleteQuestion = 314};
   s.clientWidth = 640;
-  GridSpec g;
+  GridDef g;
   g.objectName = "sga";
   g.section = "Receive_Frames";
   g.rows = 500;
@@ -100,12 +100,12 @@ ListSchema makeSendSchema() {
              .deleteRow = 319,
              .deleteQuestion = 334};
   s.clientWidth = 820;
-  GridSpec g;
+  GridDef g;
   g.objectName = "sga";
   g.section = "Send_Frames";
   g.rows = 500;
   g.numberCaptionEntry = 321;
-  ColumnSpec rtr = text(1860, "RTR", 50);
+  ColumnDef rtr = text(1860, "RTR", 50);
   rtr.editor = EditorKind::CheckBox;
   rtr.optional = true; // older files have no RTR
   rtr.missingDefault = "N";

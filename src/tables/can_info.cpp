@@ -20,12 +20,12 @@ ListSchema makeInfoSchema(CanDirection direction) {
   s.variants = {0, 15, 27, 34};
   s.texts = rec ? DialogTexts{.caption = 337, .description = 338, .ok = 339, .cancel = 340}
                 : DialogTexts{.caption = 367, .description = 368, .ok = 369, .cancel = 370};
-  GridSpec g;
+  GridDef g;
   g.rows = 500;
   g.noKey = true;
   g.insertDelete = false;
   for (int k = 1; k <= 8; ++k) {
-    ColumnSpec c;
+    ColumnDef c;
     c.attribute = "B" + std::to_string(k);
     c.optional = true;
     c.missingDefault = "-1";

@@ -15,7 +15,7 @@ std::string csvCell(const std::string& text) {
   return out;
 }
 
-std::string csvText(const GridSpec& grid, const GridData& data,
+std::string csvText(const GridDef& grid, const GridData& data,
                     const std::vector<std::string>& captions, const std::vector<bool>& hidden) {
   auto visible = [&](size_t c) { return c >= hidden.size() || !hidden[c]; };
   std::string out;

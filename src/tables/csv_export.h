@@ -11,7 +11,7 @@
 namespace tess {
 
 // Lines end with CR LF. `captions` and `hidden` run over the data columns (column 1 first).
-std::string csvText(const GridSpec& grid, const GridData& data,
+std::string csvText(const GridDef& grid, const GridData& data,
                     const std::vector<std::string>& captions, const std::vector<bool>& hidden);
 // One cell as the export writes it (without the ";").
 std::string csvCell(const std::string& text);

@@ -12,26 +12,26 @@ bool contains(const std::vector<Variant>& set, Variant v) {
   return std::find(set.begin(), set.end(), v) != set.end();
 }
 
-bool stored(const ColumnSpec& column, Variant variant) {
+bool stored(const ColumnDef& column, Variant variant) {
   return column.storedIn.empty() || contains(column.storedIn, variant);
 }
 
-std::vector<std::string> presetRow(const GridSpec& grid) {
+std::vector<std::string> presetRow(const GridDef& grid) {
   std::vector<std::string> row;
   row.reserve(grid.columns.size());
-  for (const ColumnSpec& c : grid.columns)
+  for (const ColumnDef& c : grid.columns)
     row.push_back(c.preset);
   return row;
 }
 
 } // namespace
 
-bool GridSpec::hidden(int dataColumn, const TableEnv& env) const {
-  const ColumnSpec& c = columns.at(static_cast<size_t>(dataColumn - 1));
+bool GridDef::hidden(int dataColumn, const TableEnv& env) const {
+  const ColumnDef& c = columns.at(static_cast<size_t>(dataColumn - 1));
   return contains(c.hiddenIn, env.variant) || (c.hiddenRule && c.hiddenRule(env));
 }
 
-bool GridSpec::pageHidden(const TableEnv& env) const { return contains(pageHiddenIn, env.variant); }
+bool GridDef::pageHidden(const TableEnv& env) const { return contains(pageHiddenIn, env.variant); }
 
 std::string ListSchema::version(Variant variant) const {
   for (const VersionEntry& e : versions)
@@ -43,14 +43,14 @@ std::string ListSchema::version(Variant variant) const {
 
 std::vector<std::string> ListSchema::sectionNames() const {
   std::vector<std::string> names;
-  for (const GridSpec& g : grids)
+  for (const GridDef& g : grids)
     if (!g.section.empty()) names.push_back(g.section);
   return names;
 }
 
 TableData emptyTable(const ListSchema& schema, const TableEnv& env) {
   TableData data;
-  for (const GridSpec& g : schema.grids) {
+  for (const GridDef& g : schema.grids) {
     GridData gd;
     gd.rows.assign(static_cast<size_t>(std::max(0, g.capacity(env))), presetRow(g));
     data.push_back(std::move(gd));
@@ -58,7 +58,7 @@ TableData emptyTable(const ListSchema& schema, const TableEnv& env) {
   return data;
 }
 
-int tableEnd(const GridSpec& grid, const GridData& data) {
+int tableEnd(const GridDef& grid, const GridData& data) {
   if (grid.noKey) return data.rowCount() + 1;
   for (int r = 1; r <= data.rowCount(); ++r) {
     const std::string& key = data.cell(r, grid.keyColumn);
@@ -70,7 +70,7 @@ int tableEnd(const GridSpec& grid, const GridData& data) {
 std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListFile& file,
                       const std::string& fileLabel, TableData& data) {
   for (size_t gi = 0; gi < schema.grids.size() && gi < data.size(); ++gi) {
-    const GridSpec& grid = schema.grids[gi];
+    const GridDef& grid = schema.grids[gi];
     GridData& gd = data[gi];
     const ListSection* section = file.section(grid.section);
     if (!section || grid.pageHidden(env)) continue;
@@ -79,7 +79,7 @@ std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListF
       const ListRow& row = section->rows[i];
       std::vector<std::string> cells = gd.rows[i];
       for (size_t c = 0; c < grid.columns.size(); ++c) {
-        const ColumnSpec& col = grid.columns[c];
+        const ColumnDef& col = grid.columns[c];
         if (!stored(col, env.variant)) continue;
         if (const std::string* v = row.find(col.attribute)) {
           cells[c] = *v;
@@ -113,7 +113,7 @@ ListFile tableListFile(const ListSchema& schema, const TableEnv& env, const Tabl
   ListFile file;
   file.root = schema.root;
   for (size_t gi = 0; gi < schema.grids.size(); ++gi) {
-    const GridSpec& grid = schema.grids[gi];
+    const GridDef& grid = schema.grids[gi];
     ListSection section;
     section.name = grid.section;
     if (gi < data.size() && !grid.pageHidden(env)) {
@@ -140,7 +140,7 @@ bool saveTable(const ListSchema& schema, const TableEnv& env, const std::filesys
                        schema.rowElement);
 }
 
-std::vector<std::string> columnItems(const ColumnSpec& column, const TableEnv& env,
+std::vector<std::string> columnItems(const ColumnDef& column, const TableEnv& env,
                                      const LanguageTable& lang) {
   if (column.itemsRule) return column.itemsRule(env);
   if (!column.itemEntries.empty()) {

@@ -25,7 +25,7 @@ struct TableEnv {
 
 struct GridData;
 
-struct ColumnSpec {
+struct ColumnDef {
   int captionEntry = -1; // column header
   EditorKind editor = EditorKind::Text;
   std::string attribute;
@@ -47,7 +47,7 @@ struct ColumnSpec {
   std::vector<Variant> storedIn;
 };
 
-struct GridSpec {
+struct GridDef {
   std::string objectName;                     // "sga", "ACG_Modbus_Read"
   std::string section;                        // section element; empty: rows under the root
   int pageCaptionEntry = -1;                  // tab caption when the dialog has two grids
@@ -55,9 +55,9 @@ struct GridSpec {
   int (*rowsRule)(const TableEnv&) = nullptr; // capacity computed from the environment
   int keyColumn = 1; // data column (1-based) whose empty cell ends the table
   bool keyTrimmed = false;
-  bool noKey = false;              // every row is saved (restart, DMX)
-  int numberCaptionEntry = -1;     // header of the fixed column 0
-  std::vector<ColumnSpec> columns; // data columns 1..n
+  bool noKey = false;             // every row is saved (restart, DMX)
+  int numberCaptionEntry = -1;    // header of the fixed column 0
+  std::vector<ColumnDef> columns; // data columns 1..n
   // Row tools offered on this grid.
   bool insertDelete = true;
   bool copyPaste = false;
@@ -122,7 +122,7 @@ struct ListSchema {
   ProjectFile file;
   std::string root;
   std::string rowElement = "row";
-  std::vector<GridSpec> grids;
+  std::vector<GridDef> grids;
   std::vector<VersionEntry> versions;
   std::string otherVersion;      // for a variant the list does not name
   std::vector<Variant> variants; // products that use the dialog
@@ -143,7 +143,7 @@ struct ListSchema {
 TableData emptyTable(const ListSchema& schema, const TableEnv& env);
 
 // Index (1-based) of the first row whose key cell is empty; rowCount+1 when there is none.
-int tableEnd(const GridSpec& grid, const GridData& data);
+int tableEnd(const GridDef& grid, const GridData& data);
 
 struct LoadResult {
   bool exists = false;
@@ -164,7 +164,7 @@ bool saveTable(const ListSchema& schema, const TableEnv& env, const std::filesys
                const TableData& data, std::string* error = nullptr);
 
 // The drop-down items of a column, texts resolved.
-std::vector<std::string> columnItems(const ColumnSpec& column, const TableEnv& env,
+std::vector<std::string> columnItems(const ColumnDef& column, const TableEnv& env,
                                      const LanguageTable& lang);
 
 } // namespace tess

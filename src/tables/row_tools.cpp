@@ -6,7 +6,7 @@ namespace tess {
 
 namespace {
 
-std::vector<std::string> blankRow(const GridSpec& grid) {
+std::vector<std::string> blankRow(const GridDef& grid) {
   std::vector<std::string> row(grid.columns.size());
   if (grid.firstEnableOnInsert && !row.empty()) row[0] = "Y";
   return row;
@@ -14,14 +14,14 @@ std::vector<std::string> blankRow(const GridSpec& grid) {
 
 } // namespace
 
-void insertRow(const GridSpec& grid, GridData& data, int row) {
+void insertRow(const GridDef& grid, GridData& data, int row) {
   if (row < 1 || row > data.rowCount()) return;
   for (int k = data.rowCount() - 1; k >= row; --k)
     data.rows[k] = data.rows[k - 1];
   data.rows[row - 1] = blankRow(grid);
 }
 
-void deleteRow(const GridSpec& grid, GridData& data, int row) {
+void deleteRow(const GridDef& grid, GridData& data, int row) {
   if (row < 1 || row > data.rowCount()) return;
   for (int k = row; k < data.rowCount(); ++k)
     data.rows[k - 1] = data.rows[k];
@@ -33,7 +33,7 @@ std::vector<std::string> copyRow(const GridData& data, int row) {
   return data.rows[row - 1];
 }
 
-PasteVerdict pasteVerdict(const GridSpec& grid, const GridData& data, int row, bool copiedHere,
+PasteVerdict pasteVerdict(const GridDef& grid, const GridData& data, int row, bool copiedHere,
                           size_t clipboardEntries) {
   if (!copiedHere) return PasteVerdict::NoCopy;
   if (grid.columns.size() != clipboardEntries) return PasteVerdict::WrongShape;
@@ -67,7 +67,7 @@ std::string followRowOps(const ListSchema& follower, Variant variant,
   if (file.sections.empty()) file.sections.emplace_back();
   auto& rows = file.sections[0].rows;
   ListRow fresh;
-  for (const ColumnSpec& c : follower.grids[0].columns)
+  for (const ColumnDef& c : follower.grids[0].columns)
     fresh.attributes.emplace_back(c.attribute, c.missingDefault);
   for (const RowOp& op : ops) {
     const size_t at = static_cast<size_t>(op.row - 1);

@@ -12,9 +12,9 @@ namespace tess {
 
 // Insert_Row: rows r..last-1 move down one (the last row's content is dropped); row r is emptied
 // ("Y" in column 1 when the grid gives new rows an Enable box).
-void insertRow(const GridSpec& grid, GridData& data, int row);
+void insertRow(const GridDef& grid, GridData& data, int row);
 // Delete_Row (after the user said Yes): rows below move up one; the last row is emptied.
-void deleteRow(const GridSpec& grid, GridData& data, int row);
+void deleteRow(const GridDef& grid, GridData& data, int row);
 
 // Copy_Row: the row's cells, every data column including hidden ones.
 std::vector<std::string> copyRow(const GridData& data, int row);
@@ -25,7 +25,7 @@ enum class PasteVerdict {
   AskOverwrite, // the row holds text: "Row Already used. Do you want to overwrite the values?"
   Paste,
 };
-PasteVerdict pasteVerdict(const GridSpec& grid, const GridData& data, int row, bool copiedHere,
+PasteVerdict pasteVerdict(const GridDef& grid, const GridData& data, int row, bool copiedHere,
                           size_t clipboardEntries);
 // Clipboard entry j goes into column j+1.
 void pasteRow(GridData& data, int row, const std::vector<std::string>& clipboard);

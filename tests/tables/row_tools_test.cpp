@@ -9,20 +9,20 @@ namespace tess {
 namespace {
 
 // A small grid: key column 2, column 1 an Enable box, column 3 hidden in variant 7.
-GridSpec smallGrid() {
-  GridSpec g;
+GridDef smallGrid() {
+  GridDef g;
   g.rows = 3;
   g.keyColumn = 2;
   g.keyTrimmed = true;
-  ColumnSpec enable;
+  ColumnDef enable;
   enable.attribute = "Enable";
   enable.editor = EditorKind::CheckBox;
-  ColumnSpec id;
+  ColumnDef id;
   id.attribute = "ID";
-  ColumnSpec secret;
+  ColumnDef secret;
   secret.attribute = "Hidden";
   secret.hiddenIn = {7};
-  ColumnSpec note;
+  ColumnDef note;
   note.attribute = "Mnemonic";
   g.columns = {enable, id, secret, note};
   return g;
@@ -35,19 +35,19 @@ GridData rowsOf(std::vector<std::vector<std::string>> rows) {
 }
 
 TEST(RowTools, InsertMovesRowsDownWithHiddenCellsAndDropsTheLast) {
-  const GridSpec g = smallGrid();
+  const GridDef g = smallGrid();
   GridData d = rowsOf({{"Y", "1", "h1", "a"}, {"Y", "2", "h2", "b"}, {"N", "3", "h3", "c"}});
   insertRow(g, d, 2);
   EXPECT_EQ(d.rows, (std::vector<std::vector<std::string>>{
                         {"Y", "1", "h1", "a"}, {"", "", "", ""}, {"Y", "2", "h2", "b"}}));
-  GridSpec withEnable = g;
+  GridDef withEnable = g;
   withEnable.firstEnableOnInsert = true;
   insertRow(withEnable, d, 1);
   EXPECT_EQ(d.rows[0], (std::vector<std::string>{"Y", "", "", ""}));
 }
 
 TEST(RowTools, DeleteMovesRowsUpAndDeletingTheLastOnlyEmptiesIt) {
-  const GridSpec g = smallGrid();
+  const GridDef g = smallGrid();
   GridData d = rowsOf({{"Y", "1", "h1", "a"}, {"Y", "2", "h2", "b"}, {"N", "3", "h3", "c"}});
   deleteRow(g, d, 1);
   EXPECT_EQ(d.rows, (std::vector<std::vector<std::string>>{
@@ -58,7 +58,7 @@ TEST(RowTools, DeleteMovesRowsUpAndDeletingTheLastOnlyEmptiesIt) {
 }
 
 TEST(RowTools, PasteVerdicts) {
-  const GridSpec g = smallGrid();
+  const GridDef g = smallGrid();
   const GridData d = rowsOf({{"Y", "", " ", ""}, {"Y", "2", "", ""}, {"", "", "", ""}});
   const struct {
     int row;
@@ -80,7 +80,7 @@ TEST(RowTools, PasteVerdicts) {
 }
 
 TEST(CsvExport, HeaderVisibleColumnsOnlyEndOfTableAndQuotedCells) {
-  const GridSpec g = smallGrid();
+  const GridDef g = smallGrid();
   const GridData d = rowsOf({{"Y", "1", "h", "pump;left"},
                              {"N", "2", "h", "say \"hi\"\nnow"},
                              {"Y", "", "h", "after the end"}});

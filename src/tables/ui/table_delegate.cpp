@@ -10,9 +10,9 @@ namespace tess {
 
 namespace {
 
-const ColumnSpec* specOf(const QModelIndex& index) {
+const ColumnDef* defOf(const QModelIndex& index) {
   const auto* model = qobject_cast<const TableModel*>(index.model());
-  return model ? model->columnSpec(index.column()) : nullptr;
+  return model ? model->columnDef(index.column()) : nullptr;
 }
 
 } // namespace
@@ -21,22 +21,21 @@ TableDelegate::TableDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 QWidget* TableDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                      const QModelIndex& index) const {
-  const ColumnSpec* spec = specOf(index);
-  if (!spec || spec->editor == EditorKind::CheckBox) return nullptr;
+  const ColumnDef* def = defOf(index);
+  if (!def || def->editor == EditorKind::CheckBox) return nullptr;
   const auto* model = qobject_cast<const TableModel*>(index.model());
-  if (spec->editor == EditorKind::List || spec->editor == EditorKind::EditableList) {
+  if (def->editor == EditorKind::List || def->editor == EditorKind::EditableList) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QStringLiteral("CellCombo"));
     combo->addItems(model->items(index.column()));
-    combo->setEditable(spec->editor == EditorKind::EditableList);
-    if (combo->isEditable() && spec->maxLength > 0)
-      combo->lineEdit()->setMaxLength(spec->maxLength);
+    combo->setEditable(def->editor == EditorKind::EditableList);
+    if (combo->isEditable() && def->maxLength > 0) combo->lineEdit()->setMaxLength(def->maxLength);
     return combo;
   }
   auto* edit = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
   if (!edit) edit = new QLineEdit(parent);
   edit->setObjectName(QStringLiteral("CellEdit"));
-  if (spec->maxLength > 0) edit->setMaxLength(spec->maxLength);
+  if (def->maxLength > 0) edit->setMaxLength(def->maxLength);
   return edit;
 }
 

@@ -29,8 +29,8 @@ QPushButton* button(const char* name, QWidget* parent) {
   return b;
 }
 
-bool anyGrid(const ListSchema& s, bool GridSpec::*flag) {
-  for (const GridSpec& g : s.grids)
+bool anyGrid(const ListSchema& s, bool GridDef::*flag) {
+  for (const GridDef& g : s.grids)
     if (g.*flag) return true;
   return false;
 }
@@ -66,12 +66,12 @@ TableDialog::TableDialog(AppContext& context, const ListSchema& schema, QWidget*
     layout->addWidget(m_pages, 1);
   }
   for (size_t i = 0; i < schema.grids.size(); ++i) {
-    const GridSpec& spec = schema.grids[i];
+    const GridDef& def = schema.grids[i];
     auto* grid = new TableGrid(this);
-    grid->setObjectName(q(spec.objectName));
-    auto* model = new TableModel(spec, m_data[i], context.lang(), grid);
+    grid->setObjectName(q(def.objectName));
+    auto* model = new TableModel(def, m_data[i], context.lang(), grid);
     grid->setTableModel(model);
-    if (spec.rowLabel)
+    if (def.rowLabel)
       model->setRowLabel(
           [this, i](int row) { return q(m_schema.grids[i].rowLabel(m_data[i], row)); });
     grid->setJumpEnabled([this] { return m_context.settings().enableJumpFieldTables; });
@@ -92,7 +92,7 @@ TableDialog::TableDialog(AppContext& context, const ListSchema& schema, QWidget*
   m_copied.assign(schema.grids.size(), false);
 
   auto* buttons = new QHBoxLayout;
-  if (anyGrid(schema, &GridSpec::insertDelete)) {
+  if (anyGrid(schema, &GridDef::insertDelete)) {
     m_insert = button("Btn_InsRow", this);
     m_delete = button("Btn_DelRow", this);
     buttons->addWidget(m_insert);
@@ -100,7 +100,7 @@ TableDialog::TableDialog(AppContext& context, const ListSchema& schema, QWidget*
     connect(m_insert, &QPushButton::clicked, this, &TableDialog::insertRowClick);
     connect(m_delete, &QPushButton::clicked, this, &TableDialog::deleteRowClick);
   }
-  if (anyGrid(schema, &GridSpec::copyPaste)) {
+  if (anyGrid(schema, &GridDef::copyPaste)) {
     m_copy = button("Btn_Copy_Row", this);
     m_paste = button("Btn_Paste_Row", this);
     buttons->addWidget(m_copy);
@@ -108,7 +108,7 @@ TableDialog::TableDialog(AppContext& context, const ListSchema& schema, QWidget*
     connect(m_copy, &QPushButton::clicked, this, &TableDialog::copyRowClick);
     connect(m_paste, &QPushButton::clicked, this, &TableDialog::pasteRowClick);
   }
-  if (anyGrid(schema, &GridSpec::csvExport)) {
+  if (anyGrid(schema, &GridDef::csvExport)) {
     m_csv = button("Btn_Export_CSV", this);
     buttons->addWidget(m_csv);
     connect(m_csv, &QPushButton::clicked, this, &TableDialog::exportCsvClick);
@@ -129,7 +129,7 @@ TableDialog::TableDialog(AppContext& context, const ListSchema& schema, QWidget*
   connect(m_cancel, &QPushButton::clicked, this, &TableDialog::reject);
   if (m_pages)
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
-      const GridSpec& g = m_schema.grids[static_cast<size_t>(currentGrid())];
+      const GridDef& g = m_schema.grids[static_cast<size_t>(currentGrid())];
       if (m_insert) m_insert->setEnabled(g.insertDelete);
       if (m_delete) m_delete->setEnabled(g.insertDelete);
       if (m_copy) m_copy->setEnabled(g.copyPaste);
@@ -173,15 +173,15 @@ void TableDialog::setLang() {
 void TableDialog::applyColumns() {
   const LanguageTable& lang = m_context.lang();
   for (size_t i = 0; i < m_grids.size(); ++i) {
-    const GridSpec& spec = m_schema.grids[i];
-    if (m_pages) m_pages->setTabVisible(static_cast<int>(i), !spec.pageHidden(m_env));
+    const GridDef& def = m_schema.grids[i];
+    if (m_pages) m_pages->setTabVisible(static_cast<int>(i), !def.pageHidden(m_env));
     m_grids[i]->setColumnWidth(0, 40);
-    for (int c = 1; c <= spec.columnCount(); ++c) {
-      m_grids[i]->setColumnWidth(c, spec.columns[static_cast<size_t>(c - 1)].width);
-      m_grids[i]->setColumnHidden(c, spec.hidden(c, m_env));
+    for (int c = 1; c <= def.columnCount(); ++c) {
+      m_grids[i]->setColumnWidth(c, def.columns[static_cast<size_t>(c - 1)].width);
+      m_grids[i]->setColumnHidden(c, def.hidden(c, m_env));
       QStringList items;
       for (const std::string& item :
-           columnItems(spec.columns[static_cast<size_t>(c - 1)], m_env, lang))
+           columnItems(def.columns[static_cast<size_t>(c - 1)], m_env, lang))
         items << q(item);
       m_models[i]->setItems(c, items);
     }
@@ -278,9 +278,9 @@ void TableDialog::pasteRowClick() {
   const LanguageTable& lang = m_context.lang();
   const QStringList clip =
       m_context.rowClipboard().isEmpty() ? QStringList() : m_context.rowClipboard().first();
-  const GridSpec& spec = m_schema.grids[static_cast<size_t>(gi)];
+  const GridDef& def = m_schema.grids[static_cast<size_t>(gi)];
   GridData& data = m_data[static_cast<size_t>(gi)];
-  switch (pasteVerdict(spec, data, row, m_copied[static_cast<size_t>(gi)],
+  switch (pasteVerdict(def, data, row, m_copied[static_cast<size_t>(gi)],
                        static_cast<size_t>(clip.size()))) {
   case PasteVerdict::NoCopy: m_context.messages().error(this, q(lang[1102])); return;
   case PasteVerdict::WrongShape: m_context.messages().error(this, q(lang[1101])); return;
@@ -298,8 +298,8 @@ void TableDialog::pasteRowClick() {
 
 void TableDialog::exportCsvClick() {
   const int gi = currentGrid();
-  const GridSpec& spec = m_schema.grids[static_cast<size_t>(gi)];
-  if (!spec.csvExport) return;
+  const GridDef& def = m_schema.grids[static_cast<size_t>(gi)];
+  if (!def.csvExport) return;
   m_grids[static_cast<size_t>(gi)]->commitOpenEditor();
   const LanguageTable& lang = m_context.lang();
   const QString dir = QString::fromStdString(m_context.active().path.string());
@@ -312,13 +312,13 @@ void TableDialog::exportCsvClick() {
     return;
   std::vector<std::string> captions;
   std::vector<bool> hidden;
-  for (int c = 1; c <= spec.columnCount(); ++c) {
-    const int entry = spec.columns[static_cast<size_t>(c - 1)].captionEntry;
+  for (int c = 1; c <= def.columnCount(); ++c) {
+    const int entry = def.columns[static_cast<size_t>(c - 1)].captionEntry;
     captions.push_back(entry >= 0 ? lang[entry] : std::string());
-    hidden.push_back(spec.hidden(c, m_env));
+    hidden.push_back(def.hidden(c, m_env));
   }
   const std::string text =
-      toWindows1252(csvText(spec, m_data[static_cast<size_t>(gi)], captions, hidden));
+      toWindows1252(csvText(def, m_data[static_cast<size_t>(gi)], captions, hidden));
   std::string error;
   if (!writeFileAtomic(std::filesystem::path(name.toStdString()), text, &error))
     m_context.messages().error(

@@ -5,12 +5,12 @@
 
 namespace tess {
 
-TableModel::TableModel(const GridSpec& grid, GridData& data, const LanguageTable& lang,
+TableModel::TableModel(const GridDef& grid, GridData& data, const LanguageTable& lang,
                        QObject* parent)
     : QAbstractTableModel(parent), m_grid(grid), m_data(&data), m_lang(lang),
       m_items(grid.columns.size()) {}
 
-const ColumnSpec* TableModel::columnSpec(int column) const {
+const ColumnDef* TableModel::columnDef(int column) const {
   if (column < 1 || column > m_grid.columnCount()) return nullptr;
   return &m_grid.columns[static_cast<size_t>(column - 1)];
 }
@@ -48,9 +48,9 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     return {};
   }
-  const ColumnSpec* spec = columnSpec(index.column());
+  const ColumnDef* def = columnDef(index.column());
   const QString text = QString::fromStdString(m_data->cell(row, index.column()));
-  if (spec->editor == EditorKind::CheckBox) {
+  if (def->editor == EditorKind::CheckBox) {
     if (role == Qt::CheckStateRole) return text == QLatin1String("Y") ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::EditRole) return text;
     return {};
@@ -60,14 +60,14 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
 }
 
 bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  const ColumnSpec* spec = index.isValid() ? columnSpec(index.column()) : nullptr;
-  if (!spec) return false;
+  const ColumnDef* def = index.isValid() ? columnDef(index.column()) : nullptr;
+  if (!def) return false;
   std::string text;
-  if (role == Qt::CheckStateRole && spec->editor == EditorKind::CheckBox) {
+  if (role == Qt::CheckStateRole && def->editor == EditorKind::CheckBox) {
     text.assign(1, value.value<Qt::CheckState>() == Qt::Checked ? 'Y' : 'N');
   } else if (role == Qt::EditRole) {
     QString s = value.toString();
-    if (spec->maxLength > 0) s.truncate(spec->maxLength);
+    if (def->maxLength > 0) s.truncate(def->maxLength);
     text = s.toStdString();
   } else {
     return false;
@@ -85,9 +85,9 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
 Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   if (index.column() == 0) return Qt::ItemIsEnabled;
-  const ColumnSpec* spec = columnSpec(index.column());
+  const ColumnDef* def = columnDef(index.column());
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (spec->editor == EditorKind::CheckBox)
+  if (def->editor == EditorKind::CheckBox)
     f |= Qt::ItemIsUserCheckable;
   else
     f |= Qt::ItemIsEditable;
@@ -104,12 +104,12 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
       return QString::fromStdString(m_lang[m_grid.numberCaptionEntry]);
     return {};
   }
-  const ColumnSpec* spec = columnSpec(section);
-  if (!spec) return {};
-  if (role == Qt::DisplayRole && spec->captionEntry >= 0)
-    return QString::fromStdString(m_lang[spec->captionEntry]);
-  if (role == Qt::ToolTipRole && spec->hintEntry >= 0)
-    return QString::fromStdString(m_lang[spec->hintEntry]);
+  const ColumnDef* def = columnDef(section);
+  if (!def) return {};
+  if (role == Qt::DisplayRole && def->captionEntry >= 0)
+    return QString::fromStdString(m_lang[def->captionEntry]);
+  if (role == Qt::ToolTipRole && def->hintEntry >= 0)
+    return QString::fromStdString(m_lang[def->hintEntry]);
   return {};
 }
 

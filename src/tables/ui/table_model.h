@@ -14,13 +14,13 @@ namespace tess {
 class TableModel : public QAbstractTableModel {
   Q_OBJECT
 public:
-  TableModel(const GridSpec& grid, GridData& data, const LanguageTable& lang,
+  TableModel(const GridDef& grid, GridData& data, const LanguageTable& lang,
              QObject* parent = nullptr);
 
-  const GridSpec& grid() const { return m_grid; }
+  const GridDef& grid() const { return m_grid; }
   GridData& gridData() { return *m_data; }
   void setGridData(GridData& data) { m_data = &data; }
-  const ColumnSpec* columnSpec(int column) const; // nullptr for column 0
+  const ColumnDef* columnDef(int column) const; // nullptr for column 0
 
   // Drop-down items per data column, resolved at each showing.
   void setItems(int column, const QStringList& items);
@@ -47,7 +47,7 @@ signals:
   void edited(); // the user changed a cell
 
 private:
-  const GridSpec& m_grid;
+  const GridDef& m_grid;
   GridData* m_data;
   const LanguageTable& m_lang;
   std::vector<QStringList> m_items;
