@@ -64,7 +64,7 @@ CanInfoDialog::CanInfoDialog(AppContext& context, CanDirection direction, QWidge
     m_byteLabels[k]->setObjectName(QStringLiteral("L_Byte%1").arg(k + 1));
     m_edits[k] = new QLineEdit(panel);
     m_edits[k]->setObjectName(QStringLiteral("Edit%1").arg(k + 1));
-    m_edits[k]->setMaximumWidth(80);
+    m_edits[k]->setFixedWidth(80);
     m_ofLabels[k] = new QLabel(panel);
     m_ofLabels[k]->setObjectName(QStringLiteral("L_Of%1").arg(k + 1));
     m_notInUse[k] = new QLabel(panel);
