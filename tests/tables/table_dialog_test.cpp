@@ -105,6 +105,18 @@ TEST_F(TableDialogTest, ReceiveFramesEditThroughTheDelegateAndSaveOnOk) {
             "<!--SW_VERSION = 1.115-->\n");
 }
 
+TEST_F(TableDialogTest, LanguageChangeRetitlesTheOpenDialog) {
+  open(0);
+  test::writeText(dir.path() / "LANGUAGE" / "Other.lng",
+                  "STR0296 = Trames CAN\nSTR0303 = Identifiant\nSTR0301 = Ins\n");
+  TableDialog dialog(*context, canRecFramesSchema());
+  dialog.show();
+  context->changeLanguage("Other");
+  EXPECT_EQ(dialog.windowTitle(), "Trames CAN");
+  EXPECT_EQ(dialog.grid(0)->model()->headerData(1, Qt::Horizontal).toString(), "Identifiant");
+  EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("Btn_InsRow"))->text(), "Ins");
+}
+
 TEST_F(TableDialogTest, FailedCheckKeepsTheDialogOpenAndWritesNothing) {
   open(0);
   TableDialog dialog(*context, canRecFramesSchema());
