@@ -7,6 +7,7 @@
 #include "params/par_gen_check.h"
 #include "params/par_gen_counts.h"
 #include "params/par_gen_model.h"
+#include "tables/table_registry.h"
 
 namespace tess::cli {
 namespace {
@@ -24,6 +25,11 @@ std::string checkParGen(const CliContext& c, const ActiveConfiguration& active) 
   return controlloDati(c.variant, loaded.values, c.lang, parGenCounts(c.variant, active));
 }
 
+// The field-side list files of the variant with their dialogs' OK checks (frames, mappings, ...).
+std::string checkListFiles(const CliContext& c, const ActiveConfiguration& active) {
+  return firstTableFailure(c.variant, c.lang, projectFilePaths(c.variant, active));
+}
+
 struct NamedCheck {
   const char* file;
   ConfigurationCheck run;
@@ -32,6 +38,7 @@ struct NamedCheck {
 // Every check, in the order the steps of the main window come.
 const NamedCheck kChecks[] = {
     {"ParGen.xml", checkParGen},
+    {"list files", checkListFiles},
 };
 
 int runCheck(CliContext& c, const CliArgs& args) {

@@ -90,7 +90,7 @@ checkTableFiles(Variant variant, const LanguageTable& lang,
 std::string firstTableFailure(Variant variant, const LanguageTable& lang,
                               const std::map<ProjectFile, std::filesystem::path>& paths) {
   for (const TableFileCheck& r : checkTableFiles(variant, lang, paths))
-    if (!r.message.empty()) return std::string(projectFileName(r.file)) + ": " + r.message;
+    if (!r.message.empty()) return r.message;
   return {};
 }
 

@@ -29,7 +29,7 @@ std::vector<TableFileCheck>
 checkTableFiles(Variant variant, const LanguageTable& lang,
                 const std::map<ProjectFile, std::filesystem::path>& paths);
 
-// The first failure of checkTableFiles as "file: message"; empty when every file passes.
+// The first failure of checkTableFiles, exactly as its dialog shows it; empty when all pass.
 std::string firstTableFailure(Variant variant, const LanguageTable& lang,
                               const std::map<ProjectFile, std::filesystem::path>& paths);
 

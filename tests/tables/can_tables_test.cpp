@@ -263,3 +263,23 @@ TEST(CanTablesCli, TablesCommandListsTheFilesAndRefusesTheFirstFailure) {
 
 } // namespace
 } // namespace tess
+
+namespace tess {
+namespace {
+
+TEST(CanTablesCli, CheckCommandShowsTheFirstListFileMessageAsTheDialogDoes) {
+  test::TempDir home;
+  const auto folder = home.path() / "PROJECTS" / "Line";
+  std::filesystem::create_directories(folder);
+  test::writeText(folder / "CAN_Send_Frames.xml",
+                  "<PROFINET_to_Send_CAN><Send_Frames>"
+                  "<row Cob_Id=\"1\" Type=\"2.0A (11 bits)\" Dimension=\"1\" RTR=\"N\" "
+                  "Send_Type=\"On Timer\" Timer_Send=\"10000001\" Mnemonic=\"\"/>"
+                  "</Send_Frames></PROFINET_to_Send_CAN>");
+  const auto r = test::runCli({"--home", home.path().string(), "--variant", "0", "check", "Line"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Error row 1!! TimeOut must be between 0 and 10000000 ms\n");
+}
+
+} // namespace
+} // namespace tess
