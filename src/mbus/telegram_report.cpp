@@ -68,6 +68,23 @@ std::string telegramText(const DecodedTelegram& t)
     return s;
 }
 
+std::string slaveText(const TSlave_MBus& m)
+{
+    std::string s = "Primary Address = " + std::to_string(m.Primary_Addresss) +
+                    " - Secondary Address = " + m.Secondary_Addresss +
+                    " - Manufacturer = " + m.descManufacture + "(" +
+                    std::to_string(m.Manufacture) + ") - Version = " + std::to_string(m.Version) +
+                    " - Type = " + m.descmedium + "\n";
+    for (const TVariable_MBus& v : m.List_Var) {
+        s += "  Value = " + v.ValueStr + " - Type = " + v.Description + " (U" +
+             std::to_string(v.device) + "S" + std::to_string(v.storage_number) + "T" +
+             std::to_string(v.tarif) + ")";
+        if (v.errata) s += " - ERROR: " + v.sterror;
+        s += "\n";
+    }
+    return s;
+}
+
 std::string telegramJson(const DecodedTelegram& t)
 {
     std::string s = "{";

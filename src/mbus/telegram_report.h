@@ -11,6 +11,8 @@ namespace tess::mbus {
 std::string telegramText(const DecodedTelegram& telegram);
 // One JSON object on one line (no line break at the end).
 std::string telegramJson(const DecodedTelegram& telegram);
+// A meter found by a scan: its header line and one line per record, as the result tree shows them.
+std::string slaveText(const TSlave_MBus& slave);
 // A JSON string literal.
 std::string jsonQuote(const std::string& text);
 
