@@ -36,6 +36,11 @@ bool UdpScanTransport::open(const ScanSettings& settings, std::string& error)
     return true;
 }
 
+quint16 UdpScanTransport::localPort() const
+{
+    return m_socket ? m_socket->localPort() : 0;
+}
+
 void UdpScanTransport::close()
 {
     if (!m_socket) return;

@@ -27,6 +27,7 @@ public:
     void send(std::span<const std::uint8_t> bytes) override;
     std::optional<Bytes> takeAnswer() override;
 
+    quint16 localPort() const;
     // Datagrams dropped because they came from another address or port.
     int ignoredDatagrams() const { return m_ignored; }
 
