@@ -110,7 +110,11 @@ MeterFileParse parseMeterFile(std::string_view text)
             }
             HexParse hex = parseHexBytes(rest);
             if (!hex.error.empty() || hex.bytes.empty()) {
-                r.error = where + (hex.error.empty() ? "empty telegram" : hex.error);
+                // The hex error names line 1 of the one line it saw.
+                const std::string_view lineOne = "line 1: ";
+                std::string_view why = hex.error;
+                if (why.substr(0, lineOne.size()) == lineOne) why.remove_prefix(lineOne.size());
+                r.error = where + (hex.error.empty() ? "empty telegram" : std::string(why));
                 return r;
             }
             EmulatedMeter& m = r.meters.back();
