@@ -1,12 +1,12 @@
 #include "mbus/mbus_decoder.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "mbus/mbus_frames.h"
-#include "mbus/mbus_tables.h"
 
 namespace tess::mbus {
 namespace {
@@ -16,57 +16,7 @@ constexpr std::size_t kHeaderEnd = 19;  // first record byte of a variable data 
 constexpr std::array<const char*, 8> kWeekdays{"",         "Monday ", "Tuesday ", "Wednesday ",
                                                "Thursday ", "Friday ", "Saturday ", "Sunday "};
 
-// The user data of a telegram: bytes [begin, end) of the frame; reads outside give nothing.
-class Reader {
-public:
-    Reader(std::span<const std::uint8_t> data, std::size_t begin, std::size_t end)
-        : m_data(data), m_pos(begin), m_end(end)
-    {
-    }
-    bool atEnd() const { return m_pos >= m_end; }
-    std::size_t pos() const { return m_pos; }
-    std::size_t left() const { return m_end - m_pos; }
-    bool next(std::uint8_t& b)
-    {
-        if (m_pos >= m_end) return false;
-        b = m_data[m_pos++];
-        return true;
-    }
-    bool take(std::size_t n, std::span<const std::uint8_t>& out)
-    {
-        if (n > left()) return false;
-        out = m_data.subspan(m_pos, n);
-        m_pos += n;
-        return true;
-    }
-    std::span<const std::uint8_t> rest()
-    {
-        auto r = m_data.subspan(m_pos, m_end - m_pos);
-        m_pos = m_end;
-        return r;
-    }
-
-private:
-    std::span<const std::uint8_t> m_data;
-    std::size_t m_pos;
-    std::size_t m_end;
-};
-
-void appendListByte(std::string& list, std::uint8_t b)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    list += '$';
-    list += kDigits[b >> 4];
-    list += kDigits[b & 0x0F];
-    list += ' ';
-}
-
-std::string twoDigits(int v)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
-}
+// ---- numbers ----
 
 double powerOfTen(double value, int exponent)
 {
@@ -99,7 +49,7 @@ std::int64_t signedLittleEndian(std::span<const std::uint8_t> d)
 }
 
 // BCD digits, least significant byte first. A high nibble 0xF in the most significant byte marks
-// a negative number. Returns false on a nibble that is not a decimal digit.
+// a negative number. False on a nibble that is not a decimal digit.
 bool bcdValue(std::span<const std::uint8_t> d, bool negative, double& out)
 {
     std::int64_t v = 0;
@@ -117,98 +67,61 @@ bool bcdValue(std::span<const std::uint8_t> d, bool negative, double& out)
     return true;
 }
 
-struct TimeText {
-    std::string date;
-    std::string time;
-    std::string value;
-};
-
-// Date and time types G (2 bytes), J (3), F (4) and I (6).
-bool timePoint(std::span<const std::uint8_t> d, TimeText& t)
+double ieeeFloat(std::span<const std::uint8_t> d)
 {
-    auto year = [](std::uint8_t lowByte, std::uint8_t highByte) {
-        return 2000 + (((lowByte & 0xE0) >> 5) | ((highByte & 0xF0) >> 1));
+    const auto bits = static_cast<std::uint32_t>(littleEndian(d));
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return static_cast<double>(f);
+}
+
+double ieeeDouble(std::span<const std::uint8_t> d)
+{
+    const std::uint64_t bits = littleEndian(d);
+    double f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+bool isTimePointLength(std::size_t n)
+{
+    return n == 2 || n == 3 || n == 4 || n == 6;
+}
+
+// Calls fn(meaning, code) for each combinable VIFE from `first` on; a VIFE 0x7C takes its
+// meaning from the next byte; after 0x7F the rest is manufacturer specific.
+template <class Fn>
+void walkCombinable(std::span<const std::uint8_t> vifes, std::size_t first, Fn&& fn)
+{
+    for (std::size_t i = first; i < vifes.size(); ++i) {
+        const std::uint8_t e = vifes[i] & 0x7F;
+        if (e == 0x7C && i + 1 < vifes.size())
+            fn(combinableVifeFC(vifes[++i]), e);
+        else
+            fn(combinableVife(e), e);
+        if (e == 0x7F) break;
+    }
+}
+
+void setError(RecordInfo& r, RecordError e)
+{
+    if (r.error == RecordError::None) r.error = e;
+}
+
+// Value of the data bytes according to the data field (and LVAR for code 13).
+void interpret(std::span<const std::uint8_t> d, RecordInfo& r, int correction)
+{
+    int exponent = correction;
+    if (r.entry && r.entry->known && r.entry->scaled) exponent += r.entry->exponent;
+    auto number = [&](double n) {
+        r.kind = ValueKind::Number;
+        r.number = exponent ? powerOfTen(n, exponent) : n;
     };
-    switch (d.size()) {
-    case 2: {
-        t.date = twoDigits(d[0] & 0x1F) + "/" + twoDigits(d[1] & 0x0F) + "/" +
-                 twoDigits(year(d[0], d[1]));
-        t.value = t.date;
-        return true;
-    }
-    case 3: {
-        t.time = twoDigits(d[2] & 0x1F) + ":" + twoDigits(d[1] & 0x3F) + ":" +
-                 twoDigits(d[0] & 0x3F);
-        t.value = t.time;
-        return true;
-    }
-    case 4: {
-        t.date = twoDigits(d[2] & 0x1F) + "/" + twoDigits(d[3] & 0x0F) + "/" +
-                 twoDigits(year(d[2], d[3]));
-        t.time = twoDigits(d[1] & 0x1F) + ":" + twoDigits(d[0] & 0x3F);
-        t.value = t.date + " " + t.time;
-        return true;
-    }
-    case 6: {
-        t.date = twoDigits(d[3] & 0x1F) + "/" + twoDigits(d[4] & 0x0F) + "/" +
-                 twoDigits(year(d[3], d[4]));
-        t.time = twoDigits(d[2] & 0x1F) + ":" + twoDigits(d[1] & 0x3F) + ":" +
-                 twoDigits(d[0] & 0x3F);
-        t.value = std::string(kWeekdays[(d[2] >> 5) & 0x07]) + t.date + " " + t.time;
-        return true;
-    }
-    default: return false;
-    }
-}
-
-void markError(TVariable_MBus& v, const char* text)
-{
-    if (!v.errata) {
-        v.errata = true;
-        v.sterror = text;
-    }
-}
-
-void setData(TVariable_MBus& v, std::span<const std::uint8_t> d)
-{
-    v.raw.assign(d.begin(), d.end());
-    v.nbyte = static_cast<int>(d.size());
-    v.Data_Hex = toHex(d, "");
-    const std::uint64_t le = littleEndian(d);
-    v.dato_A = static_cast<std::uint32_t>(le);
-    v.dato_B = static_cast<std::uint32_t>(le >> 32);
-}
-
-// The quantity of a record: its table entry (null when the VIF names none) and the power of ten
-// of multiplicative correction VIFEs.
-struct Quantity {
-    const VifEntry* vif = nullptr;
-    int correction = 0;
-};
-
-void setNumber(TVariable_MBus& v, double number, const Quantity& q)
-{
-    int exponent = q.correction;
-    if (q.vif && q.vif->scaled) exponent += q.vif->exponent;
-    if (exponent != 0) number = powerOfTen(number, exponent);
-    v.hasNumber = true;
-    v.numericValue = number;
-    v.ValueStr = formatNumber(number);
-}
-
-// Interprets the data bytes of a record according to its data field (and LVAR for code 13).
-void interpretData(TVariable_MBus& v, std::span<const std::uint8_t> d, int lvar, const Quantity& q)
-{
-    const VifEntry* vif = q.vif;
-    const int df = v.dimension;
-    if (vif && vif->form == ValueForm::TimePoint && df != 13 && (df < 9 || df > 14)) {
-        TimeText t;
-        if (timePoint(d, t)) {
-            v.datagiorno = t.date;
-            v.tempo = t.time;
-            v.ValueStr = t.value;
-            return;
-        }
+    const int df = r.dataField;
+    if (r.entry && r.entry->form == ValueForm::TimePoint && df != 13 && (df < 9 || df > 14) &&
+        isTimePointLength(d.size())) {
+        r.kind = ValueKind::TimePoint;
+        return;
     }
     switch (df) {
     case 0:
@@ -218,228 +131,161 @@ void interpretData(TVariable_MBus& v, std::span<const std::uint8_t> d, int lvar,
     case 3:
     case 4:
     case 6:
-    case 7: setNumber(v, static_cast<double>(signedLittleEndian(d)), q); return;
-    case 5: {
-        std::uint32_t bits = static_cast<std::uint32_t>(littleEndian(d));
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        setNumber(v, static_cast<double>(f), q);
-        return;
-    }
+    case 7: number(static_cast<double>(signedLittleEndian(d))); return;
+    case 5: number(ieeeFloat(d)); return;
     case 9:
     case 10:
     case 11:
     case 12:
     case 14: {
-        v.Is_BCD = true;
-        double number = 0;
-        if (bcdValue(d, false, number))
-            setNumber(v, number, q);
+        r.isBcd = true;
+        double n = 0;
+        if (bcdValue(d, false, n))
+            number(n);
         else
-            markError(v, kErrorDataType);
+            setError(r, RecordError::DataType);
         return;
     }
     case 13: break;
-    default: markError(v, kErrorDataType); return;
+    default: setError(r, RecordError::DataType); return;
     }
-    // Variable length.
+    const int lvar = r.lvar;
     if (lvar <= 0xBF) {
-        // Characters are sent last character first.
-        v.ValueStr.assign(d.rbegin(), d.rend());
-        for (char& ch : v.ValueStr)
-            if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7E)
-                ch = '.';
+        r.kind = ValueKind::Text;
     } else if (lvar <= 0xDF) {
-        v.Is_BCD = true;
-        double number = 0;
-        if (d.size() <= 9 && bcdValue(d, lvar >= 0xD0, number))
-            setNumber(v, number, q);
-        else if (d.empty())
-            markError(v, kErrorDataType);
+        r.isBcd = true;
+        double n = 0;
+        if (d.size() <= 9 && bcdValue(d, lvar >= 0xD0, n))
+            number(n);
         else
-            markError(v, kErrorDataType);
+            setError(r, RecordError::DataType);
     } else if (lvar <= 0xEF) {
-        if (d.size() <= 8 && !d.empty())
-            setNumber(v, static_cast<double>(littleEndian(d)), q);
+        if (!d.empty() && d.size() <= 8)
+            number(static_cast<double>(littleEndian(d)));
         else
-            v.ValueStr = toHex(d, "");
+            r.kind = ValueKind::Hex;
     } else if (lvar <= 0xFA) {
-        if (d.size() == 4) {
-            std::uint32_t bits = static_cast<std::uint32_t>(littleEndian(d));
-            float f;
-            std::memcpy(&f, &bits, sizeof f);
-            setNumber(v, static_cast<double>(f), q);
-        } else if (d.size() == 8) {
-            std::uint64_t bits = littleEndian(d);
-            double f;
-            std::memcpy(&f, &bits, sizeof f);
-            setNumber(v, f, q);
-        } else {
-            markError(v, kErrorDataType);
-        }
-    } else {
-        markError(v, kErrorDataType);
-    }
-}
-
-// Reads VIF, VIFEs and a plain-text unit; fills the texts and indexes. Returns the table entry
-// of the quantity (null when the VIF names none) or sets *truncated.
-Quantity readVif(Reader& r, TVariable_MBus& v, bool& truncated)
-{
-    Quantity q;
-    std::uint8_t vif = 0;
-    if (!r.next(vif)) {
-        truncated = true;
-        return q;
-    }
-    v.vifvalue = vif;
-    if ((vif & 0x7F) == 0x7C) {
-        // Plain-text unit right after the VIF: a length byte and that many characters, last
-        // character first; any VIFEs follow it.
-        std::uint8_t len = 0;
-        std::span<const std::uint8_t> text;
-        if (!r.next(len) || !r.take(len, text)) {
-            truncated = true;
-            return q;
-        }
-        v.VIF_ASCII.assign(text.rbegin(), text.rend());
-        for (char& ch : v.VIF_ASCII)
-            if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7E)
-                ch = '.';
-    }
-    std::array<std::uint8_t, kMaxExtensions> vifes{};
-    int count = 0;
-    bool more = (vif & 0x80) != 0;
-    while (more) {
-        std::uint8_t e = 0;
-        if (!r.next(e)) {
-            truncated = true;
-            return q;
-        }
-        if (count < kMaxExtensions)
-            vifes[static_cast<std::size_t>(count)] = e;
+        if (d.size() == 4)
+            number(ieeeFloat(d));
+        else if (d.size() == 8)
+            number(ieeeDouble(d));
         else
-            markError(v, kErrorNotDecodable);
-        ++count;
-        appendListByte(v.VIFE_List, e);
-        more = (e & 0x80) != 0;
-    }
-    v.numvife = count;
-    v.PrinVIFE = count > 0 ? vifes[0] : 0;
-    const int stored = count < kMaxExtensions ? count : kMaxExtensions;
-
-    const std::uint8_t code = vif & 0x7F;
-    const VifEntry* entry = nullptr;
-    int firstCombinable = 0;
-    bool manufacturerVifes = false;
-    if (code == 0x7B || code == 0x7D) {
-        v.type_data = 19;
-        if (stored == 0) {
-            // An extension VIF without its table code.
-            v.Description = v.Desc_Type_Data = primaryVif(vif).quantity;
-            markError(v, kErrorNotDecodable);
-            return q;
-        }
-        entry = code == 0x7B ? &extensionVifFB(vifes[0]) : &extensionVifFD(vifes[0]);
-        v.Type_Data_Vife = entry->vifeIndex;
-        firstCombinable = 1;
+            setError(r, RecordError::DataType);
     } else {
-        entry = &primaryVif(vif);
-        v.type_data = entry->typeIndex;
-        manufacturerVifes = code == 0x7F;
+        setError(r, RecordError::DataType);
     }
-    v.Desc_Type_Data = entry->quantity;
-    v.Description = v.Desc_Type_Data;
-
-    if (!manufacturerVifes) {
-        bool indexSet = firstCombinable == 1;
-        for (int i = firstCombinable; i < stored; ++i) {
-            const std::uint8_t e = vifes[static_cast<std::size_t>(i)] & 0x7F;
-            const VifeEntry* meaning = nullptr;
-            if (e == 0x7C && i + 1 < stored) {
-                meaning = &combinableVifeFC(vifes[static_cast<std::size_t>(++i)]);
-            } else {
-                meaning = &combinableVife(e);
-            }
-            v.Description += " - ";
-            v.Description += meaning->text;
-            if (!indexSet) {
-                v.Type_Data_Vife = meaning->index;
-                indexSet = true;
-            }
-            if (e >= 0x70 && e <= 0x77) q.correction += (e & 0x07) - 6;
-            if (e == 0x7D) q.correction += 3;
-            if (e == 0x7F) break;  // the rest is manufacturer specific
-        }
-    }
-
-    if (code == 0x7C) {
-        v.Desc_Type_Data = v.VIF_ASCII;
-        v.Description = v.VIF_ASCII + v.Description.substr(entry->quantity.size());
-    }
-    q.vif = entry->known ? entry : nullptr;
-    return q;
 }
 
-// Decodes one data record starting at a DIF other than 0x0F, 0x1F and 0x2F.
-// Returns false when the rest of the telegram cannot be followed.
-bool decodeRecord(Reader& r, std::uint8_t dif, TVariable_MBus& v)
+// One data record from its DIF (not 0x0F, 0x1F or 0x2F); pos is just past the DIF.
+// False when the rest of the telegram cannot be followed.
+bool parseRecord(std::span<const std::uint8_t> f, std::size_t& pos, std::size_t end,
+                 std::uint8_t dif, RecordInfo& r)
 {
-    v.dif = dif;
-    v.dimension = dif & 0x0F;
-    v.function_fild = (dif >> 4) & 0x03;
-    v.storage_number = (dif >> 6) & 0x01;
-    v.FunctionFieldStr = functionFieldText(v.function_fild);
-
+    r.dif = dif;
+    r.dataField = dif & 0x0F;
+    r.function = (dif >> 4) & 0x03;
+    r.storage = (dif >> 6) & 0x01;
+    r.difePos = static_cast<std::uint16_t>(pos);
     bool more = (dif & 0x80) != 0;
     int count = 0;
     while (more) {
-        std::uint8_t e = 0;
-        if (!r.next(e)) {
-            markError(v, kErrorNotDecodable);
-            v.numdife = count;
-            v.DataFieldStr = v.descdim = dataFieldText(v.dimension);
+        if (pos >= end) {
+            r.numDife = count;
+            setError(r, RecordError::NotDecodable);
             return false;
         }
+        const std::uint8_t e = f[pos++];
         if (count < kMaxExtensions) {
-            v.storage_number |= static_cast<std::uint64_t>(e & 0x0F) << (1 + 4 * count);
-            v.tarif |= static_cast<std::uint32_t>((e >> 4) & 0x03) << (2 * count);
-            v.device |= static_cast<std::uint32_t>((e >> 6) & 0x01) << count;
+            r.storage |= static_cast<std::uint64_t>(e & 0x0F) << (1 + 4 * count);
+            r.tariff |= static_cast<std::uint32_t>((e >> 4) & 0x03) << (2 * count);
+            r.subunit |= static_cast<std::uint32_t>((e >> 6) & 0x01) << count;
         } else {
-            markError(v, kErrorNotDecodable);
+            setError(r, RecordError::NotDecodable);  // more than ten DIFEs
         }
-        appendListByte(v.DIFE_List, e);
         ++count;
         more = (e & 0x80) != 0;
     }
-    v.numdife = count;
-
-    if (v.dimension == 15) {
+    r.numDife = count;
+    if (r.dataField == 15) {
         // Special functions other than manufacturer data and filler: structure unknown.
-        v.DataFieldStr = v.descdim = dataFieldText(v.dimension);
-        markError(v, kErrorDataType);
+        setError(r, RecordError::DataType);
         return false;
     }
 
-    bool truncated = false;
-    const Quantity q = readVif(r, v, truncated);
-    const VifEntry* vif = q.vif;
-    if (truncated) {
-        v.DataFieldStr = v.descdim = dataFieldText(v.dimension);
-        markError(v, kErrorNotDecodable);
+    if (pos >= end) {
+        setError(r, RecordError::NotDecodable);
         return false;
     }
-
-    int length = dataFieldLength(v.dimension);
-    int lvar = -1;
-    if (v.dimension == 13) {
-        std::uint8_t l = 0;
-        if (!r.next(l)) {
-            v.DataFieldStr = v.descdim = dataFieldText(v.dimension);
-            markError(v, kErrorNotDecodable);
+    const std::uint8_t vif = f[pos++];
+    r.vif = vif;
+    const std::uint8_t code = vif & 0x7F;
+    if (code == 0x7C) {
+        // Plain-text unit right after the VIF: a length byte and that many characters; any
+        // VIFEs follow it.
+        if (pos >= end || f[pos] > end - pos - 1) {
+            setError(r, RecordError::NotDecodable);
             return false;
         }
-        lvar = l;
+        r.asciiLen = f[pos++];
+        r.asciiPos = static_cast<std::uint16_t>(pos);
+        pos += r.asciiLen;
+    }
+    r.vifePos = static_cast<std::uint16_t>(pos);
+    more = (vif & 0x80) != 0;
+    count = 0;
+    while (more) {
+        if (pos >= end) {
+            r.numVife = count;
+            setError(r, RecordError::NotDecodable);
+            return false;
+        }
+        const std::uint8_t e = f[pos++];
+        if (count >= kMaxExtensions) setError(r, RecordError::NotDecodable);  // too many VIFEs
+        ++count;
+        more = (e & 0x80) != 0;
+    }
+    r.numVife = count;
+    r.vifRead = true;
+    const auto vifes =
+        f.subspan(r.vifePos, static_cast<std::size_t>(count < kMaxExtensions ? count : kMaxExtensions));
+
+    std::size_t firstCombinable = 0;
+    bool manufacturerVifes = false;
+    if (code == 0x7B || code == 0x7D) {
+        r.typeIndex = 19;
+        if (vifes.empty()) {
+            setError(r, RecordError::NotDecodable);  // an extension VIF without its table code
+        } else {
+            r.entry = code == 0x7B ? &extensionVifFB(vifes[0]) : &extensionVifFD(vifes[0]);
+            r.vifeIndex = r.entry->vifeIndex;
+            firstCombinable = 1;
+        }
+    } else {
+        r.entry = &primaryVif(vif);
+        r.typeIndex = r.entry->typeIndex;
+        manufacturerVifes = code == 0x7F;
+    }
+    int correction = 0;
+    if (r.entry && !manufacturerVifes) {
+        bool indexSet = firstCombinable == 1;
+        walkCombinable(vifes, firstCombinable, [&](const VifeEntry& m, std::uint8_t e) {
+            if (!indexSet) {
+                r.vifeIndex = m.index;
+                indexSet = true;
+            }
+            if (e >= 0x70 && e <= 0x77) correction += (e & 0x07) - 6;
+            if (e == 0x7D) correction += 3;
+        });
+    }
+
+    int length = dataFieldLength(r.dataField);
+    if (r.dataField == 13) {
+        if (pos >= end) {
+            setError(r, RecordError::NotDecodable);
+            return false;
+        }
+        const std::uint8_t l = f[pos++];
+        r.lvar = l;
         if (l <= 0xBF)
             length = l;
         else if (l <= 0xCF)
@@ -453,83 +299,251 @@ bool decodeRecord(Reader& r, std::uint8_t dif, TVariable_MBus& v)
         else
             length = -1;
     }
-    v.DataFieldStr = v.descdim = dataFieldText(v.dimension, lvar);
+    r.dataPos = static_cast<std::uint16_t>(pos);
     if (length < 0) {
         // Reserved LVAR: the length of the data is unknown, the rest cannot be followed.
-        markError(v, kErrorDataType);
+        setError(r, RecordError::DataType);
         return false;
     }
-    std::span<const std::uint8_t> data;
-    if (!r.take(static_cast<std::size_t>(length), data)) {
-        setData(v, r.rest());
-        markError(v, kErrorNotDecodable);
+    if (static_cast<std::size_t>(length) > end - pos) {
+        r.dataLen = static_cast<std::uint16_t>(end - pos);
+        pos = end;
+        setError(r, RecordError::NotDecodable);
         return false;
     }
-    setData(v, data);
-    interpretData(v, data, lvar, q);
-    if (vif && vif->form == ValueForm::TimePoint && (v.vifvalue & 0x7F) == 0x6D) {
-        if (data.size() == 6) v.Desc_Type_Data = "Time Point Date and Time (Type I)";
-        if (data.size() == 3) v.Desc_Type_Data = "Time Point Time (Type J)";
-        if (data.size() == 6 || data.size() == 3)
-            v.Description = v.Desc_Type_Data + v.Description.substr(vif->quantity.size());
-    }
+    r.dataLen = static_cast<std::uint16_t>(length);
+    pos += static_cast<std::size_t>(length);
+    interpret(f.subspan(r.dataPos, r.dataLen), r, correction);
     return true;
-}
-
-TVariable_MBus manufacturerData(std::uint8_t dif, std::span<const std::uint8_t> rest)
-{
-    TVariable_MBus v;
-    v.dif = dif;
-    v.dimension = dif & 0x0F;
-    v.function_fild = (dif >> 4) & 0x03;
-    v.FunctionFieldStr = functionFieldText(v.function_fild);
-    v.DataFieldStr = v.descdim = dataFieldText(v.dimension);
-    v.Description = v.Desc_Type_Data = kManufacturerDataText;
-    setData(v, rest);
-    v.ValueStr = toHex(rest, "");
-    v.errata = true;
-    v.sterror = kErrorManufacturerData;
-    return v;
 }
 
 // Fixed data structure (CI 0x73 / 0x77): identification, access number, status, medium and
 // units, two counters.
-void decodeFixed(std::span<const std::uint8_t> f, DecodedTelegram& t)
+bool parseFixed(std::span<const std::uint8_t> f, TelegramInfo& t, std::vector<RecordInfo>& records)
 {
-    const std::size_t n = f.size();
-    if (n < 7 + 16 + 2) {
+    if (f.size() < 7 + 16 + 2) {
         t.valid = false;
         t.error = "fixed data structure too short";
-        return;
+        return false;
     }
+    t.fixedStructure = true;
     t.idNumber = static_cast<std::uint32_t>(littleEndian(f.subspan(7, 4)));
-    t.idText = identificationText(t.idNumber);
     t.accessNumber = f[11];
     t.status = f[12];
-    const std::uint8_t mu1 = f[13];
-    const std::uint8_t mu2 = f[14];
-    t.medium = static_cast<std::uint8_t>(((mu2 & 0xC0) >> 4) | ((mu1 & 0xC0) >> 6));
-    t.mediumText = mediumText(t.medium);
-    t.manufacturerLetters = manufacturerLetters(0);
+    t.medium = static_cast<std::uint8_t>(((f[14] & 0xC0) >> 4) | ((f[13] & 0xC0) >> 6));
     const bool binary = (t.status & 0x80) != 0;
     const bool historic = (t.status & 0x40) != 0;
     for (int c = 0; c < 2; ++c) {
-        TVariable_MBus v;
-        const std::uint8_t unit = (c == 0 ? mu1 : mu2) & 0x3F;
-        v.dimension = binary ? 4 : 12;
-        v.storage_number = historic ? 1 : 0;
-        v.FunctionFieldStr = functionFieldText(0);
-        v.DataFieldStr = v.descdim = dataFieldText(v.dimension);
-        v.Description = v.Desc_Type_Data = "Counter " + std::to_string(c + 1) + " (unit code $" +
-                                           toHex(std::span(&unit, 1)) + ")";
-        const auto d = f.subspan(15 + 4 * static_cast<std::size_t>(c), 4);
-        setData(v, d);
-        interpretData(v, d, -1, Quantity{});
-        t.records.push_back(std::move(v));
+        RecordInfo r;
+        r.fixedCounter = c + 1;
+        r.dataField = binary ? 4 : 12;
+        r.storage = historic ? 1 : 0;
+        r.dataPos = static_cast<std::uint16_t>(15 + 4 * c);
+        r.dataLen = 4;
+        interpret(f.subspan(r.dataPos, 4), r, 0);
+        records.push_back(r);
+    }
+    return true;
+}
+
+// ---- texts ----
+
+void appendListBytes(std::string& list, std::span<const std::uint8_t> bytes)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (std::uint8_t b : bytes) {
+        list += '$';
+        list += kDigits[b >> 4];
+        list += kDigits[b & 0x0F];
+        list += ' ';
     }
 }
 
+std::string twoDigits(int v)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+}
+
+std::string printable(std::span<const std::uint8_t> reversedChars)
+{
+    std::string s(reversedChars.rbegin(), reversedChars.rend());
+    for (char& ch : s)
+        if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7E) ch = '.';
+    return s;
+}
+
+// Date and time types G (2 bytes), J (3), F (4) and I (6).
+void timePointTexts(std::span<const std::uint8_t> d, TVariable_MBus& v)
+{
+    auto year = [](std::uint8_t lowByte, std::uint8_t highByte) {
+        return 2000 + (((lowByte & 0xE0) >> 5) | ((highByte & 0xF0) >> 1));
+    };
+    auto date = [&](std::size_t i) {
+        return twoDigits(d[i] & 0x1F) + "/" + twoDigits(d[i + 1] & 0x0F) + "/" +
+               twoDigits(year(d[i], d[i + 1]));
+    };
+    switch (d.size()) {
+    case 2:
+        v.datagiorno = date(0);
+        v.ValueStr = v.datagiorno;
+        break;
+    case 3:
+        v.tempo = twoDigits(d[2] & 0x1F) + ":" + twoDigits(d[1] & 0x3F) + ":" +
+                  twoDigits(d[0] & 0x3F);
+        v.ValueStr = v.tempo;
+        break;
+    case 4:
+        v.datagiorno = date(2);
+        v.tempo = twoDigits(d[1] & 0x1F) + ":" + twoDigits(d[0] & 0x3F);
+        v.ValueStr = v.datagiorno + " " + v.tempo;
+        break;
+    case 6:
+        v.datagiorno = date(3);
+        v.tempo = twoDigits(d[2] & 0x1F) + ":" + twoDigits(d[1] & 0x3F) + ":" +
+                  twoDigits(d[0] & 0x3F);
+        v.ValueStr = std::string(kWeekdays[(d[2] >> 5) & 0x07]) + v.datagiorno + " " + v.tempo;
+        break;
+    default: break;
+    }
+}
+
+const char* errorText(RecordError e)
+{
+    switch (e) {
+    case RecordError::None: return "";
+    case RecordError::DataType: return kErrorDataType;
+    case RecordError::NotDecodable: return kErrorNotDecodable;
+    case RecordError::ManufacturerData: return kErrorManufacturerData;
+    }
+    return "";
+}
+
+std::string quantityText(std::span<const std::uint8_t> f, const RecordInfo& r)
+{
+    if (r.manufacturerData) return kManufacturerDataText;
+    if (r.fixedCounter) {
+        const std::uint8_t unit = f[12 + static_cast<std::size_t>(r.fixedCounter)] & 0x3F;
+        return "Counter " + std::to_string(r.fixedCounter) + " (unit code $" +
+               toHex(std::span(&unit, 1)) + ")";
+    }
+    if (!r.vifRead) return "";
+    const std::uint8_t code = r.vif & 0x7F;
+    if (code == 0x7C) return printable(f.subspan(r.asciiPos, r.asciiLen));
+    if (!r.entry) return primaryVif(r.vif).quantity;
+    if (code == 0x6D && r.kind == ValueKind::TimePoint) {
+        if (r.dataLen == 6) return "Time Point Date and Time (Type I)";
+        if (r.dataLen == 3) return "Time Point Time (Type J)";
+    }
+    return r.entry->quantity;
+}
+
+TVariable_MBus makeVariable(std::span<const std::uint8_t> f, const RecordInfo& r)
+{
+    TVariable_MBus v;
+    v.dif = r.dif;
+    v.dimension = r.dataField;
+    v.function_fild = r.function;
+    v.storage_number = r.storage;
+    v.tarif = r.tariff;
+    v.device = r.subunit;
+    v.type_data = r.typeIndex;
+    v.Type_Data_Vife = r.vifeIndex;
+    v.numdife = r.numDife;
+    v.numvife = r.numVife;
+    v.vifvalue = r.vif;
+    v.PrinVIFE = r.numVife > 0 ? f[r.vifePos] : 0;
+    appendListBytes(v.DIFE_List, f.subspan(r.difePos, static_cast<std::size_t>(r.numDife)));
+    appendListBytes(v.VIFE_List, f.subspan(r.vifePos, static_cast<std::size_t>(r.numVife)));
+    const auto data = f.subspan(r.dataPos, r.dataLen);
+    v.raw.assign(data.begin(), data.end());
+    v.nbyte = static_cast<int>(data.size());
+    v.Data_Hex = toHex(data, "");
+    const std::uint64_t le = littleEndian(data);
+    v.dato_A = static_cast<std::uint32_t>(le);
+    v.dato_B = static_cast<std::uint32_t>(le >> 32);
+    if (r.asciiLen) v.VIF_ASCII = printable(f.subspan(r.asciiPos, r.asciiLen));
+    v.Desc_Type_Data = quantityText(f, r);
+    v.Description = v.Desc_Type_Data;
+    if (r.vifRead && r.entry && (r.vif & 0x7F) != 0x7F) {
+        const std::size_t stored = static_cast<std::size_t>(
+            r.numVife < kMaxExtensions ? r.numVife : kMaxExtensions);
+        const bool extension = (r.vif & 0x7F) == 0x7B || (r.vif & 0x7F) == 0x7D;
+        walkCombinable(f.subspan(r.vifePos, stored), extension ? 1 : 0,
+                       [&](const VifeEntry& m, std::uint8_t) {
+                           v.Description += " - ";
+                           v.Description += m.text;
+                       });
+    }
+    v.DataFieldStr = dataFieldText(r.dataField, r.lvar);
+    v.descdim = v.DataFieldStr;
+    v.FunctionFieldStr = functionFieldText(r.function);
+    v.Is_BCD = r.isBcd;
+    switch (r.kind) {
+    case ValueKind::None: break;
+    case ValueKind::Number:
+        v.hasNumber = true;
+        v.numericValue = r.number;
+        v.ValueStr = formatNumber(r.number);
+        break;
+    case ValueKind::Text: v.ValueStr = printable(data); break;
+    case ValueKind::Hex: v.ValueStr = toHex(data, ""); break;
+    case ValueKind::TimePoint: timePointTexts(data, v); break;
+    }
+    if (r.manufacturerData) v.ValueStr = toHex(data, "");
+    v.errata = r.error != RecordError::None;
+    v.sterror = errorText(r.error);
+    return v;
+}
+
 } // namespace
+
+bool parseTelegram(std::span<const std::uint8_t> f, TelegramInfo& t,
+                   std::vector<RecordInfo>& records)
+{
+    t = TelegramInfo{};
+    records.clear();
+    if (!isValidLongTelegram(f)) {
+        t.error = f.size() < kMinLongTelegram
+                      ? "answer too short for a telegram"
+                      : "not a valid long frame (start, length, stop byte or checksum)";
+        return false;
+    }
+    t.valid = true;
+    t.address = f[5];
+    t.ci = f[6];
+    if (t.ci == 0x73 || t.ci == 0x77) return parseFixed(f, t, records);
+    t.idNumber = static_cast<std::uint32_t>(littleEndian(f.subspan(7, 4)));
+    t.manufacturer = static_cast<std::uint16_t>(f[11] | f[12] << 8);
+    t.version = f[13];
+    t.medium = f[14];
+    t.accessNumber = f[15];
+    t.status = f[16];
+    t.signature = static_cast<std::uint16_t>(f[17] | f[18] << 8);
+
+    const std::size_t end = f.size() - 2;
+    std::size_t pos = kHeaderEnd;
+    while (pos < end) {
+        const std::uint8_t dif = f[pos++];
+        if (dif == 0x2F) continue;  // filler
+        RecordInfo& r = records.emplace_back();
+        if (dif == 0x0F || dif == 0x1F) {
+            // Manufacturer-specific data up to the end; 0x1F: a further telegram follows.
+            r.dif = dif;
+            r.dataField = 0x0F;
+            r.function = (dif >> 4) & 0x03;
+            r.manufacturerData = true;
+            r.dataPos = static_cast<std::uint16_t>(pos);
+            r.dataLen = static_cast<std::uint16_t>(end - pos);
+            r.error = RecordError::ManufacturerData;
+            t.moreRecords = dif == 0x1F;
+            break;
+        }
+        if (!parseRecord(f, pos, end, dif, r)) break;
+    }
+    return true;
+}
 
 std::string identificationText(std::uint32_t id)
 {
@@ -541,54 +555,37 @@ std::string identificationText(std::uint32_t id)
 std::string formatNumber(double value)
 {
     if (value == 0) return "0";
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    return buf;
+    char buf[64];
+    const auto result =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    return std::string(buf, result.ptr);
 }
 
 DecodedTelegram decodeTelegram(std::span<const std::uint8_t> f)
 {
     DecodedTelegram t;
-    if (!isValidLongTelegram(f)) {
-        t.error = f.size() < kMinLongTelegram ? "answer too short for a telegram"
-                                              : "not a valid long frame (start, length, "
-                                                "stop byte or checksum)";
+    TelegramInfo info;
+    std::vector<RecordInfo> records;
+    if (!parseTelegram(f, info, records)) {
+        t.error = info.error;
         return t;
     }
     t.valid = true;
-    t.address = f[5];
-    t.ci = f[6];
-    if (t.ci == 0x73 || t.ci == 0x77) {
-        decodeFixed(f, t);
-        return t;
-    }
-    const std::size_t end = f.size() - 2;
-    t.idNumber = static_cast<std::uint32_t>(littleEndian(f.subspan(7, 4)));
-    t.idText = identificationText(t.idNumber);
-    t.manufacturer = static_cast<std::uint16_t>(f[11] | f[12] << 8);
-    t.manufacturerLetters = manufacturerLetters(t.manufacturer);
-    t.version = f[13];
-    t.medium = f[14];
-    t.mediumText = mediumText(t.medium);
-    t.accessNumber = f[15];
-    t.status = f[16];
-    t.signature = static_cast<std::uint16_t>(f[17] | f[18] << 8);
-
-    Reader r(f, kHeaderEnd, end);
-    while (!r.atEnd()) {
-        std::uint8_t dif = 0;
-        r.next(dif);
-        if (dif == 0x2F) continue;  // filler
-        if (dif == 0x0F || dif == 0x1F) {
-            t.records.push_back(manufacturerData(dif, r.rest()));
-            if (dif == 0x1F) t.moreRecords = true;
-            break;
-        }
-        TVariable_MBus v;
-        const bool goOn = decodeRecord(r, dif, v);
-        t.records.push_back(std::move(v));
-        if (!goOn) break;
-    }
+    t.address = info.address;
+    t.ci = info.ci;
+    t.idNumber = info.idNumber;
+    t.idText = identificationText(info.idNumber);
+    t.manufacturer = info.manufacturer;
+    t.manufacturerLetters = manufacturerLetters(info.manufacturer);
+    t.version = info.version;
+    t.medium = info.medium;
+    t.mediumText = mediumText(info.medium);
+    t.accessNumber = info.accessNumber;
+    t.status = info.status;
+    t.signature = info.signature;
+    t.moreRecords = info.moreRecords;
+    t.records.reserve(records.size());
+    for (const RecordInfo& r : records) t.records.push_back(makeVariable(f, r));
     return t;
 }
 
