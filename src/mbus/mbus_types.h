@@ -59,6 +59,7 @@ struct TSlave_MBus {
     std::string descManufacture;
     std::string descmedium;
     std::string description;
+    bool Enable = true;              // ticked in the result tree (or never shown)
     std::vector<TVariable_MBus> List_Var;
 };
 
