@@ -15,50 +15,50 @@
 namespace tess::mbus {
 
 struct EmulatedMeter {
-    std::uint8_t primary = 0;
-    std::uint32_t secondary = 0;        // 8 BCD digits, 0x12345678 for "12345678"
-    std::vector<Bytes> telegrams;       // answered in turn as the frame-count bit toggles
-    // Run-time state.
-    std::size_t current = 0;
-    int lastFcb = -1;                   // -1 after a reset: the next request gets telegram 0
-    bool selected = false;
+  std::uint8_t primary = 0;
+  std::uint32_t secondary = 0;  // 8 BCD digits, 0x12345678 for "12345678"
+  std::vector<Bytes> telegrams; // answered in turn as the frame-count bit toggles
+  // Run-time state.
+  std::size_t current = 0;
+  int lastFcb = -1; // -1 after a reset: the next request gets telegram 0
+  bool selected = false;
 };
 
 // Meter file: '#' starts a comment; "meter PRIMARY SECONDARY" starts a meter (SECONDARY is eight
 // decimal digits); each following "telegram HEX..." line adds one telegram of that meter. A valid
 // telegram gets the meter's addresses written into its header (and its checksum renewed).
 struct MeterFileParse {
-    std::vector<EmulatedMeter> meters;
-    std::string error;                  // "line N: ..." when the file is refused
+  std::vector<EmulatedMeter> meters;
+  std::string error; // "line N: ..." when the file is refused
 };
 MeterFileParse parseMeterFile(std::string_view text);
 
 class BusEmulator {
 public:
-    explicit BusEmulator(std::vector<EmulatedMeter> meters = {});
+  explicit BusEmulator(std::vector<EmulatedMeter> meters = {});
 
-    // The answer datagram to one received datagram; nothing when the gateway stays silent.
-    std::optional<Bytes> handle(std::span<const std::uint8_t> datagram);
+  // The answer datagram to one received datagram; nothing when the gateway stays silent.
+  std::optional<Bytes> handle(std::span<const std::uint8_t> datagram);
 
-    bool analyzerEnabled() const { return m_enabled; }
-    std::uint32_t baudRate() const { return m_baud; }
-    std::uint8_t parityByte() const { return m_parity; }
-    const std::vector<EmulatedMeter>& meters() const { return m_meters; }
-    // Frames (not text commands) received, for tests.
-    const std::vector<Bytes>& framesSeen() const { return m_frames; }
+  bool analyzerEnabled() const { return m_enabled; }
+  std::uint32_t baudRate() const { return m_baud; }
+  std::uint8_t parityByte() const { return m_parity; }
+  const std::vector<EmulatedMeter>& meters() const { return m_meters; }
+  // Frames (not text commands) received, for tests.
+  const std::vector<Bytes>& framesSeen() const { return m_frames; }
 
 private:
-    std::optional<Bytes> handleFrame(std::span<const std::uint8_t> frame);
-    std::vector<EmulatedMeter*> addressed(std::uint8_t address);
-    static Bytes combine(const std::vector<Bytes>& answers);
-    static void reset(EmulatedMeter& meter);
-    static Bytes answerTelegram(EmulatedMeter& meter, std::uint8_t cField);
+  std::optional<Bytes> handleFrame(std::span<const std::uint8_t> frame);
+  std::vector<EmulatedMeter*> addressed(std::uint8_t address);
+  static Bytes combine(const std::vector<Bytes>& answers);
+  static void reset(EmulatedMeter& meter);
+  static Bytes answerTelegram(EmulatedMeter& meter, std::uint8_t cField);
 
-    std::vector<EmulatedMeter> m_meters;
-    std::vector<Bytes> m_frames;
-    bool m_enabled = false;
-    std::uint32_t m_baud = 0;
-    std::uint8_t m_parity = 0;
+  std::vector<EmulatedMeter> m_meters;
+  std::vector<Bytes> m_frames;
+  bool m_enabled = false;
+  std::uint32_t m_baud = 0;
+  std::uint8_t m_parity = 0;
 };
 
 // Writes the meter's addresses into a valid telegram and renews its checksum.

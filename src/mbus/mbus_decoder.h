@@ -22,48 +22,48 @@ enum class ValueKind : std::uint8_t { None, Number, Text, Hex, TimePoint };
 
 // One data record as positions in the frame, codes and its scaled number: everything but texts.
 struct RecordInfo {
-    std::uint8_t dif = 0;
-    std::uint8_t vif = 0;
-    std::uint8_t dataField = 0;
-    std::uint8_t function = 0;
-    int numDife = 0;
-    int numVife = 0;
-    int lvar = -1;                       // LVAR byte of a variable-length record
-    std::uint16_t difePos = 0;           // offsets in the frame
-    std::uint16_t vifePos = 0;
-    std::uint16_t asciiPos = 0;
-    std::uint16_t dataPos = 0;
-    std::uint8_t asciiLen = 0;           // plain-text unit length
-    std::uint16_t dataLen = 0;
-    std::uint64_t storage = 0;
-    std::uint32_t tariff = 0;
-    std::uint32_t subunit = 0;
-    bool vifRead = false;                // VIF and VIFEs complete
-    bool manufacturerData = false;       // 0x0F / 0x1F and the bytes after it
-    int fixedCounter = 0;                // 1 or 2 for the counters of the fixed structure
-    const VifEntry* entry = nullptr;     // quantity; null when the VIF names no table entry
-    int typeIndex = kNoTypeIndex;
-    int vifeIndex = 0;
-    ValueKind kind = ValueKind::None;
-    bool isBcd = false;
-    double number = 0;                   // scaled, when kind is Number
-    RecordError error = RecordError::None;
+  std::uint8_t dif = 0;
+  std::uint8_t vif = 0;
+  std::uint8_t dataField = 0;
+  std::uint8_t function = 0;
+  int numDife = 0;
+  int numVife = 0;
+  int lvar = -1;             // LVAR byte of a variable-length record
+  std::uint16_t difePos = 0; // offsets in the frame
+  std::uint16_t vifePos = 0;
+  std::uint16_t asciiPos = 0;
+  std::uint16_t dataPos = 0;
+  std::uint8_t asciiLen = 0; // plain-text unit length
+  std::uint16_t dataLen = 0;
+  std::uint64_t storage = 0;
+  std::uint32_t tariff = 0;
+  std::uint32_t subunit = 0;
+  bool vifRead = false;            // VIF and VIFEs complete
+  bool manufacturerData = false;   // 0x0F / 0x1F and the bytes after it
+  int fixedCounter = 0;            // 1 or 2 for the counters of the fixed structure
+  const VifEntry* entry = nullptr; // quantity; null when the VIF names no table entry
+  int typeIndex = kNoTypeIndex;
+  int vifeIndex = 0;
+  ValueKind kind = ValueKind::None;
+  bool isBcd = false;
+  double number = 0; // scaled, when kind is Number
+  RecordError error = RecordError::None;
 };
 
 struct TelegramInfo {
-    bool valid = false;
-    const char* error = "";
-    bool fixedStructure = false;         // CI 0x73 / 0x77
-    std::uint8_t address = 0;
-    std::uint8_t ci = 0;
-    std::uint32_t idNumber = 0;
-    std::uint16_t manufacturer = 0;
-    std::uint8_t version = 0;
-    std::uint8_t medium = 0;
-    std::uint8_t accessNumber = 0;
-    std::uint8_t status = 0;
-    std::uint16_t signature = 0;
-    bool moreRecords = false;
+  bool valid = false;
+  const char* error = "";
+  bool fixedStructure = false; // CI 0x73 / 0x77
+  std::uint8_t address = 0;
+  std::uint8_t ci = 0;
+  std::uint32_t idNumber = 0;
+  std::uint16_t manufacturer = 0;
+  std::uint8_t version = 0;
+  std::uint8_t medium = 0;
+  std::uint8_t accessNumber = 0;
+  std::uint8_t status = 0;
+  std::uint16_t signature = 0;
+  bool moreRecords = false;
 };
 
 // Structural decode without texts (codes, positions, scaled numbers, indexes): what a bulk

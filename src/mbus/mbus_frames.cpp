@@ -5,212 +5,192 @@
 namespace tess::mbus {
 namespace {
 
-std::uint8_t resetCField(FixedCField fixed)
-{
-    return fixed == FixedCField::Form5X ? 0x53 : 0x73;
+std::uint8_t resetCField(FixedCField fixed) { return fixed == FixedCField::Form5X ? 0x53 : 0x73; }
+
+Bytes longFrame(std::uint8_t c, std::uint8_t a, std::uint8_t ci,
+                std::span<const std::uint8_t> data) {
+  const auto l = static_cast<std::uint8_t>(3 + data.size());
+  Bytes f;
+  f.reserve(data.size() + 9);
+  for (std::uint8_t b : {std::uint8_t{0x68}, l, l, std::uint8_t{0x68}, c, a, ci})
+    f.push_back(b);
+  for (std::uint8_t b : data)
+    f.push_back(b);
+  f.push_back(checksum(std::span(f).subspan(4)));
+  f.push_back(0x16);
+  return f;
 }
 
-Bytes longFrame(std::uint8_t c, std::uint8_t a, std::uint8_t ci, std::span<const std::uint8_t> data)
-{
-    const auto l = static_cast<std::uint8_t>(3 + data.size());
-    Bytes f;
-    f.reserve(data.size() + 9);
-    for (std::uint8_t b : {std::uint8_t{0x68}, l, l, std::uint8_t{0x68}, c, a, ci}) f.push_back(b);
-    for (std::uint8_t b : data) f.push_back(b);
-    f.push_back(checksum(std::span(f).subspan(4)));
-    f.push_back(0x16);
-    return f;
-}
-
-int hexDigit(char ch)
-{
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    return -1;
+int hexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
 }
 
 } // namespace
 
-std::uint8_t checksum(std::span<const std::uint8_t> bytes)
-{
-    std::uint8_t sum = 0;
-    for (std::uint8_t b : bytes) sum = static_cast<std::uint8_t>(sum + b);
-    return sum;
+std::uint8_t checksum(std::span<const std::uint8_t> bytes) {
+  std::uint8_t sum = 0;
+  for (std::uint8_t b : bytes)
+    sum = static_cast<std::uint8_t>(sum + b);
+  return sum;
 }
 
-Bytes sndNke(std::uint8_t address)
-{
-    const std::uint8_t c = 0x40;
-    return {0x10, c, address, static_cast<std::uint8_t>(c + address), 0x16};
+Bytes sndNke(std::uint8_t address) {
+  const std::uint8_t c = 0x40;
+  return {0x10, c, address, static_cast<std::uint8_t>(c + address), 0x16};
 }
 
-Bytes applicationReset(std::uint8_t address, FixedCField fixed)
-{
-    return longFrame(resetCField(fixed), address, 0x50, {});
+Bytes applicationReset(std::uint8_t address, FixedCField fixed) {
+  return longFrame(resetCField(fixed), address, 0x50, {});
 }
 
-std::uint8_t reqUd2CField(int telegramIndex, FixedCField fixed)
-{
-    switch (fixed) {
-    case FixedCField::Form5X: return 0x5B;
-    case FixedCField::Form7X: return 0x7B;
-    case FixedCField::None: break;
+std::uint8_t reqUd2CField(int telegramIndex, FixedCField fixed) {
+  switch (fixed) {
+  case FixedCField::Form5X: return 0x5B;
+  case FixedCField::Form7X: return 0x7B;
+  case FixedCField::None: break;
+  }
+  return telegramIndex % 2 == 0 ? 0x7B : 0x5B;
+}
+
+Bytes reqUd2(std::uint8_t address, std::uint8_t cField) {
+  return {0x10, cField, address, static_cast<std::uint8_t>(cField + address), 0x16};
+}
+
+Bytes secondarySelection(const std::array<int, 8>& digits, FixedCField fixed) {
+  auto nibble = [&](std::size_t i) -> std::uint8_t {
+    const int d = digits[i];
+    return d >= 0 && d <= 9 ? static_cast<std::uint8_t>(d) : 0x0F;
+  };
+  auto pair = [&](std::size_t hi) {
+    return static_cast<std::uint8_t>(nibble(hi) << 4 | nibble(hi + 1));
+  };
+  // ID0 holds the least significant digits 7 and 8, ID3 the digits 1 and 2.
+  const std::array<std::uint8_t, 8> data{pair(6), pair(4), pair(2), pair(0),
+                                         0xFF,    0xFF,    0xFF,    0xFF};
+  return longFrame(resetCField(fixed), kSelectedAddress, 0x52, data);
+}
+
+Bytes textCommand(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+Bytes setLineCommand(std::uint32_t baudRate, Parity parity) {
+  Bytes b = textCommand(kSetLinePrefix);
+  b.push_back(static_cast<std::uint8_t>(baudRate >> 24));
+  b.push_back(static_cast<std::uint8_t>(baudRate >> 16));
+  b.push_back(static_cast<std::uint8_t>(baudRate >> 8));
+  b.push_back(static_cast<std::uint8_t>(baudRate));
+  b.push_back(0x2C);
+  // The gateway numbers odd and even the other way round from the settings.
+  std::uint8_t p = 0;
+  if (parity == Parity::Even) p = 2;
+  if (parity == Parity::Odd) p = 1;
+  b.push_back(p);
+  return b;
+}
+
+bool isAck(std::span<const std::uint8_t> answer) { return answer.size() == 1 && answer[0] == kAck; }
+
+bool isText(std::span<const std::uint8_t> answer, std::string_view text) {
+  if (answer.size() != text.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (answer[i] != static_cast<std::uint8_t>(text[i])) return false;
+  return true;
+}
+
+bool isNoSlave(std::span<const std::uint8_t> answer) { return isText(answer, kNoSlaveAnswer); }
+
+bool isValidLongTelegram(std::span<const std::uint8_t> a) {
+  const std::size_t n = a.size();
+  if (n < kMinLongTelegram) return false;
+  if (a[0] != 0x68 || a[3] != 0x68 || a[1] != a[2] || a[n - 1] != 0x16) return false;
+  if (static_cast<std::size_t>(a[1]) + 6 != n) return false;
+  return a[n - 2] == checksum(a.subspan(4, n - 6));
+}
+
+std::string toHex(std::span<const std::uint8_t> bytes, std::string_view separator) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string s;
+  s.reserve(bytes.size() * (2 + separator.size()));
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i) s += separator;
+    s += kDigits[bytes[i] >> 4];
+    s += kDigits[bytes[i] & 0x0F];
+  }
+  return s;
+}
+
+HexParse parseHexBytes(std::string_view text) {
+  HexParse r;
+  std::size_t i = 0;
+  int line = 1;
+  while (i < text.size()) {
+    const char ch = text[i];
+    if (ch == '\n') ++line;
+    if (std::isspace(static_cast<unsigned char>(ch))) {
+      ++i;
+      continue;
     }
-    return telegramIndex % 2 == 0 ? 0x7B : 0x5B;
-}
-
-Bytes reqUd2(std::uint8_t address, std::uint8_t cField)
-{
-    return {0x10, cField, address, static_cast<std::uint8_t>(cField + address), 0x16};
-}
-
-Bytes secondarySelection(const std::array<int, 8>& digits, FixedCField fixed)
-{
-    auto nibble = [&](std::size_t i) -> std::uint8_t {
-        const int d = digits[i];
-        return d >= 0 && d <= 9 ? static_cast<std::uint8_t>(d) : 0x0F;
-    };
-    auto pair = [&](std::size_t hi) {
-        return static_cast<std::uint8_t>(nibble(hi) << 4 | nibble(hi + 1));
-    };
-    // ID0 holds the least significant digits 7 and 8, ID3 the digits 1 and 2.
-    const std::array<std::uint8_t, 8> data{pair(6), pair(4), pair(2), pair(0),
-                                           0xFF,    0xFF,    0xFF,    0xFF};
-    return longFrame(resetCField(fixed), kSelectedAddress, 0x52, data);
-}
-
-Bytes textCommand(std::string_view text)
-{
-    return Bytes(text.begin(), text.end());
-}
-
-Bytes setLineCommand(std::uint32_t baudRate, Parity parity)
-{
-    Bytes b = textCommand(kSetLinePrefix);
-    b.push_back(static_cast<std::uint8_t>(baudRate >> 24));
-    b.push_back(static_cast<std::uint8_t>(baudRate >> 16));
-    b.push_back(static_cast<std::uint8_t>(baudRate >> 8));
-    b.push_back(static_cast<std::uint8_t>(baudRate));
-    b.push_back(0x2C);
-    // The gateway numbers odd and even the other way round from the settings.
-    std::uint8_t p = 0;
-    if (parity == Parity::Even) p = 2;
-    if (parity == Parity::Odd) p = 1;
-    b.push_back(p);
-    return b;
-}
-
-bool isAck(std::span<const std::uint8_t> answer)
-{
-    return answer.size() == 1 && answer[0] == kAck;
-}
-
-bool isText(std::span<const std::uint8_t> answer, std::string_view text)
-{
-    if (answer.size() != text.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (answer[i] != static_cast<std::uint8_t>(text[i])) return false;
-    return true;
-}
-
-bool isNoSlave(std::span<const std::uint8_t> answer)
-{
-    return isText(answer, kNoSlaveAnswer);
-}
-
-bool isValidLongTelegram(std::span<const std::uint8_t> a)
-{
-    const std::size_t n = a.size();
-    if (n < kMinLongTelegram) return false;
-    if (a[0] != 0x68 || a[3] != 0x68 || a[1] != a[2] || a[n - 1] != 0x16) return false;
-    if (static_cast<std::size_t>(a[1]) + 6 != n) return false;
-    return a[n - 2] == checksum(a.subspan(4, n - 6));
-}
-
-std::string toHex(std::span<const std::uint8_t> bytes, std::string_view separator)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string s;
-    s.reserve(bytes.size() * (2 + separator.size()));
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i) s += separator;
-        s += kDigits[bytes[i] >> 4];
-        s += kDigits[bytes[i] & 0x0F];
+    std::size_t j = i;
+    while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j])))
+      ++j;
+    const std::string_view word = text.substr(i, j - i);
+    const int hi = word.size() == 2 ? hexDigit(word[0]) : -1;
+    const int lo = word.size() == 2 ? hexDigit(word[1]) : -1;
+    if (hi < 0 || lo < 0) {
+      r.error = "line " + std::to_string(line) + ": \"" + std::string(word.substr(0, 16)) +
+                "\" is not a hexadecimal byte";
+      return r;
     }
-    return s;
+    r.bytes.push_back(static_cast<std::uint8_t>(hi << 4 | lo));
+    i = j;
+  }
+  return r;
 }
 
-HexParse parseHexBytes(std::string_view text)
-{
-    HexParse r;
-    std::size_t i = 0;
-    int line = 1;
-    while (i < text.size()) {
-        const char ch = text[i];
-        if (ch == '\n') ++line;
-        if (std::isspace(static_cast<unsigned char>(ch))) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j]))) ++j;
-        const std::string_view word = text.substr(i, j - i);
-        const int hi = word.size() == 2 ? hexDigit(word[0]) : -1;
-        const int lo = word.size() == 2 ? hexDigit(word[1]) : -1;
-        if (hi < 0 || lo < 0) {
-            r.error = "line " + std::to_string(line) + ": \"" + std::string(word.substr(0, 16)) +
-                      "\" is not a hexadecimal byte";
-            return r;
-        }
-        r.bytes.push_back(static_cast<std::uint8_t>(hi << 4 | lo));
-        i = j;
+std::vector<FramePiece> splitFrames(std::span<const std::uint8_t> s) {
+  std::vector<FramePiece> pieces;
+  auto startsFrame = [&](std::size_t p) {
+    return p + 3 < s.size() && s[p] == 0x68 && s[p + 1] == s[p + 2] && s[p + 3] == 0x68;
+  };
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    FramePiece piece;
+    piece.offset = pos;
+    if (startsFrame(pos)) {
+      const std::size_t total = static_cast<std::size_t>(s[pos + 1]) + 6;
+      if (pos + total > s.size()) {
+        piece.bytes.assign(s.begin() + static_cast<std::ptrdiff_t>(pos), s.end());
+        piece.error = "truncated frame: " + std::to_string(total) + " bytes announced, " +
+                      std::to_string(s.size() - pos) + " present";
+        pos = s.size();
+      } else {
+        piece.bytes.assign(s.begin() + static_cast<std::ptrdiff_t>(pos),
+                           s.begin() + static_cast<std::ptrdiff_t>(pos + total));
+        pos += total;
+        if (piece.bytes.back() != 0x16)
+          piece.error = "frame without stop byte 0x16";
+        else if (piece.bytes.size() < kMinLongTelegram)
+          piece.error = "frame too short for a telegram";
+        else if (!isValidLongTelegram(piece.bytes))
+          piece.error = "checksum error";
+        else
+          piece.isFrame = true;
+      }
+    } else {
+      std::size_t end = pos + 1;
+      while (end < s.size() && !startsFrame(end))
+        ++end;
+      piece.bytes.assign(s.begin() + static_cast<std::ptrdiff_t>(pos),
+                         s.begin() + static_cast<std::ptrdiff_t>(end));
+      piece.error = isAck(piece.bytes) ? "acknowledge 0xE5, not a telegram"
+                                       : "bytes that are not a long frame";
+      pos = end;
     }
-    return r;
-}
-
-std::vector<FramePiece> splitFrames(std::span<const std::uint8_t> s)
-{
-    std::vector<FramePiece> pieces;
-    auto startsFrame = [&](std::size_t p) {
-        return p + 3 < s.size() && s[p] == 0x68 && s[p + 1] == s[p + 2] && s[p + 3] == 0x68;
-    };
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        FramePiece piece;
-        piece.offset = pos;
-        if (startsFrame(pos)) {
-            const std::size_t total = static_cast<std::size_t>(s[pos + 1]) + 6;
-            if (pos + total > s.size()) {
-                piece.bytes.assign(s.begin() + static_cast<std::ptrdiff_t>(pos), s.end());
-                piece.error = "truncated frame: " + std::to_string(total) + " bytes announced, " +
-                              std::to_string(s.size() - pos) + " present";
-                pos = s.size();
-            } else {
-                piece.bytes.assign(s.begin() + static_cast<std::ptrdiff_t>(pos),
-                                   s.begin() + static_cast<std::ptrdiff_t>(pos + total));
-                pos += total;
-                if (piece.bytes.back() != 0x16)
-                    piece.error = "frame without stop byte 0x16";
-                else if (piece.bytes.size() < kMinLongTelegram)
-                    piece.error = "frame too short for a telegram";
-                else if (!isValidLongTelegram(piece.bytes))
-                    piece.error = "checksum error";
-                else
-                    piece.isFrame = true;
-            }
-        } else {
-            std::size_t end = pos + 1;
-            while (end < s.size() && !startsFrame(end)) ++end;
-            piece.bytes.assign(s.begin() + static_cast<std::ptrdiff_t>(pos),
-                               s.begin() + static_cast<std::ptrdiff_t>(end));
-            piece.error = isAck(piece.bytes) ? "acknowledge 0xE5, not a telegram"
-                                             : "bytes that are not a long frame";
-            pos = end;
-        }
-        pieces.push_back(std::move(piece));
-    }
-    return pieces;
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
 }
 
 } // namespace tess::mbus

@@ -14,9 +14,9 @@
 namespace tess::mbus {
 
 inline constexpr std::uint8_t kAck = 0xE5;
-inline constexpr std::uint8_t kBroadcastAddress = 0xFF;     // every meter, no answer expected
-inline constexpr std::uint8_t kSelectedAddress = 0xFD;      // the meter picked by selection
-inline constexpr std::size_t kMinLongTelegram = 22;         // "more than 21 bytes"
+inline constexpr std::uint8_t kBroadcastAddress = 0xFF; // every meter, no answer expected
+inline constexpr std::uint8_t kSelectedAddress = 0xFD;  // the meter picked by selection
+inline constexpr std::size_t kMinLongTelegram = 22;     // "more than 21 bytes"
 
 // Gateway analyzer exchange: commands and the exact answers (CR and LF included).
 inline constexpr std::string_view kEnableAnalyzerCommand = "Brevon_Enable_Analyzer_Mode";
@@ -59,18 +59,18 @@ std::string toHex(std::span<const std::uint8_t> bytes, std::string_view separato
 
 // Bytes written as hexadecimal pairs separated by blanks, tabs or line breaks.
 struct HexParse {
-    Bytes bytes;
-    std::string error;  // empty when every word was a byte
+  Bytes bytes;
+  std::string error; // empty when every word was a byte
 };
 HexParse parseHexBytes(std::string_view text);
 
 // A byte stream cut into frames: each long frame by its length field, a lone 0xE5, or a run of
 // bytes that is not a frame (reported, never dropped silently).
 struct FramePiece {
-    std::size_t offset = 0;
-    Bytes bytes;
-    bool isFrame = false;      // a complete, checksummed long frame
-    std::string error;         // why the piece is not a frame
+  std::size_t offset = 0;
+  Bytes bytes;
+  bool isFrame = false; // a complete, checksummed long frame
+  std::string error;    // why the piece is not a frame
 };
 std::vector<FramePiece> splitFrames(std::span<const std::uint8_t> stream);
 

@@ -10,24 +10,24 @@ namespace tess::mbus {
 
 // How the data of a record with this VIF is shown.
 enum class ValueForm : std::uint8_t {
-    Number,     // value, scaled when `scaled`
-    TimePoint,  // date / date and time types G, F, I, J picked by data length
+  Number,    // value, scaled when `scaled`
+  TimePoint, // date / date and time types G, F, I, J picked by data length
 };
 
 struct VifEntry {
-    std::string quantity;      // quantity and unit, "Energy Wh"
-    int exponent = 0;          // power of ten applied when scaled
-    bool scaled = false;
-    bool known = true;         // false for reserved codes
-    int typeIndex = -1;        // type index of the network model (primary table only)
-    int vifeIndex = 0;         // VIFE list index (extension tables only)
-    ValueForm form = ValueForm::Number;
+  std::string quantity; // quantity and unit, "Energy Wh"
+  int exponent = 0;     // power of ten applied when scaled
+  bool scaled = false;
+  bool known = true;  // false for reserved codes
+  int typeIndex = -1; // type index of the network model (primary table only)
+  int vifeIndex = 0;  // VIFE list index (extension tables only)
+  ValueForm form = ValueForm::Number;
 };
 
 struct VifeEntry {
-    std::string text;          // meaning appended as " - " + text
-    int index = 0;             // VIFE list index, 0 when the list has none
-    bool known = true;
+  std::string text; // meaning appended as " - " + text
+  int index = 0;    // VIFE list index, 0 when the list has none
+  bool known = true;
 };
 
 // Primary VIF table; bit 7 (extension) is ignored.

@@ -10,15 +10,15 @@
 namespace tess::mbus {
 
 struct SaveConfOptions {
-    bool append = false;       // add to the existing file's document element
-    int targetCode = 11;       // 11 (variant 10) or 20 (variant 21)
-    int baudIndex = 0;         // passed along by the dialog; not part of these formats
-    int parityIndex = 0;
-    int nodeIdType = 0;        // 0 primary, 1 secondary ("Scan By")
-    bool sendSndNke = false;
-    bool resetApp = false;
-    int cutAfter = 3;
-    bool bcdToInt = false;     // mark BCD records for conversion
+  bool append = false; // add to the existing file's document element
+  int targetCode = 11; // 11 (variant 10) or 20 (variant 21)
+  int baudIndex = 0;   // passed along by the dialog; not part of these formats
+  int parityIndex = 0;
+  int nodeIdType = 0; // 0 primary, 1 secondary ("Scan By")
+  bool sendSndNke = false;
+  bool resetApp = false;
+  int cutAfter = 3;
+  bool bcdToInt = false; // mark BCD records for conversion
 };
 
 // Register count of a record as the network file counts it: 1, 1, 2, 2, 2, 3, 4 for the

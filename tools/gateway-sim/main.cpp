@@ -21,88 +21,87 @@ constexpr const char* kMeterFileHelp =
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("gateway-sim"));
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("gateway-sim"));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Stand-in gateway: analyzer mode over UDP with emulated M-Bus meters.\n") +
-        QString::fromLatin1(kMeterFileHelp));
-    parser.addHelpOption();
-    const QCommandLineOption listen(QStringList{QStringLiteral("l"), QStringLiteral("listen")},
-                                    QStringLiteral("Address to listen on (default 127.0.0.1)."),
-                                    QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption port(QStringList{QStringLiteral("p"), QStringLiteral("port")},
-                                  QStringLiteral("UDP port (default 10000)."),
-                                  QStringLiteral("port"), QStringLiteral("10000"));
-    const QCommandLineOption meters(QStringList{QStringLiteral("m"), QStringLiteral("meters")},
-                                    QStringLiteral("Meter file (default: no meters)."),
-                                    QStringLiteral("file"));
-    const QCommandLineOption delay(QStringList{QStringLiteral("d"), QStringLiteral("delay")},
-                                   QStringLiteral("Added delay before each answer, ms."),
-                                   QStringLiteral("ms"), QStringLiteral("0"));
-    const QCommandLineOption verbose(QStringList{QStringLiteral("v"), QStringLiteral("verbose")},
-                                     QStringLiteral("Print every datagram and answer."));
-    parser.addOptions({listen, port, meters, delay, verbose});
-    parser.process(app);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Stand-in gateway: analyzer mode over UDP with emulated M-Bus meters.\n") +
+      QString::fromLatin1(kMeterFileHelp));
+  parser.addHelpOption();
+  const QCommandLineOption listen(QStringList{QStringLiteral("l"), QStringLiteral("listen")},
+                                  QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                                  QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+  const QCommandLineOption port(QStringList{QStringLiteral("p"), QStringLiteral("port")},
+                                QStringLiteral("UDP port (default 10000)."), QStringLiteral("port"),
+                                QStringLiteral("10000"));
+  const QCommandLineOption meters(QStringList{QStringLiteral("m"), QStringLiteral("meters")},
+                                  QStringLiteral("Meter file (default: no meters)."),
+                                  QStringLiteral("file"));
+  const QCommandLineOption delay(QStringList{QStringLiteral("d"), QStringLiteral("delay")},
+                                 QStringLiteral("Added delay before each answer, ms."),
+                                 QStringLiteral("ms"), QStringLiteral("0"));
+  const QCommandLineOption verbose(QStringList{QStringLiteral("v"), QStringLiteral("verbose")},
+                                   QStringLiteral("Print every datagram and answer."));
+  parser.addOptions({listen, port, meters, delay, verbose});
+  parser.process(app);
 
-    QHostAddress address;
-    if (!address.setAddress(parser.value(listen))) {
-        std::fprintf(stderr, "error: --listen %s is not an address\n",
-                     qPrintable(parser.value(listen)));
-        return 2;
-    }
-    bool ok = false;
-    const uint portValue = parser.value(port).toUInt(&ok);
-    if (!ok || portValue > 65535) {
-        std::fprintf(stderr, "error: --port must be 0 to 65535\n");
-        return 2;
-    }
-    const int delayMs = parser.value(delay).toInt(&ok);
-    if (!ok || delayMs < 0) {
-        std::fprintf(stderr, "error: --delay must be a number of milliseconds\n");
-        return 2;
-    }
+  QHostAddress address;
+  if (!address.setAddress(parser.value(listen))) {
+    std::fprintf(stderr, "error: --listen %s is not an address\n",
+                 qPrintable(parser.value(listen)));
+    return 2;
+  }
+  bool ok = false;
+  const uint portValue = parser.value(port).toUInt(&ok);
+  if (!ok || portValue > 65535) {
+    std::fprintf(stderr, "error: --port must be 0 to 65535\n");
+    return 2;
+  }
+  const int delayMs = parser.value(delay).toInt(&ok);
+  if (!ok || delayMs < 0) {
+    std::fprintf(stderr, "error: --delay must be a number of milliseconds\n");
+    return 2;
+  }
 
-    std::vector<tess::mbus::EmulatedMeter> meterList;
-    if (parser.isSet(meters)) {
-        QFile file(parser.value(meters));
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "error: cannot read %s\n", qPrintable(parser.value(meters)));
-            return 1;
-        }
-        const QByteArray text = file.readAll();
-        auto parsed = tess::mbus::parseMeterFile(
-            std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
-        if (!parsed.error.empty()) {
-            std::fprintf(stderr, "error: %s: %s\n", qPrintable(parser.value(meters)),
-                         parsed.error.c_str());
-            return 1;
-        }
-        meterList = std::move(parsed.meters);
+  std::vector<tess::mbus::EmulatedMeter> meterList;
+  if (parser.isSet(meters)) {
+    QFile file(parser.value(meters));
+    if (!file.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "error: cannot read %s\n", qPrintable(parser.value(meters)));
+      return 1;
     }
-    const std::size_t meterCount = meterList.size();
+    const QByteArray text = file.readAll();
+    auto parsed = tess::mbus::parseMeterFile(
+        std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    if (!parsed.error.empty()) {
+      std::fprintf(stderr, "error: %s: %s\n", qPrintable(parser.value(meters)),
+                   parsed.error.c_str());
+      return 1;
+    }
+    meterList = std::move(parsed.meters);
+  }
+  const std::size_t meterCount = meterList.size();
 
-    tess::mbus::GatewaySimServer server(std::move(meterList));
-    server.setAnswerDelayMs(delayMs);
-    QString error;
-    if (!server.listen(address, static_cast<quint16>(portValue), &error)) {
-        std::fprintf(stderr, "error: cannot listen on %s:%u: %s\n", qPrintable(address.toString()),
-                     portValue, qPrintable(error));
-        return 1;
-    }
-    if (parser.isSet(verbose)) {
-        QObject::connect(&server, &tess::mbus::GatewaySimServer::exchanged,
-                         [](const QByteArray& in, const QByteArray& out) {
-                             std::printf("<- %s\n-> %s\n", in.toHex(' ').constData(),
-                                         out.isEmpty() ? "(silent)" : out.toHex(' ').constData());
-                             std::fflush(stdout);
-                         });
-    }
-    std::printf("gateway-sim listening on %s:%u with %zu meter(s)\n", qPrintable(address.toString()),
-                static_cast<unsigned>(server.port()), meterCount);
-    std::fflush(stdout);
-    return app.exec();
+  tess::mbus::GatewaySimServer server(std::move(meterList));
+  server.setAnswerDelayMs(delayMs);
+  QString error;
+  if (!server.listen(address, static_cast<quint16>(portValue), &error)) {
+    std::fprintf(stderr, "error: cannot listen on %s:%u: %s\n", qPrintable(address.toString()),
+                 portValue, qPrintable(error));
+    return 1;
+  }
+  if (parser.isSet(verbose)) {
+    QObject::connect(&server, &tess::mbus::GatewaySimServer::exchanged,
+                     [](const QByteArray& in, const QByteArray& out) {
+                       std::printf("<- %s\n-> %s\n", in.toHex(' ').constData(),
+                                   out.isEmpty() ? "(silent)" : out.toHex(' ').constData());
+                       std::fflush(stdout);
+                     });
+  }
+  std::printf("gateway-sim listening on %s:%u with %zu meter(s)\n", qPrintable(address.toString()),
+              static_cast<unsigned>(server.port()), meterCount);
+  std::fflush(stdout);
+  return app.exec();
 }

@@ -18,77 +18,77 @@ namespace tess::mbus {
 
 // What the worker publishes and the caller reads.
 struct ScanSharedState {
-    std::atomic<bool> inScan{false};
-    std::atomic<bool> stop{false};
-    std::atomic<bool> abort{false};
-    std::atomic<int> result{kResultRunning};
-    std::mutex mutex;  // guards the fields below
-    std::vector<TSlave_MBus> slaves;
-    std::string error;
+  std::atomic<bool> inScan{false};
+  std::atomic<bool> stop{false};
+  std::atomic<bool> abort{false};
+  std::atomic<int> result{kResultRunning};
+  std::mutex mutex; // guards the fields below
+  std::vector<TSlave_MBus> slaves;
+  std::string error;
 };
 
 class ElapsedClock : public ScanClock {
 public:
-    ElapsedClock() { m_timer.start(); }
-    std::int64_t nowMs() const override { return m_timer.elapsed(); }
+  ElapsedClock() { m_timer.start(); }
+  std::int64_t nowMs() const override { return m_timer.elapsed(); }
 
 private:
-    QElapsedTimer m_timer;
+  QElapsedTimer m_timer;
 };
 
 // Lives on the worker thread.
 class ScanWorker : public QObject {
-    Q_OBJECT
+  Q_OBJECT
 public:
-    explicit ScanWorker(std::shared_ptr<ScanSharedState> state);
-    ~ScanWorker() override;
+  explicit ScanWorker(std::shared_ptr<ScanSharedState> state);
+  ~ScanWorker() override;
 
 public slots:
-    void start(const tess::mbus::ScanSettings& settings);
-    void cycle();
+  void start(const tess::mbus::ScanSettings& settings);
+  void cycle();
 
 signals:
-    void progress(int event, qint64 value, int found, int kind);
-    void finished(int result);
+  void progress(int event, qint64 value, int found, int kind);
+  void finished(int result);
 
 private:
-    std::shared_ptr<ScanSharedState> m_state;
-    ElapsedClock m_clock;
-    std::unique_ptr<ScanTransport> m_transport;
-    std::unique_ptr<ScanEngine> m_engine;
-    QTimer* m_timer = nullptr;
-    UpdateSlaveList m_callback;
+  std::shared_ptr<ScanSharedState> m_state;
+  ElapsedClock m_clock;
+  std::unique_ptr<ScanTransport> m_transport;
+  std::unique_ptr<ScanEngine> m_engine;
+  QTimer* m_timer = nullptr;
+  UpdateSlaveList m_callback;
 
-    friend class TMBusScanDecode;
+  friend class TMBusScanDecode;
 };
 
 class TMBusScanDecode : public QObject {
-    Q_OBJECT
+  Q_OBJECT
 public:
-    explicit TMBusScanDecode(QObject* parent = nullptr);
-    ~TMBusScanDecode() override;
+  explicit TMBusScanDecode(QObject* parent = nullptr);
+  ~TMBusScanDecode() override;
 
-    // False when a scan is already running. The callback, when given, runs on the worker thread.
-    bool Start_Scan(const ScanSettings& settings, UpdateSlaveList callback = {});
-    void Stop_Scan();
-    void Abort_Scan();
+  // False when a scan is already running. The callback, when given, runs on the worker thread.
+  bool Start_Scan(const ScanSettings& settings, UpdateSlaveList callback = {});
+  void Stop_Scan();
+  void Abort_Scan();
 
-    bool FInScan() const { return m_state->inScan; }
-    int FResult() const { return m_state->result; }
-    std::string lastError() const;
-    // The meters of the last scan (a copy).
-    std::vector<TSlave_MBus> slaves() const;
-    void clearSlaves();
+  bool FInScan() const { return m_state->inScan; }
+  int FResult() const { return m_state->result; }
+  std::string lastError() const;
+  // The meters of the last scan (a copy).
+  std::vector<TSlave_MBus> slaves() const;
+  void clearSlaves();
 
 signals:
-    // Update_Slave_List events, delivered on this object's thread.
-    void Update_Slave_List(int event, qint64 value, int found, int kind);
-    void scanFinished(int result);
+  // Update_Slave_List events, delivered on this object's thread.
+  void Update_Slave_List(int event, qint64 value, int found, int kind);
+  void scanFinished(int result);
 
 private:
-    std::shared_ptr<ScanSharedState> m_state;
-    QThread m_thread;
-    ScanWorker* m_worker = nullptr;
+  std::shared_ptr<ScanSharedState> m_state;
+  QThread m_thread;
+  ScanWorker* m_worker = nullptr;
 };
 
 } // namespace tess::mbus

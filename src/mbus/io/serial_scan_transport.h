@@ -15,35 +15,35 @@ class QTimer;
 namespace tess::mbus {
 
 class SerialScanTransport : public QObject, public ScanTransport {
-    Q_OBJECT
+  Q_OBJECT
 public:
-    static constexpr qint64 kBufferSize = 4096;
+  static constexpr qint64 kBufferSize = 4096;
 
-    SerialScanTransport(ScanClock& clock, QObject* parent = nullptr);
-    ~SerialScanTransport() override;
+  SerialScanTransport(ScanClock& clock, QObject* parent = nullptr);
+  ~SerialScanTransport() override;
 
-    bool open(const ScanSettings& settings, std::string& error) override;
-    void close() override;
-    void discardAnswers() override;
-    void send(std::span<const std::uint8_t> bytes) override;
-    std::optional<Bytes> takeAnswer() override;
+  bool open(const ScanSettings& settings, std::string& error) override;
+  void close() override;
+  void discardAnswers() override;
+  void send(std::span<const std::uint8_t> bytes) override;
+  std::optional<Bytes> takeAnswer() override;
 
-    // The port name without the "\\.\" device prefix of the settings.
-    static QString portName(const std::string& comPort);
+  // The port name without the "\\.\" device prefix of the settings.
+  static QString portName(const std::string& comPort);
 
 signals:
-    void answerArrived();
+  void answerArrived();
 
 private:
-    void readBytes();
-    void closeAnswer();
+  void readBytes();
+  void closeAnswer();
 
-    ScanClock& m_clock;
-    QSerialPort* m_port = nullptr;
-    QTimer* m_gapTimer = nullptr;
-    AnswerAssembler m_assembler;
-    std::mutex m_mutex;  // guards m_answers
-    std::deque<Bytes> m_answers;
+  ScanClock& m_clock;
+  QSerialPort* m_port = nullptr;
+  QTimer* m_gapTimer = nullptr;
+  AnswerAssembler m_assembler;
+  std::mutex m_mutex; // guards m_answers
+  std::deque<Bytes> m_answers;
 };
 
 } // namespace tess::mbus
