@@ -419,8 +419,8 @@ std::string quantityText(std::span<const std::uint8_t> f, const RecordInfo& r) {
   return r.entry->quantity;
 }
 
-TVariable_MBus makeVariable(std::span<const std::uint8_t> f, const RecordInfo& r) {
-  TVariable_MBus v;
+// Fills a record in place (the record is large: moving it costs as much as filling it).
+void fillVariable(TVariable_MBus& v, std::span<const std::uint8_t> f, const RecordInfo& r) {
   v.dif = r.dif;
   v.dimension = r.dataField;
   v.function_fild = r.function;
@@ -473,7 +473,6 @@ TVariable_MBus makeVariable(std::span<const std::uint8_t> f, const RecordInfo& r
   if (r.manufacturerData) v.ValueStr = toHex(data, "");
   v.errata = r.error != RecordError::None;
   v.sterror = errorText(r.error);
-  return v;
 }
 
 } // namespace
@@ -560,7 +559,7 @@ DecodedTelegram decodeTelegram(std::span<const std::uint8_t> f) {
   t.moreRecords = info.moreRecords;
   t.records.reserve(records.size());
   for (const RecordInfo& r : records)
-    t.records.push_back(makeVariable(f, r));
+    fillVariable(t.records.emplace_back(), f, r);
   return t;
 }
 
