@@ -47,7 +47,7 @@ int runDecode(CliContext& c, CliArgs args) {
   for (const FramePiece& piece : splitFrames(hex.bytes)) {
     if (!piece.isFrame) {
       c.err << "error: " << args[0] << ": byte " << piece.offset << " (" << piece.bytes.size()
-            << " bytes): " << piece.error << "\n";
+            << (piece.bytes.size() == 1 ? " byte): " : " bytes): ") << piece.error << "\n";
       refused = true;
       continue;
     }
