@@ -263,6 +263,8 @@ const RecordCase kRecords[] = {
     {"TruncatedDife", {0x84}, 4, "", "", -1, 0, "32 Bit Integer", kNot},
 };
 
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+
 class DecodeRecord : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(DecodeRecord, GivesValueTextsAndIndexes) {
