@@ -3,7 +3,9 @@
 
 #include "mbus/answer_assembler.h"
 #include "mbus/bus_emulator.h"
+#include "mbus/mbus_decoder.h"
 #include "mbus/mbus_frames.h"
+#include "support/test_support.h"
 #include "telegram_builder.h"
 
 namespace tess::mbus {
@@ -176,6 +178,30 @@ TEST(AnswerAssembler, ClosesAnAnswerAfterThePauseAndJoinsBytesThatRunOn) {
 
   EXPECT_EQ(AnswerAssembler::gapForBaud(2400), 33);
   EXPECT_EQ(AnswerAssembler::gapForBaud(300), 130);
+}
+
+} // namespace
+} // namespace tess::mbus
+
+namespace tess::mbus {
+namespace {
+
+TEST(MeterFile, ExampleSegmentOfGatewaySimIsValid) {
+  const std::string text =
+      tess::test::readText(std::filesystem::path(TESS_TEST_DATA) / ".." / ".." / "tools" /
+                           "gateway-sim" / "example-meters.txt");
+  const MeterFileParse parsed = parseMeterFile(text);
+  ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+  ASSERT_EQ(parsed.meters.size(), 2u);
+  for (const EmulatedMeter& m : parsed.meters)
+    for (const Bytes& t : m.telegrams) {
+      const DecodedTelegram d = decodeTelegram(t);
+      ASSERT_TRUE(d.valid);
+      for (const TVariable_MBus& v : d.records)
+        if (v.dif != 0x1F) {
+          EXPECT_FALSE(v.errata) << v.Description;
+        }
+    }
 }
 
 } // namespace
