@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -19,6 +22,10 @@ namespace tess::cli {
 namespace {
 
 using namespace tess::mbus;
+
+// Ctrl-C during a scan aborts it, so the gateway still leaves its analyzer mode.
+std::atomic<bool> g_interrupted{false};
+extern "C" void onInterrupt(int) { g_interrupted = true; }
 
 int runDecode(CliContext& c, CliArgs args) {
   const bool json = takeFlag(args, "--json");
@@ -152,8 +159,19 @@ int runScan(CliContext& c, CliArgs args) {
                      c.out.flush();
                    });
   QObject::connect(&engine, &TMBusScanDecode::scanFinished, &loop, &QEventLoop::quit);
+  g_interrupted = false;
+  const auto previous = std::signal(SIGINT, onInterrupt);
+  QTimer interruptWatch;
+  bool aborted = false;
+  QObject::connect(&interruptWatch, &QTimer::timeout, [&] {
+    if (!g_interrupted.exchange(false)) return;
+    aborted = true;
+    engine.Abort_Scan();
+  });
+  interruptWatch.start(50);
   engine.Start_Scan(s);
   loop.exec();
+  std::signal(SIGINT, previous);
   if (engine.FResult() == kResultFailed) {
     c.err << c.lang[1229];
     if (!engine.lastError().empty()) c.err << ": " << engine.lastError();
@@ -164,6 +182,10 @@ int runScan(CliContext& c, CliArgs args) {
   c.out << "Meters found: " << slaves.size() << "\n";
   for (const TSlave_MBus& m : slaves)
     c.out << slaveText(m);
+  if (aborted) {
+    c.err << "Scan aborted\n";
+    return kRefused;
+  }
   return kDone;
 }
 

@@ -223,6 +223,19 @@ TEST_F(ScanEngineTest, StopEndsPrimaryScanWithCompletionButSecondaryWithout) {
   }
 }
 
+TEST_F(ScanEngineTest, ExceptionsOfTheProgressCallbackAreSwallowed) {
+  transport = std::make_unique<test::EmulatorTransport>(*bus);
+  engine = std::make_unique<ScanEngine>(*transport, clock);
+  int calls = 0;
+  engine->Start_Scan(primarySettings(), [&](int, std::int64_t, int, int) {
+    ++calls;
+    throw std::runtime_error("listener failed");
+  });
+  while (engine->FInScan())
+    clock.now = std::max(clock.now, engine->run());
+  EXPECT_EQ(calls, 253);
+}
+
 TEST_F(ScanEngineTest, StartWhileScanningIsRefusedAndUnopenedPortFails) {
   transport = std::make_unique<test::EmulatorTransport>(*bus);
   engine = std::make_unique<ScanEngine>(*transport, clock);
