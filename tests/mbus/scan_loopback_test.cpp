@@ -59,6 +59,32 @@ TEST(ScanLoopback, PrimaryScanThroughGatewaySimFindsItsMeters) {
   EXPECT_FALSE(sim.bus().analyzerEnabled());
 }
 
+TEST(ScanLoopback, AbortFromTheCallingThreadClosesTheScanPromptly) {
+  GatewaySimServer sim({});
+  ASSERT_TRUE(sim.listen(QHostAddress::LocalHost, 0));
+  ScanSettings s;
+  s.IP_Address = "127.0.0.1";
+  s.port = sim.port(); // the scan's own 500 ms pauses: 251 addresses would take minutes
+  TMBusScanDecode engine;
+  std::vector<int> events;
+  QObject::connect(&engine, &TMBusScanDecode::Update_Slave_List,
+                   [&](int e, qint64, int, int) { events.push_back(e); });
+  QSignalSpy finished(&engine, &TMBusScanDecode::scanFinished);
+  ASSERT_TRUE(engine.Start_Scan(s));
+  QElapsedTimer t;
+  t.start();
+  while (events.size() < 2 && t.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_EQ(events.size(), 2u);
+  engine.Abort_Scan();
+  ASSERT_TRUE(finished.wait(3000));
+  QCoreApplication::processEvents();
+  EXPECT_LT(t.elapsed(), 5000);
+  EXPECT_EQ(std::count(events.begin(), events.end(), 3), 0);
+  EXPECT_FALSE(sim.bus().analyzerEnabled());
+  EXPECT_EQ(engine.FResult(), kResultRunning);
+}
+
 TEST(ScanLoopback, GatewayThatDoesNotAnswerIsReportedNotFound) {
   QUdpSocket silent;
   ASSERT_TRUE(silent.bind(QHostAddress::LocalHost, 0));
