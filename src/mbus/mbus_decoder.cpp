@@ -347,9 +347,8 @@ void appendListBytes(std::string& list, std::span<const std::uint8_t> bytes) {
 }
 
 std::string twoDigits(int v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d", v);
-  return buf;
+  if (v >= 0 && v < 100) return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+  return std::to_string(v);
 }
 
 std::string printable(std::span<const std::uint8_t> reversedChars) {
@@ -523,9 +522,16 @@ bool parseTelegram(std::span<const std::uint8_t> f, TelegramInfo& t,
 }
 
 std::string identificationText(std::uint32_t id) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(id));
-  return buf;
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string s;
+  bool leading = true;
+  for (int shift = 28; shift >= 0; shift -= 4) {
+    const unsigned digit = (id >> shift) & 0x0F;
+    if (leading && digit == 0 && shift > 4) continue;  // at least two digits
+    leading = false;
+    s += kDigits[digit];
+  }
+  return s;
 }
 
 std::string formatNumber(double value) {

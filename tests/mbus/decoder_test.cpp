@@ -393,6 +393,13 @@ TEST(Tables, ManufacturerLettersAndMedia) {
     EXPECT_EQ(mediumText(static_cast<std::uint8_t>(code)), text);
 }
 
+TEST(Tables, IdentificationTextHasAtLeastTwoHexDigits) {
+  EXPECT_EQ(identificationText(0x00000000), "00");
+  EXPECT_EQ(identificationText(0x00000005), "05");
+  EXPECT_EQ(identificationText(0x00000123), "123");
+  EXPECT_EQ(identificationText(0x9000000A), "9000000A");
+}
+
 TEST(Tables, TypeIndexOfEveryVifGroup) {
   const std::pair<int, int> cases[] = {
       {0x00, 0},  {0x0F, 1},  {0x17, 2},  {0x1F, 3},  {0x23, 4},  {0x27, 5},  {0x2F, 6},
