@@ -527,7 +527,7 @@ std::string identificationText(std::uint32_t id) {
   bool leading = true;
   for (int shift = 28; shift >= 0; shift -= 4) {
     const unsigned digit = (id >> shift) & 0x0F;
-    if (leading && digit == 0 && shift > 4) continue;  // at least two digits
+    if (leading && digit == 0 && shift > 4) continue; // at least two digits
     leading = false;
     s += kDigits[digit];
   }

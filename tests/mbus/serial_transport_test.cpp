@@ -49,7 +49,8 @@ private:
 void waitFor(const std::function<bool()>& done, int ms = 3000) {
   QElapsedTimer t;
   t.start();
-  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (!done() && t.elapsed() < ms)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 TEST(SerialScanTransport, AssemblesBytesIntoOneAnswerPerPause) {
