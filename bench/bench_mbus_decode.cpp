@@ -46,6 +46,27 @@ void DecodeRealTelegrams(benchmark::State& state) {
 }
 BENCHMARK(DecodeRealTelegrams);
 
+// The full decode as a replay of a log runs it: one result reused from telegram to telegram.
+void ReplayRealTelegrams(benchmark::State& state) {
+  const auto frames = loadFrames();
+  std::size_t bytes = 0;
+  for (const auto& f : frames)
+    bytes += f.size();
+  if (frames.empty()) {
+    state.SkipWithError("no telegrams found");
+    return;
+  }
+  tess::mbus::DecodedTelegram t;
+  for (auto _ : state) {
+    for (const auto& f : frames) {
+      tess::mbus::decodeTelegramInto(f, t);
+      benchmark::DoNotOptimize(t.records.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(ReplayRealTelegrams);
+
 // The structural decode alone (codes, positions, scaled numbers, indexes; no texts).
 void ParseRealTelegrams(benchmark::State& state) {
   const auto frames = loadFrames();

@@ -543,11 +543,27 @@ std::string formatNumber(double value) {
 
 DecodedTelegram decodeTelegram(std::span<const std::uint8_t> f) {
   DecodedTelegram t;
-  TelegramInfo info;
-  std::vector<RecordInfo> records;
+  decodeTelegramInto(f, t);
+  return t;
+}
+
+void decodeTelegramInto(std::span<const std::uint8_t> f, DecodedTelegram& t) {
+  static const TVariable_MBus kFresh;
+  thread_local TelegramInfo info;
+  thread_local std::vector<RecordInfo> records;
+  t.valid = false;
+  t.error.clear();
+  t.idText.clear();
+  t.manufacturerLetters.clear();
+  t.mediumText.clear();
+  t.address = t.ci = t.version = t.medium = t.accessNumber = t.status = 0;
+  t.idNumber = 0;
+  t.manufacturer = t.signature = 0;
+  t.moreRecords = false;
   if (!parseTelegram(f, info, records)) {
+    t.records.clear();
     t.error = info.error;
-    return t;
+    return;
   }
   t.valid = true;
   t.address = info.address;
@@ -563,10 +579,15 @@ DecodedTelegram decodeTelegram(std::span<const std::uint8_t> f) {
   t.status = info.status;
   t.signature = info.signature;
   t.moreRecords = info.moreRecords;
+  // Shrinking keeps the records' buffers; a record is reset by copy-assigning a fresh one, which
+  // empties its strings without giving their storage back.
+  if (t.records.size() > records.size()) t.records.resize(records.size());
   t.records.reserve(records.size());
-  for (const RecordInfo& r : records)
-    fillVariable(t.records.emplace_back(), f, r);
-  return t;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i < t.records.size()) t.records[i] = kFresh;
+    else t.records.emplace_back();
+    fillVariable(t.records[i], f, records[i]);
+  }
 }
 
 TSlave_MBus slaveFromTelegram(const DecodedTelegram& t) {
