@@ -125,6 +125,34 @@ TEST_P(RealTelegram, AgreesWithIndependentDecoder) {
   }
 }
 
+// Decoding every telegram into one reused result gives what a fresh decode gives.
+TEST(RealTelegrams, ReusedResultMatchesFreshDecode) {
+  const auto dir = test::testData("mbus-frames");
+  DecodedTelegram reused;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string& name : frameNames()) {
+      SCOPED_TRACE(name);
+      const HexParse hex = parseHexBytes(test::readText(dir / (name + ".hex")));
+      const DecodedTelegram fresh = decodeTelegram(hex.bytes);
+      decodeTelegramInto(hex.bytes, reused);
+      ASSERT_EQ(reused.records.size(), fresh.records.size());
+      EXPECT_EQ(reused.idText, fresh.idText);
+      for (std::size_t i = 0; i < fresh.records.size(); ++i) {
+        EXPECT_EQ(reused.records[i].ValueStr, fresh.records[i].ValueStr);
+        EXPECT_EQ(reused.records[i].Description, fresh.records[i].Description);
+        EXPECT_EQ(reused.records[i].DIFE_List, fresh.records[i].DIFE_List);
+        EXPECT_EQ(reused.records[i].VIF_ASCII, fresh.records[i].VIF_ASCII);
+        EXPECT_EQ(reused.records[i].datagiorno, fresh.records[i].datagiorno);
+        EXPECT_EQ(reused.records[i].errata, fresh.records[i].errata);
+        EXPECT_EQ(reused.records[i].hasNumber, fresh.records[i].hasNumber);
+      }
+    }
+  }
+  decodeTelegramInto(std::vector<std::uint8_t>{0x68, 0x00}, reused);
+  EXPECT_FALSE(reused.valid);
+  EXPECT_TRUE(reused.records.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Frames, RealTelegram, ::testing::ValuesIn(frameNames()),
                          [](const auto& info) {
                            std::string n = info.param;
