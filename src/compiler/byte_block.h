@@ -43,6 +43,7 @@ public:
   std::size_t size() const { return m_bytes.size(); }
   std::size_t capacity() const { return m_capacity; }
   const Bytes& bytes() const { return m_bytes; }
+  Bytes take() { return std::move(m_bytes); }
   const std::string& name() const { return m_name; }
 
 private:

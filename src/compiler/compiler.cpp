@@ -128,29 +128,39 @@ bool isMBusFamily(Variant v) { return v == 10 || v == 21; }
 
 // ---- table resets --------------------------------------------------------------------------------
 
-void resetTables(CompileState& s) {
-  std::uint8_t canSlot[32] = {};
-  std::fill(canSlot + 16, canSlot + 32, 0xFF);
-  s.canFrames.reset(32, 1024, true, canSlot);
-
-  std::uint8_t pgnSlot[32] = {};
-  std::fill(pgnSlot, pgnSlot + 12, 0xFF);
-  s.pgn.reset(32, 1024, false, pgnSlot);
-  for (std::size_t slot = 512; slot < 1024; ++slot) s.pgn.bytes[slot * 32 + 30] = 1;
-
-  std::uint8_t coSlot[32] = {};
-  std::fill(coSlot + 12, coSlot + 28, 0xFF);
-  s.canopen.reset(32, 1792, false, coSlot);
-  s.nodes.reset(4, 128, false);
-
-  s.deviceNet.reset(1, 14336, false);
-  std::fill(s.deviceNet.bytes.begin() + 2048, s.deviceNet.bytes.end(), 0xFF);
-  s.deviceNet.slotSize = 0;
-
-  s.modbus.reset(32, 1024, true);
-  s.modbusTcp.reset(32, 960, false);
-  s.traps.reset(48, 512, false);
-  s.dmx.reset(1, 512, false);
+// Resets the tables the family uses; the others stay empty.
+void resetTables(CompileState& s, const std::vector<BankSpec>& banks) {
+  auto uses = [&](BlockKind kind) {
+    for (const BankSpec& b : banks)
+      if (std::find(b.blocks.begin(), b.blocks.end(), kind) != b.blocks.end()) return true;
+    return false;
+  };
+  if (uses(B::CanFrames)) {
+    std::uint8_t canSlot[32] = {};
+    std::fill(canSlot + 16, canSlot + 32, 0xFF);
+    s.canFrames.reset(32, 1024, true, canSlot);
+  }
+  if (uses(B::PgnTables)) {
+    std::uint8_t pgnSlot[32] = {};
+    std::fill(pgnSlot, pgnSlot + 12, 0xFF);
+    s.pgn.reset(32, 1024, false, pgnSlot);
+    for (std::size_t slot = 512; slot < 1024; ++slot) s.pgn.bytes[slot * 32 + 30] = 1;
+  }
+  if (uses(B::CanopenTables)) {
+    std::uint8_t coSlot[32] = {};
+    std::fill(coSlot + 12, coSlot + 28, 0xFF);
+    s.canopen.reset(32, 1792, false, coSlot);
+  }
+  if (uses(B::CanopenNodes)) s.nodes.reset(4, 128, false);
+  if (uses(B::DeviceNetTables)) {
+    s.deviceNet.reset(1, 14336, false);
+    std::fill(s.deviceNet.bytes.begin() + 2048, s.deviceNet.bytes.end(), 0xFF);
+    s.deviceNet.slotSize = 0;
+  }
+  if (uses(B::Modbus)) s.modbus.reset(32, 1024, true);
+  if (uses(B::ModbusTcp)) s.modbusTcp.reset(32, 960, false);
+  if (uses(B::Traps) || uses(B::MBusTraps)) s.traps.reset(48, 512, false);
+  if (uses(B::Dmx)) s.dmx.reset(1, 512, false);
 }
 
 // ---- ParGen.xml ------------------------------------------------------------------------------------
@@ -221,9 +231,11 @@ struct Serialized {
   BlockInfo info;
 };
 
-Serialized serialize(CompileState& s, BlockKind kind) {
+// Appends the block to the buffer and describes it.
+Serialized serialize(CompileState& s, BlockKind kind, ImageBuffer& buffer) {
   Serialized out;
   out.info.kind = kind;
+  out.info.offset = buffer.size();
   const TableImage* table = nullptr;
   switch (kind) {
   case B::Main:
@@ -260,12 +272,15 @@ Serialized serialize(CompileState& s, BlockKind kind) {
   }
   if (table) {
     const auto bytes = table->emitted();
-    out.bytes.assign(bytes.begin(), bytes.end());
+    buffer.append(bytes);
+    out.info.length = bytes.size();
     out.info.slotSize = table->slotSize;
     out.info.usedSlots = table->used;
     if (s.trace) out.info.notes = table->notes;
+  } else {
+    buffer.append(out.bytes);
+    out.info.length = out.bytes.size();
   }
-  out.info.length = out.bytes.size();
   return out;
 }
 
@@ -281,8 +296,9 @@ CompileOutput compileAll(Variant requested, const std::filesystem::path& folder,
                           "whose parameters it shares.");
 
   // 1. reset
+  const std::vector<BankSpec> banks = banksOf(s.variant);
   s.params.reset();
-  resetTables(s);
+  resetTables(s, banks);
   s.mapType = 0;
   // 2. read
   if (!isMBusFamily(s.variant)) readParGen(s);
@@ -291,17 +307,15 @@ CompileOutput compileAll(Variant requested, const std::filesystem::path& folder,
   // 3. patch
   applyPatches(s);
   // 4. serialize
-  for (const BankSpec& spec : banksOf(s.variant)) {
+  for (const BankSpec& spec : banks) {
     ImageBuffer buffer(spec.file, kBankCapacity);
     BankImage bank;
     bank.file = spec.file;
     for (BlockKind kind : spec.blocks) {
-      Serialized block = serialize(s, kind);
-      block.info.offset = buffer.size();
-      buffer.append(block.bytes);
+      Serialized block = serialize(s, kind, buffer);
       bank.blocks.push_back(std::move(block.info));
     }
-    bank.bytes = buffer.bytes();
+    bank.bytes = buffer.take();
     if (spec.fixed2048) bank.bytes.resize(kParamBlockSize, 0);
     out.banks.push_back(std::move(bank));
   }

@@ -5,6 +5,17 @@
 
 namespace tess {
 
+namespace {
+
+// Attribute lookup without building a std::string per call.
+const std::string* findAttribute(const ListRow& row, std::string_view name) {
+  for (const auto& [key, value] : row.attributes)
+    if (key == name) return &value;
+  return nullptr;
+}
+
+} // namespace
+
 ListFile readCompilerList(const std::filesystem::path& folder, const char* fileName,
                           const std::vector<std::string>& sections, const char* rowElement) {
   ListReadResult read = readListFile(folder / fileName, sections, rowElement);
@@ -20,7 +31,7 @@ const std::vector<ListRow>& sectionRows(const ListFile& file, const std::string&
 }
 
 long long RowReader::required(const char* attribute) const {
-  const std::string* v = m_row.find(attribute);
+  const std::string* v = findAttribute(m_row, attribute);
   if (!v)
     throw CompileError("Error in " + where() + ": the attribute " + attribute + " is missing.");
   const auto n = parseInteger(*v);
@@ -31,17 +42,19 @@ long long RowReader::required(const char* attribute) const {
 }
 
 long long RowReader::withDefault(const char* attribute, long long fallback) const {
-  const std::string* v = m_row.find(attribute);
+  const std::string* v = findAttribute(m_row, attribute);
   return v ? toIntDef(*v, fallback) : fallback;
 }
 
+bool RowReader::has(const char* attribute) const { return findAttribute(m_row, attribute) != nullptr; }
+
 std::string RowReader::upper(const char* attribute) const {
-  const std::string* v = m_row.find(attribute);
+  const std::string* v = findAttribute(m_row, attribute);
   return v ? toUpper(trim(*v)) : std::string();
 }
 
 std::string RowReader::text(const char* attribute) const {
-  const std::string* v = m_row.find(attribute);
+  const std::string* v = findAttribute(m_row, attribute);
   return v ? *v : std::string();
 }
 

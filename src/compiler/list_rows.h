@@ -29,7 +29,7 @@ public:
   long long required(const char* attribute) const;
   // An attribute with a default: missing or not an integer gives the default.
   long long withDefault(const char* attribute, long long fallback) const;
-  bool has(const char* attribute) const { return m_row.find(attribute) != nullptr; }
+  bool has(const char* attribute) const;
   // The attribute, trimmed and upper-cased ("" when missing).
   std::string upper(const char* attribute) const;
   // Trimmed, upper-cased text is "Y".
