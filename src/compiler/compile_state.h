@@ -52,5 +52,17 @@ struct CompileState {
 
 // Table readers (each resets nothing: the compile resets every table first).
 void readCanFrames(CompileState& state);
+void readModbusAccess(CompileState& state);
+void readModbusTcpAccess(CompileState& state);
+void readSnmpTraps(CompileState& state);
+void readDmxDefaults(CompileState& state);
+void readCanopenTables(CompileState& state);
+void readCanopenNodes(CompileState& state); // node list and restart mask
+void readPgnTables(CompileState& state, bool j1939);
+void readDeviceNetTables(CompileState& state);
+
+// Splits a dotted IPv4 address into four parts that must be integers (throws CompileError naming
+// the row); a part outside 0..255 becomes 0. Returns the number with the first octet highest.
+std::uint32_t ipAddressValue(const RowReader& row, const char* attribute);
 
 } // namespace tess

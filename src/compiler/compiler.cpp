@@ -123,7 +123,6 @@ std::vector<BankSpec> banksOf(Variant v) {
   }
 }
 
-bool isCanFamily(Variant v) { return v == 0 || v == 15 || v == 27 || v == 34; }
 bool isMBusFamily(Variant v) { return v == 10 || v == 21; }
 
 // ---- table resets --------------------------------------------------------------------------------
@@ -179,6 +178,33 @@ void readParGen(CompileState& s) {
   case 30: case 1018: s.mapType = 1; break;
   default: break;
   }
+}
+
+bool readsTraps(const CompileState& s) {
+  switch (s.variant) {
+  case 15: case 20: case 32: case 33: case 34: case 35: case 37: return true;
+  case 16: case 17: case 18: case 19: case 30: case 1018: return s.mapType == 1;
+  case 21: return toUpper(trim(s.parGen.text("SNMP_MAP").value_or(""))) == "VARIABLE";
+  default: return false;
+  }
+}
+
+void readTables(CompileState& s) {
+  switch (s.variant) {
+  case 0: case 15: case 27: case 34: readCanFrames(s); break;
+  case 4: case 18: case 25: case 30: case 1018: case 2004: readModbusAccess(s); break;
+  case 11: case 19: readModbusTcpAccess(s); break;
+  case 6: case 14: case 32: readPgnTables(s, true); break;
+  case 7: case 28: readPgnTables(s, false); break;
+  case 8: case 24: case 33:
+    readCanopenTables(s);
+    readCanopenNodes(s); // the node list is cleared first in every CANopen variant
+    break;
+  case 1: readDeviceNetTables(s); break;
+  case 22: case 29: readDmxDefaults(s); break;
+  default: break;
+  }
+  if (readsTraps(s)) readSnmpTraps(s);
 }
 
 void applyPatches(CompileState& s) {
@@ -258,7 +284,7 @@ Serialized serialize(CompileState& s, BlockKind kind, ImageBuffer& buffer) {
   case B::MBusAux: out.bytes = parameterBlock(Bytes(kParamRecordSize, 0), false); break;
   case B::MBusNetwork: out.bytes = {0xC0}; break;
   case B::MBusTraps:
-    if (toUpper(trim(s.parGen.text("SNMP_MAP").value_or(""))) == "VARIABLE" && s.variant == 21) table = &s.traps;
+    if (s.variant == 21 && readsTraps(s)) table = &s.traps;
     break;
   case B::CanFrames: table = &s.canFrames; break;
   case B::PgnTables: table = &s.pgn; break;
@@ -303,7 +329,7 @@ CompileOutput compileAll(Variant requested, const std::filesystem::path& folder,
   // 2. read
   if (!isMBusFamily(s.variant)) readParGen(s);
   else s.parGen = readParGenFile(folder / "ParGen.xml");
-  if (isCanFamily(s.variant)) readCanFrames(s);
+  readTables(s);
   // 3. patch
   applyPatches(s);
   // 4. serialize

@@ -72,7 +72,10 @@ std::string explainText(const CompileOutput& output) {
       for (const FieldNote& n : b.notes) {
         if (n.slot >= 0 && n.slot != slot) {
           slot = n.slot;
-          o << "    slot " << slot << " at offset "
+          // The DeviceNet tables number their input and output offset entries from 1000 and 2000.
+          const bool dnet = b.kind == BlockKind::DeviceNetTables;
+          const char* label = dnet && slot >= 2000 ? "output offset entry " : dnet && slot >= 1000 ? "input offset entry " : "slot ";
+          o << "    " << label << (dnet ? slot % 1000 : slot) << " at offset "
             << b.offset + (b.slotSize ? static_cast<std::size_t>(slot) * b.slotSize : n.offset) << "\n";
         }
         field(o, bank.bytes, b.offset, n, n.slot >= 0 ? "      " : "    ");

@@ -48,6 +48,11 @@ long long RowReader::withDefault(const char* attribute, long long fallback) cons
 
 bool RowReader::has(const char* attribute) const { return findAttribute(m_row, attribute) != nullptr; }
 
+bool RowReader::hasInteger(const char* attribute) const {
+  const std::string* v = findAttribute(m_row, attribute);
+  return v && parseInteger(*v).has_value();
+}
+
 std::string RowReader::upper(const char* attribute) const {
   const std::string* v = findAttribute(m_row, attribute);
   return v ? toUpper(trim(*v)) : std::string();

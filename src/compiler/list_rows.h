@@ -34,6 +34,10 @@ public:
   std::string upper(const char* attribute) const;
   // Trimmed, upper-cased text is "Y".
   bool flag(const char* attribute) const { return upper(attribute) == "Y"; }
+  // The text is exactly "Y" (flags whose comparison is not case-folded).
+  bool exactY(const char* attribute) const { return text(attribute) == "Y"; }
+  // The attribute is there and holds an integer.
+  bool hasInteger(const char* attribute) const;
   // The raw text ("" when missing).
   std::string text(const char* attribute) const;
   // "CAN_Rec_Frames.xml row 3" (and the section when the file has several).
