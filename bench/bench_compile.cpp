@@ -71,11 +71,118 @@ void writeCan(const fs::path& dir) {
   writeList(dir / "CAN_Send_Info.xml", "Send_Frames_Info", {{"", repeat(500, info)}});
 }
 
+void writeModbus(const fs::path& dir) {
+  const Attrs read = {{"Enable", "Y"},   {"Slave_ID", "1"}, {"Type", "Holding Register"}, {"Address", "100"},
+                      {"NPoint", "2"},   {"PollTime", "100"}, {"MaxError", "3"}, {"Position", "0"}, {"Bit", "0"},
+                      {"Swap", "N"},     {"Swap_Word", "N"}, {"Format_SNMP", "Byte"}, {"Mnemonic", "m"}};
+  Attrs write = read;
+  write.emplace_back("OnChange", "Y");
+  write.emplace_back("Force_F16", "N");
+  writeList(dir / "ModbusM_SetAccess.xml", "EtherNetIP_to_Modbus",
+            {{"Modbus_Read", repeat(512, read)}, {"Modbus_Write", repeat(512, write)}});
+}
+
+void writeModbusTcp(const fs::path& dir) {
+  const Attrs read = {{"IP_Address", "192.168.0.20"}, {"Port", "502"}, {"Slave_ID", "1"},
+                      {"Type", "Holding Register"},   {"Address", "100"}, {"NPoint", "2"}, {"PollTime", "100"},
+                      {"MaxError", "3"}, {"Position", "0"}, {"Bit", "0"}, {"Swap", "N"}, {"Swap_Word", "N"},
+                      {"Format_SNMP", "Byte"}, {"Mnemonic", "m"}};
+  Attrs write = read;
+  write.emplace_back("OnChange", "Y");
+  write.emplace_back("Force_F16", "N");
+  writeList(dir / "ModbusTCPM_SetAccess.xml", "PROFINET_Master_to_Modbus_TCP_Master",
+            {{"Modbus_Read", repeat(480, read)}, {"Modbus_Write", repeat(480, write)}});
+}
+
+void writeTraps(const fs::path& dir) {
+  const Attrs read = {{"Enable", "Y"}, {"Community_Name", "public"}, {"Type", "Int"}, {"On_Change", "Y"},
+                      {"On_Command", "N"}, {"On_Timer", "Y"}, {"Time", "1000"}, {"Position", "0"}, {"Bit", "0"},
+                      {"NumBits", "16"}, {"Description", "value"}, {"IP_Address", "192.168.0.100"},
+                      {"Conversion", "None"}, {"Mnemonic", "m"}};
+  const Attrs write = {{"Enable", "Y"}, {"Community_Name", "private"}, {"Type", "Int"}, {"Position", "0"},
+                       {"Bit", "0"}, {"NumBits", "16"}, {"Description", "value"}, {"Conversion", "None"},
+                       {"Mnemonic", "m"}};
+  writeList(dir / "SNMP_Trap.xml", "SNMP_Trap",
+            {{"SNMP_Trap_Read", repeat(256, read)}, {"SNMP_Trap_Write", repeat(256, write)}});
+}
+
+void writePgn(const fs::path& dir, bool j1939) {
+  const Attrs rec = {{"DP", "0"}, {"PGN", "65262"}, {"SA", "0"}, {"TP", "N"}, {"FP", "N"}, {"TP_Start", "1"},
+                     {"TP_NByte", "4"}, {"Delete", "N"}, {"OnRequest", "N"}, {"OnReq_Time", "1000"},
+                     {"Mnemonic", "m"}};
+  const Attrs send = {{"Priority", "6"}, {"DP", "0"}, {"PGN", "61444"}, {"SA", "0"}, {"FP", "N"},
+                      {"TP_NByte", "8"}, {"On_Request", "N"}, {"On_Data_Change", "N"}, {"On_Timer", "Y"},
+                      {"SendTimer", "100"}, {"Mnemonic", "m"}};
+  const std::string root = j1939 ? "Receive_J1939" : "Receive_NMEA_2000";
+  writeList(dir / (j1939 ? "J1939_Rec_Frames.xml" : "NMEA_Rec_Frames.xml"), root, {{"", repeat(62, rec)}});
+  writeList(dir / (j1939 ? "J1939_Send_Frames.xml" : "NMEA_Send_Frames.xml"), root, {{"", repeat(62, send)}});
+}
+
+void writeCanopen(const fs::path& dir) {
+  const Attrs server = {{"Index", "0x2000"}, {"SubIndex", "1"}, {"NByte", "4"}, {"Address_B1", "0"},
+                        {"Address_B2", "1"}, {"Address_B3", "2"}, {"Address_B4", "3"}, {"Mnemonic", "m"}};
+  Attrs client = {{"Device_ID", "5"}, {"Poll_Time", "100"}, {"On_Change", "N"}};
+  client.insert(client.end(), server.begin(), server.end());
+  writeList(dir / "SDO_Server_CANopen.xml", "EtherNetIP_to_SDO_CANopen",
+            {{"SDO_Read", repeat(500, server)}, {"SDO_Write", repeat(500, server)}});
+  writeList(dir / "SDO_Client_CANopen.xml", "EtherNetIP_to_SDO_CANopen",
+            {{"SDO_Read", repeat(256, client)}, {"SDO_Write", repeat(256, client)}});
+  Attrs pdo = {{"COB-ID", "0x181"}, {"ADD_ID", "N"}, {"Dimension", "8"}, {"TimeOut", "100"}, {"Send_Time", "100"},
+               {"On_Change", "N"}, {"EnableSync", "N"}, {"NumSync", "0"}, {"Mnemonic", "m"}};
+  for (int k = 1; k <= 8; ++k) pdo.emplace_back("Address_B" + std::to_string(k), std::to_string(k));
+  writeList(dir / "PDO_CANopen.xml", "EtherNetIP_to_SDO_CANopen",
+            {{"Receive_PDO", repeat(30, pdo)}, {"Transmit_PDO", repeat(30, pdo)}});
+  writeList(dir / "ReStart_CANopen.xml", "Enable_ReStart_CANopen",
+            {{"", repeat(127, {{"Enable_ReStart", "Y"}, {"Mnemonic", "m"}})}});
+  writeList(dir / "NodeGuard.xml", "Node_Guarding",
+            {{"", repeat(32, {{"NodeID", "5"}, {"GuardTime", "100"}, {"LifeTimeFactor", "3"}, {"Mnemonic", "m"}})}});
+}
+
+void writeDeviceNet(const fs::path& dir) {
+  writeList(dir / "DNETM_Net.xml", "DNET_Net",
+            {{"", repeat(64, {{"ID", "5"}, {"NB_IN", "8"}, {"NB_OUT", "8"}, {"Reset_DeviceNet", "N"},
+                              {"Reset_PROFINET", "N"}, {"Mnemonic", "m"}})}});
+  std::string xml = "<Define_Offset>\n";
+  for (int n = 0; n < 64; ++n) {
+    xml += "  <Nodo_DNET>\n";
+    for (const char* part : {"ByteIN", "ByteOUT"}) {
+      xml += std::string("    <") + part + ">\n";
+      for (int k = 0; k < 8; ++k) xml += "      <row Offset=\"" + std::to_string(n * 8 + k) + "\" Mnemonic=\"m\"/>\n";
+      xml += std::string("    </") + part + ">\n";
+    }
+    xml += "  </Nodo_DNET>\n";
+  }
+  writeFile(dir / "DNETM_DefOff.xml", xml + "</Define_Offset>\n");
+}
+
+void writeDmx(const fs::path& dir) {
+  std::string xml = "<DMX_Default_Values>\n";
+  for (int i = 0; i < 512; ++i) xml += "  <Row Default_Value=\"" + std::to_string(i % 256) + "\" Mnemonic=\"m\"/>\n";
+  writeFile(dir / "DMX_Default_Values.xml", xml + "</DMX_Default_Values>\n");
+}
+
 // Every list file the variant reads, at the dialogs' capacity.
 void writeFullConfiguration(tess::Variant v, const fs::path& dir) {
   fs::create_directories(dir);
   writeParGen(dir);
-  if (v == 0 || v == 15 || v == 27 || v == 34) writeCan(dir);
+  switch (v) {
+  case 0: case 15: case 27: case 34: writeCan(dir); break;
+  case 4: case 18: case 25: case 30: case 1018: case 2004: writeModbus(dir); break;
+  case 11: case 19: writeModbusTcp(dir); break;
+  case 6: case 14: case 32: writePgn(dir, true); break;
+  case 7: case 28: writePgn(dir, false); break;
+  case 8: case 24: case 33: writeCanopen(dir); break;
+  case 1: writeDeviceNet(dir); break;
+  case 22: case 29: writeDmx(dir); break;
+  default: break;
+  }
+  switch (v) {
+  case 15: case 16: case 17: case 18: case 19: case 20: case 30: case 32: case 33: case 34: case 35: case 37:
+  case 1018:
+    writeTraps(dir);
+    break;
+  default: break;
+  }
 }
 
 struct Fixture {

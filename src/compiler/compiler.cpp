@@ -150,7 +150,7 @@ void resetTables(CompileState& s, const std::vector<BankSpec>& banks) {
     std::fill(coSlot + 12, coSlot + 28, 0xFF);
     s.canopen.reset(32, 1792, false, coSlot);
   }
-  if (uses(B::CanopenNodes)) s.nodes.reset(4, 128, false);
+  if (uses(B::CanopenNodes) || uses(B::CanopenTables)) s.nodes.reset(4, 128, false);
   if (uses(B::DeviceNetTables)) {
     s.deviceNet.reset(1, 14336, false);
     std::fill(s.deviceNet.bytes.begin() + 2048, s.deviceNet.bytes.end(), 0xFF);
