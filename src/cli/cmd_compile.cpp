@@ -23,7 +23,8 @@ int runCompile(CliContext& c, const CliArgs& args) {
   }
   std::vector<fs::path> written;
   const std::string error = writeBanks(result.output, active.path / "bin", &written);
-  for (const std::string& remark : result.output.remarks) c.out << "Note: " << remark << "\n";
+  for (const std::string& remark : result.output.remarks)
+    c.out << "Note: " << remark << "\n";
   for (std::size_t i = 0; i < written.size(); ++i)
     c.out << written[i].string() << "\t" << result.output.banks[i].bytes.size() << " bytes\n";
   if (!error.empty()) {
@@ -51,10 +52,12 @@ int runExplain(CliContext& c, const CliArgs& args) {
   return kDone;
 }
 
-const CliRegistrar kCompile({"compile", "compile NAME                  write the banks into PROJECTS/NAME/bin",
+const CliRegistrar kCompile({"compile",
+                             "compile NAME                  write the banks into PROJECTS/NAME/bin",
                              runCompile});
-const CliRegistrar kExplain({"explain", "explain NAME                  show which source made each byte of "
-                                        "each bank",
+const CliRegistrar kExplain({"explain",
+                             "explain NAME                  show which source made each byte of "
+                             "each bank",
                              runExplain});
 
 } // namespace

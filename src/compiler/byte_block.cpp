@@ -15,17 +15,25 @@ void checkRange(const Bytes& block, std::size_t offset, std::size_t width) {
 
 void putLe(Bytes& block, std::size_t offset, int width, std::uint64_t value) {
   checkRange(block, offset, static_cast<std::size_t>(width));
-  for (int i = 0; i < width; ++i) block[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (int i = 0; i < width; ++i)
+    block[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-void putU8(Bytes& block, std::size_t offset, std::uint64_t value) { putLe(block, offset, 1, value); }
-void putU16(Bytes& block, std::size_t offset, std::uint64_t value) { putLe(block, offset, 2, value); }
-void putU32(Bytes& block, std::size_t offset, std::uint64_t value) { putLe(block, offset, 4, value); }
+void putU8(Bytes& block, std::size_t offset, std::uint64_t value) {
+  putLe(block, offset, 1, value);
+}
+void putU16(Bytes& block, std::size_t offset, std::uint64_t value) {
+  putLe(block, offset, 2, value);
+}
+void putU32(Bytes& block, std::size_t offset, std::uint64_t value) {
+  putLe(block, offset, 4, value);
+}
 
 std::uint64_t getLe(const Bytes& block, std::size_t offset, int width) {
   checkRange(block, offset, static_cast<std::size_t>(width));
   std::uint64_t v = 0;
-  for (int i = width - 1; i >= 0; --i) v = (v << 8) | block[offset + i];
+  for (int i = width - 1; i >= 0; --i)
+    v = (v << 8) | block[offset + i];
   return v;
 }
 
@@ -65,7 +73,8 @@ void putText(Bytes& block, std::size_t offset, std::size_t width, std::string_vi
 
 std::uint32_t byteSum(std::span<const std::uint8_t> bytes) {
   std::uint32_t sum = 0;
-  for (std::uint8_t b : bytes) sum += b;
+  for (std::uint8_t b : bytes)
+    sum += b;
   return sum;
 }
 

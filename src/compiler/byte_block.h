@@ -13,7 +13,8 @@ namespace tess {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Failure of a compile: the message names the file, row and attribute, or the image that overflowed.
+// Failure of a compile: the message names the file, row and attribute, or the image that
+// overflowed.
 class CompileError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
@@ -37,7 +38,8 @@ std::uint32_t byteSum(std::span<const std::uint8_t> bytes);
 // An image under construction: a byte array that may not grow past its capacity.
 class ImageBuffer {
 public:
-  ImageBuffer(std::string name, std::size_t capacity) : m_name(std::move(name)), m_capacity(capacity) {}
+  ImageBuffer(std::string name, std::size_t capacity)
+      : m_name(std::move(name)), m_capacity(capacity) {}
   // Appends; throws CompileError naming the image when the bytes do not fit.
   void append(std::span<const std::uint8_t> bytes);
   std::size_t size() const { return m_bytes.size(); }

@@ -11,9 +11,18 @@
 #include "compiler/field_note.h"
 #include "compiler/list_rows.h"
 #include "compiler/param_layout.h"
+#include "compiler/table_support.h"
 #include "params/par_gen_file.h"
 
 namespace tess {
+
+// The list-file row a table field came from.
+struct RowRef {
+  const std::string& file;
+  const std::string& section;
+  int row; // from 1
+  std::string source(const char* attributes) const;
+};
 
 // A table of fixed-size slots. Counted tables emit only their used slots.
 struct TableImage {
@@ -43,26 +52,10 @@ struct CompileState {
 
   // Writes a table field, noting its source when tracing.
   void put(TableImage& table, std::size_t slot, std::size_t offset, int width, std::uint64_t value,
-           const RowReader& row, const char* attributes);
-  void put(TableImage& table, std::size_t slot, std::size_t offset, int width, std::uint64_t value,
-           const char* source);
-  void putText(TableImage& table, std::size_t slot, std::size_t offset, int width, std::string_view text,
-               const RowReader& row, const char* attribute);
+           const RowRef& row, const char* attributes);
 };
 
-// Table readers (each resets nothing: the compile resets every table first).
+// The CAN frame table (the other tables come from the table builders).
 void readCanFrames(CompileState& state);
-void readModbusAccess(CompileState& state);
-void readModbusTcpAccess(CompileState& state);
-void readSnmpTraps(CompileState& state);
-void readDmxDefaults(CompileState& state);
-void readCanopenTables(CompileState& state);
-void readCanopenNodes(CompileState& state); // node list and restart mask
-void readPgnTables(CompileState& state, bool j1939);
-void readDeviceNetTables(CompileState& state);
-
-// Splits a dotted IPv4 address into four parts that must be integers (throws CompileError naming
-// the row); a part outside 0..255 becomes 0. Returns the number with the first octet highest.
-std::uint32_t ipAddressValue(const RowReader& row, const char* attribute);
 
 } // namespace tess

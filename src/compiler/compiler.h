@@ -38,7 +38,7 @@ bool isParameterBlock(BlockKind kind);
 
 struct BlockInfo {
   BlockKind kind;
-  std::size_t offset = 0;    // in the bank file
+  std::size_t offset = 0; // in the bank file
   std::size_t length = 0;
   std::size_t slotSize = 0;  // tables: bytes per slot (0 for irregular tables)
   std::size_t usedSlots = 0; // tables: slots filled from the list files

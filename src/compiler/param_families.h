@@ -11,7 +11,7 @@
 namespace tess {
 
 struct ParamReaderSpec {
-  std::vector<std::span<const FieldSpec>> always; // applied whether or not ParGen.xml exists
+  std::vector<std::span<const FieldSpec>> always;   // applied whether or not ParGen.xml exists
   std::vector<std::span<const FieldSpec>> fromFile; // applied, in order, when it exists
 };
 

@@ -22,24 +22,51 @@ struct ResetValue {
 };
 
 constexpr std::uint32_t ipLe(int a, int b, int c, int d) {
-  return static_cast<std::uint32_t>(a | (b << 8) | (c << 16)) | (static_cast<std::uint32_t>(d) << 24);
+  return static_cast<std::uint32_t>(a | (b << 8) | (c << 16)) |
+         (static_cast<std::uint32_t>(d) << 24);
 }
 
 // Bytes that do not reset to 0.
 constexpr ResetValue kResetValues[] = {
-    {M, 0, 4, 125000},  {M, 12, 4, 9600},   {M, 16, 2, 8},       {M, 52, 2, 10000},
-    {M, 54, 2, 10001},  {M, 56, 2, 10001},  {M, 60, 4, 9600},    {M, 64, 2, 8},
+    {M, 0, 4, 125000},
+    {M, 12, 4, 9600},
+    {M, 16, 2, 8},
+    {M, 52, 2, 10000},
+    {M, 54, 2, 10001},
+    {M, 56, 2, 10001},
+    {M, 60, 4, 9600},
+    {M, 64, 2, 8},
     {M, 131, 1, 255},
-    {K, 0, 4, 250000},  {K, 4, 4, 250000},  {K, 12, 4, 9600},    {K, 40, 4, ipLe(192, 168, 2, 205)},
-    {K, 44, 4, ipLe(255, 255, 255, 0)},     {K, 48, 4, 0xFFFFFFFF},
-    {K, 52, 2, 10000},  {K, 54, 2, 10001},  {K, 56, 2, 10001},   {K, 436, 4, 0x08080808},
+    {K, 0, 4, 250000},
+    {K, 4, 4, 250000},
+    {K, 12, 4, 9600},
+    {K, 40, 4, ipLe(192, 168, 2, 205)},
+    {K, 44, 4, ipLe(255, 255, 255, 0)},
+    {K, 48, 4, 0xFFFFFFFF},
+    {K, 52, 2, 10000},
+    {K, 54, 2, 10001},
+    {K, 56, 2, 10001},
+    {K, 436, 4, 0x08080808},
     {K, 440, 4, 0x08080808},
-    {P, 0, 4, 125000},  {P, 4, 4, 125000},  {P, 8, 4, 9600},     {P, 52, 2, 10000},
-    {P, 54, 2, 10001},  {P, 56, 2, 10001},  {P, 59, 1, 0xC0},    {P, 60, 4, 9600},
-    {P, 64, 4, 2},      {P, 80, 4, 0x20},
-    {E, 0, 4, 250000},  {E, 12, 4, 9600},   {E, 40, 4, ipLe(192, 168, 2, 205)},
-    {E, 44, 4, ipLe(255, 255, 255, 0)},     {E, 48, 4, 0xFFFFFFFF},
-    {E, 52, 2, 5000},   {E, 54, 2, 10001},  {E, 56, 2, 10001},   {E, 60, 4, 9600},
+    {P, 0, 4, 125000},
+    {P, 4, 4, 125000},
+    {P, 8, 4, 9600},
+    {P, 52, 2, 10000},
+    {P, 54, 2, 10001},
+    {P, 56, 2, 10001},
+    {P, 59, 1, 0xC0},
+    {P, 60, 4, 9600},
+    {P, 64, 4, 2},
+    {P, 80, 4, 0x20},
+    {E, 0, 4, 250000},
+    {E, 12, 4, 9600},
+    {E, 40, 4, ipLe(192, 168, 2, 205)},
+    {E, 44, 4, ipLe(255, 255, 255, 0)},
+    {E, 48, 4, 0xFFFFFFFF},
+    {E, 52, 2, 5000},
+    {E, 54, 2, 10001},
+    {E, 56, 2, 10001},
+    {E, 60, 4, 9600},
 };
 
 const std::vector<std::uint32_t>& rateCodes(RateTable t) {
@@ -55,8 +82,8 @@ const std::vector<std::uint32_t>& rateCodes(RateTable t) {
 }
 
 constexpr std::uint32_t kOtherRate[] = {1000000, 250000, 500000, 9600, 9600, 9600};
-constexpr const char* kRateNames[] = {"CAN", "CANopen", "DeviceNet", "Modbus master", "Modbus slave",
-                                      "serial"};
+constexpr const char* kRateNames[] = {"CAN",           "CANopen",      "DeviceNet",
+                                      "Modbus master", "Modbus slave", "serial"};
 
 std::string keyText(const ParGenFile& pg, const char* key) {
   const auto it = pg.elements.find(key);
@@ -66,7 +93,8 @@ std::string keyText(const ParGenFile& pg, const char* key) {
 std::array<long long, 4> dottedDefault(const char* text) {
   std::array<long long, 4> out{0, 0, 0, 0};
   const auto parts = split(text ? text : "", '.');
-  for (std::size_t i = 0; i < 4 && i < parts.size(); ++i) out[i] = toIntDef(parts[i], 0);
+  for (std::size_t i = 0; i < 4 && i < parts.size(); ++i)
+    out[i] = toIntDef(parts[i], 0);
   return out;
 }
 
@@ -94,7 +122,8 @@ std::string sourceOf(const FieldSpec& f) {
   case Rule::OrConst: return "constant bits";
   case Rule::Int: return "ParGen.xml " + key + " (default " + std::to_string(f.value) + ")";
   case Rule::IntTimes:
-    return "ParGen.xml " + key + " x " + std::to_string(f.arg) + " (default " + std::to_string(f.value) + ")";
+    return "ParGen.xml " + key + " x " + std::to_string(f.arg) + " (default " +
+           std::to_string(f.value) + ")";
   case Rule::Bit: return "ParGen.xml " + key + " sets bit " + std::to_string(f.arg);
   case Rule::ClearBit: return "ParGen.xml " + key + " clears bit " + std::to_string(f.arg);
   case Rule::TextIs:
@@ -132,9 +161,11 @@ void snmpAgent(const ParGenFile& pg, ParamRecords& r) {
         t ? "SNMP option word from SNMP_VERSION1-3, SNMP_VER3_SECURITY_LEVEL, "
             "SNMP_VER3_AUTHORITY_MODE, SNMP_VER3_PRIVACY_MODE"
           : std::string());
-  if (word & (1u << 2)) r.putText(M, 488, 20, keyText(pg, "SNMP_VER3_USER"), "ParGen.xml SNMP_VER3_USER");
+  if (word & (1u << 2))
+    r.putText(M, 488, 20, keyText(pg, "SNMP_VER3_USER"), "ParGen.xml SNMP_VER3_USER");
   if (word & (1u << 4))
-    r.putText(M, 508, 16, keyText(pg, "SNMP_VER3_AUTHORITY"), "ParGen.xml SNMP_VER3_AUTHORITY", true);
+    r.putText(M, 508, 16, keyText(pg, "SNMP_VER3_AUTHORITY"), "ParGen.xml SNMP_VER3_AUTHORITY",
+              true);
   if (word & (1u << 5)) {
     const std::string privacy = keyText(pg, "SNMP_VER3_PRIVACY");
     if ((word & (1u << 9)) && isOn(pg, "SNMP_VER3_PRIVACY_HEX")) {
@@ -142,7 +173,8 @@ void snmpAgent(const ParGenFile& pg, ParamRecords& r) {
       std::vector<std::uint8_t> bytes;
       for (std::size_t i = 0; i + 1 < privacy.size() && bytes.size() < 16; i += 2) {
         const auto v = parseInteger("$" + privacy.substr(i, 2));
-        bytes.push_back(v && privacy[i] > ' ' && privacy[i + 1] > ' ' ? static_cast<std::uint8_t>(*v) : 0);
+        bytes.push_back(
+            v && privacy[i] > ' ' && privacy[i + 1] > ' ' ? static_cast<std::uint8_t>(*v) : 0);
       }
       r.putBytes(M, 524, bytes, "ParGen.xml SNMP_VER3_PRIVACY (hexadecimal)", true);
     } else {
@@ -197,7 +229,8 @@ void ParamRecords::reset() {
   k64Notes.clear();
   profibusNotes.clear();
   ethernetNotes.clear();
-  for (const ResetValue& v : kResetValues) putLe(bytes(v.rec), v.offset, v.width, v.value);
+  for (const ResetValue& v : kResetValues)
+    putLe(bytes(v.rec), v.offset, v.width, v.value);
 }
 
 void ParamRecords::put(ParamRecord r, std::size_t offset, int width, std::uint64_t value,
@@ -213,8 +246,8 @@ void ParamRecords::put(ParamRecord r, std::size_t offset, int width, std::uint64
   }
 }
 
-void ParamRecords::putText(ParamRecord r, std::size_t offset, std::size_t width, std::string_view text,
-                           const std::string& source, bool secret) {
+void ParamRecords::putText(ParamRecord r, std::size_t offset, std::size_t width,
+                           std::string_view text, const std::string& source, bool secret) {
   tess::putText(bytes(r), offset, width, text);
   if (trace) {
     FieldNote n;
@@ -229,7 +262,8 @@ void ParamRecords::putText(ParamRecord r, std::size_t offset, std::size_t width,
 
 void ParamRecords::putBytes(ParamRecord r, std::size_t offset, std::span<const std::uint8_t> data,
                             const std::string& source, bool secret) {
-  for (std::size_t i = 0; i < data.size(); ++i) putLe(bytes(r), offset + i, 1, data[i]);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    putLe(bytes(r), offset + i, 1, data[i]);
   if (trace) {
     FieldNote n;
     n.offset = static_cast<std::uint32_t>(offset);
@@ -242,7 +276,8 @@ void ParamRecords::putBytes(ParamRecord r, std::size_t offset, std::span<const s
 
 std::uint32_t bitRate(RateTable table, long long code) {
   const auto& codes = rateCodes(table);
-  if (code >= 0 && code < static_cast<long long>(codes.size())) return codes[static_cast<std::size_t>(code)];
+  if (code >= 0 && code < static_cast<long long>(codes.size()))
+    return codes[static_cast<std::size_t>(code)];
   return kOtherRate[static_cast<int>(table)];
 }
 
@@ -256,26 +291,31 @@ void applyFields(std::span<const FieldSpec> fields, const ParGenFile& pg, ParamR
     const std::string src = r.trace ? sourceOf(f) : std::string();
     Bytes& target = r.bytes(f.rec);
     switch (f.rule) {
-    case Rule::Const: r.put(f.rec, f.offset, f.width, static_cast<std::uint64_t>(f.value), src); break;
+    case Rule::Const:
+      r.put(f.rec, f.offset, f.width, static_cast<std::uint64_t>(f.value), src);
+      break;
     case Rule::OrConst:
-      r.put(f.rec, f.offset, f.width, getLe(target, f.offset, f.width) | static_cast<std::uint64_t>(f.value),
-            src, true);
+      r.put(f.rec, f.offset, f.width,
+            getLe(target, f.offset, f.width) | static_cast<std::uint64_t>(f.value), src, true);
       break;
     case Rule::Int:
       r.put(f.rec, f.offset, f.width, static_cast<std::uint64_t>(pg.integer(f.key, f.value)), src);
       break;
     case Rule::IntTimes:
-      r.put(f.rec, f.offset, f.width, static_cast<std::uint64_t>(pg.integer(f.key, f.value) * f.arg), src);
+      r.put(f.rec, f.offset, f.width,
+            static_cast<std::uint64_t>(pg.integer(f.key, f.value) * f.arg), src);
       break;
     case Rule::Bit:
       if (isOn(pg, f.key))
-        r.put(f.rec, f.offset, f.width, getLe(target, f.offset, f.width) | (1ull << f.arg), src, true);
+        r.put(f.rec, f.offset, f.width, getLe(target, f.offset, f.width) | (1ull << f.arg), src,
+              true);
       else if (r.trace)
         r.put(f.rec, f.offset, f.width, getLe(target, f.offset, f.width), src, true);
       break;
     case Rule::ClearBit:
       if (isOn(pg, f.key))
-        r.put(f.rec, f.offset, f.width, getLe(target, f.offset, f.width) & ~(1ull << f.arg), src, true);
+        r.put(f.rec, f.offset, f.width, getLe(target, f.offset, f.width) & ~(1ull << f.arg), src,
+              true);
       break;
     case Rule::TextIs: {
       const auto it = pg.elements.find(f.key);
@@ -284,7 +324,8 @@ void applyFields(std::span<const FieldSpec> fields, const ParGenFile& pg, ParamR
       break;
     }
     case Rule::BitRate:
-      r.put(f.rec, f.offset, 4, bitRate(static_cast<RateTable>(f.arg), pg.integer(f.key, f.value)), src);
+      r.put(f.rec, f.offset, 4, bitRate(static_cast<RateTable>(f.arg), pg.integer(f.key, f.value)),
+            src);
       break;
     case Rule::PlusOne:
       r.put(f.rec, f.offset, f.width,
@@ -312,19 +353,22 @@ void applyFields(std::span<const FieldSpec> fields, const ParGenFile& pg, ParamR
       if (isOn(pg, sw.c_str())) {
         putOctets(r, f, pg, "GAT", {192, 168, 0, 1}, " (" + sw + " on)");
       } else {
-        r.put(f.rec, f.offset, 4, 0xFFFFFFFF, r.trace ? sw + " off: 255.255.255.255" : std::string());
+        r.put(f.rec, f.offset, 4, 0xFFFFFFFF,
+              r.trace ? sw + " off: 255.255.255.255" : std::string());
         if (r.trace) r.notes(f.rec).back().dotted = true;
       }
       break;
     }
     case Rule::Text: {
       const auto it = pg.elements.find(f.key);
-      r.putText(f.rec, f.offset, f.width, it == pg.elements.end() ? std::string_view(f.text) : it->second, src);
+      r.putText(f.rec, f.offset, f.width,
+                it == pg.elements.end() ? std::string_view(f.text) : it->second, src);
       break;
     }
     case Rule::CopyMain: {
       if (f.width > 8) {
-        for (int i = 0; i < f.width; ++i) putLe(target, f.offset + i, 1, r.main[f.arg + i]);
+        for (int i = 0; i < f.width; ++i)
+          putLe(target, f.offset + i, 1, r.main[f.arg + i]);
         if (r.trace) {
           FieldNote n{f.offset, f.width, src, true};
           r.notes(f.rec).push_back(std::move(n));
@@ -333,13 +377,16 @@ void applyFields(std::span<const FieldSpec> fields, const ParGenFile& pg, ParamR
         r.put(f.rec, f.offset, f.width, getLe(r.main, f.arg, f.width), src);
         if (r.trace && f.width == 4)
           for (const FieldNote& m : r.mainNotes)
-            if (m.offset == static_cast<std::uint32_t>(f.arg) && m.dotted) r.notes(f.rec).back().dotted = true;
+            if (m.offset == static_cast<std::uint32_t>(f.arg) && m.dotted)
+              r.notes(f.rec).back().dotted = true;
       }
       break;
     }
     case Rule::Special:
-      if (static_cast<SpecialRule>(f.arg) == SpecialRule::SnmpAgent) snmpAgent(pg, r);
-      else dmxSizes(pg, r);
+      if (static_cast<SpecialRule>(f.arg) == SpecialRule::SnmpAgent)
+        snmpAgent(pg, r);
+      else
+        dmxSizes(pg, r);
       break;
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers for the compiler tests: a configuration folder built from file texts, bank bytes read back.
+// Helpers for the compiler tests: a configuration folder built from file texts, bank bytes read
+// back.
 
 #include <cstdint>
 #include <filesystem>
@@ -17,7 +18,8 @@ using Elements = std::vector<std::pair<std::string, std::string>>;
 // <Par_Gen> with one child per element, in order.
 inline std::string parGenXml(const Elements& elements) {
   std::string xml = "<Par_Gen>";
-  for (const auto& [name, value] : elements) xml += "<" + name + ">" + value + "</" + name + ">";
+  for (const auto& [name, value] : elements)
+    xml += "<" + name + ">" + value + "</" + name + ">";
   return xml + "</Par_Gen>\n<!--SW_VERSION = 1.000-->\n";
 }
 
@@ -34,7 +36,8 @@ inline std::string listXml(const std::string& root, const std::vector<ListSectio
     if (!s.name.empty()) xml += "<" + s.name + ">";
     for (const auto& row : s.rows) {
       xml += "<" + rowElement;
-      for (const auto& [k, v] : row) xml += " " + k + "=\"" + v + "\"";
+      for (const auto& [k, v] : row)
+        xml += " " + k + "=\"" + v + "\"";
       xml += "/>";
     }
     if (!s.name.empty()) xml += "</" + s.name + ">";
@@ -49,7 +52,8 @@ inline std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
 
 inline std::uint64_t le(const std::vector<std::uint8_t>& bytes, std::size_t offset, int width) {
   std::uint64_t v = 0;
-  for (int i = width - 1; i >= 0; --i) v = (v << 8) | bytes.at(offset + static_cast<std::size_t>(i));
+  for (int i = width - 1; i >= 0; --i)
+    v = (v << 8) | bytes.at(offset + static_cast<std::size_t>(i));
   return v;
 }
 

@@ -31,7 +31,11 @@ const std::map<Variant, Files>& emptyConfigurationFiles() {
       {14, {{"bank1.bin", 2048}, {"bank2.bin", 32768}}},
       {15, {{"bank1.bin", 26624}, {"bank2.bin", 0}}},
       {16, {{"bank.bin", 26624}}},
-      {17, {{"bank.bin", 26624}, {"bank1.bin", 2048}, {"bank1_K64.bin", 2048}, {"bank2_K64.bin", 24576}}},
+      {17,
+       {{"bank.bin", 26624},
+        {"bank1.bin", 2048},
+        {"bank1_K64.bin", 2048},
+        {"bank2_K64.bin", 24576}}},
       {18, {{"bank.bin", 26624}, {"bank1.bin", 2048}, {"bank2.bin", 24576}}},
       {19, {{"bank.bin", 57344}}},
       {20, {{"bank.bin", 26624}}},
@@ -79,8 +83,10 @@ TEST(CompileFamilies, EveryParameterBlockCarriesItsByteSum) {
   for (const VariantInfo& v : allVariants()) {
     SCOPED_TRACE("variant " + std::to_string(v.variant));
     TempDir dir;
-    writeText(dir.path() / "ParGen.xml", parGenXml({{"PROFINET_NAME_STA", "station-ü"}, {"SNMP_VERSION3", "1"},
-                                                    {"SNMP_VER3_USER", "operator"}, {"PROFINET_IP4", "77"}}));
+    writeText(dir.path() / "ParGen.xml", parGenXml({{"PROFINET_NAME_STA", "station-ü"},
+                                                    {"SNMP_VERSION3", "1"},
+                                                    {"SNMP_VER3_USER", "operator"},
+                                                    {"PROFINET_IP4", "77"}}));
     const CompileResult r = compileConfiguration(v.variant, dir.path());
     ASSERT_TRUE(r.ok()) << r.error;
     int blocks = 0;
@@ -90,10 +96,12 @@ TEST(CompileFamilies, EveryParameterBlockCarriesItsByteSum) {
         ++blocks;
         ASSERT_EQ(b.length, 2048u);
         std::uint32_t sum = 0;
-        for (std::size_t i = 0; i < 2044; ++i) sum += bank.bytes[b.offset + i];
+        for (std::size_t i = 0; i < 2044; ++i)
+          sum += bank.bytes[b.offset + i];
         EXPECT_EQ(le(bank.bytes, b.offset + 2044, 4), sum) << bank.file;
         if (b.kind == BlockKind::Main) {
-          for (std::size_t i = 712; i < 1912; ++i) ASSERT_EQ(bank.bytes[b.offset + i], 0) << i;
+          for (std::size_t i = 712; i < 1912; ++i)
+            ASSERT_EQ(bank.bytes[b.offset + i], 0) << i;
         }
       }
     EXPECT_GT(blocks, 0);
@@ -112,14 +120,18 @@ TEST(CompileFamilies, TwoCompilesGiveIdenticalBytes) {
   TempDir dir;
   writeText(dir.path() / "ParGen.xml", parGenXml({{"CAN_BAUDRATE", "4"}}));
   writeText(dir.path() / "CAN_Rec_Frames.xml",
-            listXml("PROFINET_to_Receive_CAN",
-                    {{"Receive_Frames", {{{"Cob_Id", "1"}, {"Type", "2.0A (11 bits)"}, {"Dimension", "1"},
-                                          {"TimeOut", "0"}, {"Mnemonic", ""}}}}}));
+            listXml("PROFINET_to_Receive_CAN", {{"Receive_Frames",
+                                                 {{{"Cob_Id", "1"},
+                                                   {"Type", "2.0A (11 bits)"},
+                                                   {"Dimension", "1"},
+                                                   {"TimeOut", "0"},
+                                                   {"Mnemonic", ""}}}}}));
   const CompileResult a = compileConfiguration(0, dir.path());
   const CompileResult b = compileConfiguration(0, dir.path());
   ASSERT_TRUE(a.ok() && b.ok());
   ASSERT_EQ(a.output.banks.size(), b.output.banks.size());
-  for (std::size_t i = 0; i < a.output.banks.size(); ++i) EXPECT_EQ(a.output.banks[i].bytes, b.output.banks[i].bytes);
+  for (std::size_t i = 0; i < a.output.banks.size(); ++i)
+    EXPECT_EQ(a.output.banks[i].bytes, b.output.banks[i].bytes);
 }
 
 TEST(CompileFamilies, Variant36SharesVariant9AndSaysSo) {
@@ -130,7 +142,8 @@ TEST(CompileFamilies, Variant36SharesVariant9AndSaysSo) {
   EXPECT_NE(r.output.remarks[0].find("variant 9"), std::string::npos);
   const CompileResult nine = compileConfiguration(9, dir.path());
   ASSERT_EQ(r.output.banks.size(), nine.output.banks.size());
-  for (std::size_t i = 0; i < r.output.banks.size(); ++i) EXPECT_EQ(r.output.banks[i].bytes, nine.output.banks[i].bytes);
+  for (std::size_t i = 0; i < r.output.banks.size(); ++i)
+    EXPECT_EQ(r.output.banks[i].bytes, nine.output.banks[i].bytes);
 }
 
 struct FailureCase {
@@ -151,53 +164,98 @@ TEST_P(CompileFailure, StopsWithAClearMessageAndWritesNothing) {
   const CompileResult r = compileConfiguration(c.variant, dir.path());
   ASSERT_FALSE(r.ok());
   EXPECT_TRUE(r.output.banks.empty());
-  for (const char* m : c.mentions) EXPECT_NE(r.error.find(m), std::string::npos) << r.error << " lacks " << m;
+  for (const char* m : c.mentions)
+    EXPECT_NE(r.error.find(m), std::string::npos) << r.error << " lacks " << m;
   EXPECT_EQ(readText(dir.path() / "bin" / "bank1.bin"), "old");
   EXPECT_EQ(filesIn(dir.path() / "bin").size(), 1u);
 }
 
 const std::vector<FailureCase>& failureCases() {
   static const std::vector<FailureCase> c = {
-      {"CobIdNotANumber", 0, "CAN_Rec_Frames.xml",
-       listXml("PROFINET_to_Receive_CAN",
-               {{"Receive_Frames",
-                 {{{"Cob_Id", "1"}, {"Type", "2.0A (11 bits)"}, {"Dimension", "1"}, {"TimeOut", "0"}},
-                  {{"Cob_Id", "0xZZ"}, {"Type", "2.0A (11 bits)"}, {"Dimension", "1"}, {"TimeOut", "0"}}}}}),
+      {"CobIdNotANumber",
+       0,
+       "CAN_Rec_Frames.xml",
+       listXml(
+           "PROFINET_to_Receive_CAN",
+           {{"Receive_Frames",
+             {{{"Cob_Id", "1"}, {"Type", "2.0A (11 bits)"}, {"Dimension", "1"}, {"TimeOut", "0"}},
+              {{"Cob_Id", "0xZZ"},
+               {"Type", "2.0A (11 bits)"},
+               {"Dimension", "1"},
+               {"TimeOut", "0"}}}}}),
        {"CAN_Rec_Frames.xml", "row 2", "Cob_Id", "0xZZ"}},
-      {"TimerSendMissing", 15, "CAN_Send_Frames.xml",
-       listXml("PROFINET_to_Send_CAN",
-               {{"Send_Frames", {{{"Cob_Id", "1"}, {"Type", "2.0A (11 bits)"}, {"Dimension", "1"}}}}}),
+      {"TimerSendMissing",
+       15,
+       "CAN_Send_Frames.xml",
+       listXml(
+           "PROFINET_to_Send_CAN",
+           {{"Send_Frames", {{{"Cob_Id", "1"}, {"Type", "2.0A (11 bits)"}, {"Dimension", "1"}}}}}),
        {"CAN_Send_Frames.xml", "row 1", "Timer_Send", "missing"}},
-      {"MalformedListFile", 27, "CAN_Rec_Frames.xml", "<PROFINET_to_Receive_CAN><Receive_Frames>",
+      {"MalformedListFile",
+       27,
+       "CAN_Rec_Frames.xml",
+       "<PROFINET_to_Receive_CAN><Receive_Frames>",
        {"CAN_Rec_Frames.xml"}},
       {"MalformedParGen", 5, "ParGen.xml", "<Par_Gen><CAN_BAUDRATE>3</Par_Gen>", {"ParGen.xml"}},
-      {"ModbusNPointNotANumber", 4, "ModbusM_SetAccess.xml",
-       listXml("EtherNetIP_to_Modbus",
-               {{"Modbus_Read", {}},
-                {"Modbus_Write",
-                 {{{"Slave_ID", "1"}, {"Type", "Coil Status"}, {"Address", "0"}, {"NPoint", "1"}, {"PollTime", "0"},
-                   {"MaxError", "0"}, {"Position", "0"}, {"Bit", "0"}},
-                  {{"Slave_ID", "1"}, {"Type", "Coil Status"}, {"Address", "0"}, {"NPoint", "ten"}}}}}),
+      {"ModbusNPointNotANumber",
+       4,
+       "ModbusM_SetAccess.xml",
+       listXml(
+           "EtherNetIP_to_Modbus",
+           {{"Modbus_Read", {}},
+            {"Modbus_Write",
+             {{{"Slave_ID", "1"},
+               {"Type", "Coil Status"},
+               {"Address", "0"},
+               {"NPoint", "1"},
+               {"PollTime", "0"},
+               {"MaxError", "0"},
+               {"Position", "0"},
+               {"Bit", "0"}},
+              {{"Slave_ID", "1"}, {"Type", "Coil Status"}, {"Address", "0"}, {"NPoint", "ten"}}}}}),
        {"ModbusM_SetAccess.xml", "row 2", "Modbus_Write", "NPoint", "ten"}},
-      {"TcpAddressWithThreeParts", 19, "ModbusTCPM_SetAccess.xml",
-       listXml("PROFINET_Master_to_Modbus_TCP_Master",
-               {{"Modbus_Read",
-                 {{{"IP_Address", "192.168.1"}, {"Slave_ID", "1"}, {"Type", "Coil Status"}, {"Address", "0"},
-                   {"NPoint", "1"}, {"PollTime", "0"}, {"MaxError", "0"}, {"Position", "0"}, {"Bit", "0"}}}}}),
+      {"TcpAddressWithThreeParts",
+       19,
+       "ModbusTCPM_SetAccess.xml",
+       listXml("PROFINET_Master_to_Modbus_TCP_Master", {{"Modbus_Read",
+                                                         {{{"IP_Address", "192.168.1"},
+                                                           {"Slave_ID", "1"},
+                                                           {"Type", "Coil Status"},
+                                                           {"Address", "0"},
+                                                           {"NPoint", "1"},
+                                                           {"PollTime", "0"},
+                                                           {"MaxError", "0"},
+                                                           {"Position", "0"},
+                                                           {"Bit", "0"}}}}}),
        {"ModbusTCPM_SetAccess.xml", "row 1", "IP_Address"}},
-      {"TrapOnTimerWithoutTime", 20, "SNMP_Trap.xml",
+      {"TrapOnTimerWithoutTime",
+       20,
+       "SNMP_Trap.xml",
        listXml("SNMP_Trap", {{"SNMP_Trap_Read",
-                              {{{"Enable", "Y"}, {"Type", "Int"}, {"On_Timer", "Y"}, {"Time", ""}, {"Position", "0"},
-                                {"Bit", "0"}, {"NumBits", "1"}, {"IP_Address", "1.2.3.4"}}}}}),
+                              {{{"Enable", "Y"},
+                                {"Type", "Int"},
+                                {"On_Timer", "Y"},
+                                {"Time", ""},
+                                {"Position", "0"},
+                                {"Bit", "0"},
+                                {"NumBits", "1"},
+                                {"IP_Address", "1.2.3.4"}}}}}),
        {"SNMP_Trap.xml", "row 1", "Time"}},
-      {"PdoCobIdMissing", 24, "PDO_CANopen.xml",
+      {"PdoCobIdMissing",
+       24,
+       "PDO_CANopen.xml",
        listXml("EtherNetIP_to_SDO_CANopen",
                {{"Receive_PDO", {{{"Dimension", "1"}, {"Address_B1", "0"}, {"TimeOut", "0"}}}}}),
        {"PDO_CANopen.xml", "row 1", "Receive_PDO", "COB-ID", "missing"}},
-      {"J1939TransmitPgnNotANumber", 6, "J1939_Send_Frames.xml",
-       listXml("Receive_J1939", {{"", {{{"Priority", "6"}, {"DP", "0"}, {"PGN", "abc"}, {"SA", "0"}}}}}),
+      {"J1939TransmitPgnNotANumber",
+       6,
+       "J1939_Send_Frames.xml",
+       listXml("Receive_J1939",
+               {{"", {{{"Priority", "6"}, {"DP", "0"}, {"PGN", "abc"}, {"SA", "0"}}}}}),
        {"J1939_Send_Frames.xml", "row 1", "PGN"}},
-      {"DeviceNetInputBytesNotANumber", 1, "DNETM_Net.xml",
+      {"DeviceNetInputBytesNotANumber",
+       1,
+       "DNETM_Net.xml",
        listXml("DNET_Net", {{"", {{{"ID", "1"}, {"NB_IN", "x"}, {"NB_OUT", "1"}}}}}),
        {"DNETM_Net.xml", "row 1", "NB_IN"}},
   };
@@ -210,14 +268,17 @@ INSTANTIATE_TEST_SUITE_P(Failures, CompileFailure, ::testing::ValuesIn(failureCa
 TEST(CompileFamilies, InfoPositionIsReadOnlyUpToTheFrameLength) {
   TempDir dir;
   writeText(dir.path() / "CAN_Rec_Frames.xml",
-            listXml("PROFINET_to_Receive_CAN",
-                    {{"Receive_Frames",
-                      {{{"Cob_Id", "1"}, {"Type", "2.0A (11 bits)"}, {"Dimension", "2"}, {"TimeOut", "0"}}}}}));
+            listXml("PROFINET_to_Receive_CAN", {{"Receive_Frames",
+                                                 {{{"Cob_Id", "1"},
+                                                   {"Type", "2.0A (11 bits)"},
+                                                   {"Dimension", "2"},
+                                                   {"TimeOut", "0"}}}}}));
   writeText(dir.path() / "CAN_Rec_Info.xml",
             listXml("Receive_Frames_Info", {{"", {{{"B1", "3"}, {"B2", "bad"}, {"B3", "bad"}}}}}));
   const CompileResult r = compileConfiguration(0, dir.path());
   ASSERT_FALSE(r.ok());
-  EXPECT_NE(r.error.find("CAN_Rec_Info.xml row 1, attribute B2"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("CAN_Rec_Info.xml, row 1, attribute B2: 'bad'"), std::string::npos)
+      << r.error;
 }
 
 TEST(CompileFamilies, ABankThatCannotBeWrittenIsReported) {

@@ -33,7 +33,8 @@ TEST_F(UpdateDeviceFixture, WritesTheBanksAndListsThem) {
   press();
   ASSERT_EQ(messages.shown().size(), 1);
   EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Information);
-  EXPECT_TRUE(messages.lastText().contains("bank1.bin  (2048 bytes)")) << messages.lastText().toStdString();
+  EXPECT_TRUE(messages.lastText().contains("bank1.bin  (2048 bytes)"))
+      << messages.lastText().toStdString();
   EXPECT_TRUE(messages.lastText().contains("bank2.bin  (0 bytes)"));
   EXPECT_TRUE(messages.lastText().contains("bank3.bin  (2048 bytes)"));
   EXPECT_EQ(std::filesystem::file_size(folder / "bin" / "bank3.bin"), 2048u);
@@ -41,11 +42,14 @@ TEST_F(UpdateDeviceFixture, WritesTheBanksAndListsThem) {
 
 TEST_F(UpdateDeviceFixture, ACompileErrorIsShownAndNothingIsWritten) {
   writeText(folder / "CAN_Rec_Frames.xml",
-            listXml("PROFINET_to_Receive_CAN", {{"Receive_Frames", {{{"Cob_Id", "x"}, {"Dimension", "1"}}}}}));
+            listXml("PROFINET_to_Receive_CAN",
+                    {{"Receive_Frames", {{{"Cob_Id", "x"}, {"Dimension", "1"}}}}}));
   press();
   ASSERT_EQ(messages.shown().size(), 1);
   EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
-  EXPECT_TRUE(messages.lastText().contains("CAN_Rec_Frames.xml row 1")) << messages.lastText().toStdString();
+  EXPECT_TRUE(messages.lastText().contains(
+      "CAN_Rec_Frames.xml, section Receive_Frames, row 1, attribute Cob_Id"))
+      << messages.lastText().toStdString();
   EXPECT_TRUE(std::filesystem::is_empty(folder / "bin"));
 }
 

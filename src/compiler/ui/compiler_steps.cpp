@@ -26,9 +26,11 @@ void updateDevice(AppContext& context, QWidget* mainWindow) {
     return;
   }
   QStringList lines;
-  for (const std::string& remark : result.output.remarks) lines << QString::fromStdString(remark);
+  for (const std::string& remark : result.output.remarks)
+    lines << QString::fromStdString(remark);
   if (!lines.isEmpty()) lines << QString();
-  lines << QStringLiteral("Banks written to %1:").arg(QString::fromStdString((context.active().path / "bin").string()));
+  lines << QStringLiteral("Banks written to %1:")
+               .arg(QString::fromStdString((context.active().path / "bin").string()));
   for (std::size_t i = 0; i < written.size(); ++i)
     lines << QStringLiteral("%1  (%2 bytes)")
                  .arg(QString::fromStdString(written[i].filename().string()))
