@@ -20,9 +20,17 @@ namespace {
 constexpr ParamRecord M = ParamRecord::Main;
 constexpr ParamRecord K = ParamRecord::K64;
 
-// Every bank is built in a buffer of this capacity. The first bank's buffer was 34816 bytes, too
-// small for the trap-first banks (variant 19 always needs 57344); all banks share the larger size.
-constexpr std::size_t kBankCapacity = 131073;
+// Image buffers: the first bank of a family is built in buffer A, the others in B, C, D.
+constexpr std::size_t kBufferA = 34816;
+constexpr std::size_t kBufferB = 131073;
+
+// Buffer A cannot hold the trap-first banks that the dialogs allow (variant 19 always needs
+// 57344 bytes; 18, 30 and 1018 need up to 59392 with a full Modbus table): those use the size of
+// the other buffers.
+std::size_t bankCapacity(Variant v, std::size_t bankIndex) {
+  if (bankIndex > 0) return kBufferB;
+  return (v == 18 || v == 19 || v == 30 || v == 1018) ? kBufferB : kBufferA;
+}
 
 // ---- device addresses patched into the parameter blocks ----------------------------------------
 
@@ -653,8 +661,9 @@ CompileOutput compileAll(Variant requested, const std::filesystem::path& folder,
   // 3. patch
   applyPatches(s);
   // 4. serialize
-  for (const BankSpec& spec : banks) {
-    ImageBuffer buffer(spec.file, kBankCapacity);
+  for (std::size_t i = 0; i < banks.size(); ++i) {
+    const BankSpec& spec = banks[i];
+    ImageBuffer buffer(spec.file, bankCapacity(s.variant, i));
     BankImage bank;
     bank.file = spec.file;
     for (BlockKind kind : spec.blocks) {

@@ -289,6 +289,38 @@ TEST(CompileFamilies, ABankThatCannotBeWrittenIsReported) {
   EXPECT_NE(writeBanks(r.output, dir.path() / "bin"), "");
 }
 
+TEST(CompileFamilies, AnImageStopsAtItsBufferCapacity) {
+  ImageBuffer buffer("bank.bin", 4);
+  const std::uint8_t bytes[5] = {};
+  buffer.append(std::span<const std::uint8_t>(bytes, 4));
+  try {
+    buffer.append(std::span<const std::uint8_t>(bytes, 1));
+    FAIL() << "no error";
+  } catch (const CompileError& e) {
+    EXPECT_NE(std::string(e.what()).find("bank.bin"), std::string::npos);
+  }
+  EXPECT_EQ(buffer.size(), 4u);
+}
+
+TEST(CompileFamilies, FullModbusTablesFitTheirBanks) {
+  // Variant 4: main block and 1024 entries fill buffer A exactly; variant 18 puts the traps first.
+  std::vector<Elements> rows(512, {{"Slave_ID", "1"},
+                                   {"Type", "Holding Register"},
+                                   {"Address", "0"},
+                                   {"NPoint", "1"},
+                                   {"PollTime", "0"},
+                                   {"MaxError", "0"},
+                                   {"Position", "0"},
+                                   {"Bit", "0"}});
+  for (const auto& [variant, length] : {std::pair<Variant, std::size_t>{4, 34816}, {18, 59392}}) {
+    TempDir dir;
+    writeText(dir.path() / "ModbusM_SetAccess.xml",
+              listXml("EtherNetIP_to_Modbus", {{"Modbus_Read", rows}, {"Modbus_Write", rows}}));
+    compileAndWrite(variant, dir.path());
+    EXPECT_EQ(readBytes(dir.path() / "bin" / "bank.bin").size(), length) << variant;
+  }
+}
+
 TEST(CompileFamilies, AMissingBinFolderIsCreated) {
   TempDir dir;
   const CompileResult r = compileConfiguration(2, dir.path());
