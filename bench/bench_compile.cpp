@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "tables/list_file.h"
 
 namespace {
 
@@ -280,6 +281,33 @@ void BM_Compile(benchmark::State& state, const Fixture* f) {
   }
 }
 
+// The shared list-file reader alone on the same files (its share of the compile time).
+void BM_ReadListFiles(benchmark::State& state, const Fixture* f) {
+  static const std::vector<std::pair<std::string, std::vector<std::string>>> kSections = {
+      {"CAN_Rec_Frames.xml", {"Receive_Frames"}},
+      {"CAN_Send_Frames.xml", {"Send_Frames"}},
+      {"ModbusM_SetAccess.xml", {"Modbus_Read", "Modbus_Write"}},
+      {"ModbusTCPM_SetAccess.xml", {"Modbus_Read", "Modbus_Write"}},
+      {"SNMP_Trap.xml", {"SNMP_Trap_Read", "SNMP_Trap_Write"}},
+      {"SDO_Server_CANopen.xml", {"SDO_Read", "SDO_Write"}},
+      {"SDO_Client_CANopen.xml", {"SDO_Read", "SDO_Write"}},
+      {"PDO_CANopen.xml", {"Receive_PDO", "Transmit_PDO"}}};
+  std::vector<std::pair<fs::path, std::vector<std::string>>> files;
+  for (const auto& e : fs::directory_iterator(f->dir)) {
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() != ".xml" || name == "ParGen.xml" || name == "DNETM_DefOff.xml")
+      continue;
+    std::vector<std::string> sections;
+    for (const auto& [file, names] : kSections)
+      if (file == name) sections = names;
+    files.emplace_back(e.path(), sections);
+  }
+  for (auto _ : state)
+    for (const auto& [path, sections] : files)
+      benchmark::DoNotOptimize(tess::readListFile(
+          path, sections, path.filename() == "DMX_Default_Values.xml" ? "Row" : "row"));
+}
+
 void BM_ParseXml(benchmark::State& state, const Fixture* f) {
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(f->dir))
@@ -309,6 +337,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("Compile" + suffix).c_str(), BM_Compile, &f)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("ParseXml" + suffix).c_str(), BM_ParseXml, &f)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("ReadListFiles" + suffix).c_str(), BM_ReadListFiles, &f)
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);
