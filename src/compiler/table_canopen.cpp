@@ -38,9 +38,12 @@ void putPdo(Bytes& b, std::size_t at, const RowReader& r, bool transmit) {
   putU32(b, at + 0, u(r.required("COB-ID")));
   putU32(b, at + 4, 0);
   const bool sync = transmit && r.flag("EnableSync");
-  if (!transmit) putU32(b, at + 8, u(r.required("TimeOut")));
-  else if (sync) putU32(b, at + 8, u(r.optional("NumSync", 0)));
-  else putU32(b, at + 8, u(r.required("Send_Time")));
+  if (!transmit)
+    putU32(b, at + 8, u(r.required("TimeOut")));
+  else if (sync)
+    putU32(b, at + 8, u(r.optional("NumSync", 0)));
+  else
+    putU32(b, at + 8, u(r.required("Send_Time")));
   const long long dimension = r.required("Dimension");
   for (int k = 1; k <= 8; ++k)
     putU16(b, at + 12 + 2 * static_cast<std::size_t>(k - 1),
@@ -88,12 +91,18 @@ CanopenTables buildCanopenTables(const ListFile* sdoServer, const ListFile* sdoC
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const RowReader r(*src.name, section, static_cast<int>(i + 1), rows[i]);
       const std::size_t at = base + i * kCanopenRecordSize;
-      if (src.kind <= 1) putSdo(t.bytes, at, r, src.kind == 1, src.write);
-      else putPdo(t.bytes, at, r, src.kind == 3);
+      if (src.kind <= 1)
+        putSdo(t.bytes, at, r, src.kind == 1, src.write);
+      else
+        putPdo(t.bytes, at, r, src.kind == 3);
     }
     t.counts[s] = static_cast<int>(rows.size());
     for (ParamBlock block : {ParamBlock::Main, ParamBlock::K64})
-      t.patches.push_back({block, 172 + 4 * s, 4, static_cast<std::uint32_t>(rows.size()), {},
+      t.patches.push_back({block,
+                           172 + 4 * s,
+                           4,
+                           static_cast<std::uint32_t>(rows.size()),
+                           {},
                            "number of entries in " + *src.name + " " + section});
     base += kCanopenSlots[s] * kCanopenRecordSize;
   }

@@ -12,7 +12,7 @@ constexpr std::size_t kNodeSlots = 64;
 constexpr std::size_t kNodeRecord = 16;
 constexpr std::size_t kOffsetSlots = 1536;
 constexpr std::size_t kInputTable = kNodeSlots * kNodeRecord + 1024; // 2048
-constexpr std::size_t kOutputTable = kInputTable + kOffsetSlots * 4;  // 8192
+constexpr std::size_t kOutputTable = kInputTable + kOffsetSlots * 4; // 8192
 
 std::uint32_t u(long long v) { return static_cast<std::uint32_t>(v); }
 
@@ -107,10 +107,23 @@ DeviceNetTables buildDeviceNetTables(const ListFile* network, const DeviceNetOff
   t.outputEntries = packOffsets(t.bytes, kOutputTable, ids, nbOut, outLists);
 
   t.patches = {
-      {ParamBlock::Main, 124, 4, static_cast<std::uint32_t>(t.nodes), {}, "number of DeviceNet nodes"},
-      {ParamBlock::Main, 136, 4, static_cast<std::uint32_t>(t.inputEntries), {},
+      {ParamBlock::Main,
+       124,
+       4,
+       static_cast<std::uint32_t>(t.nodes),
+       {},
+       "number of DeviceNet nodes"},
+      {ParamBlock::Main,
+       136,
+       4,
+       static_cast<std::uint32_t>(t.inputEntries),
+       {},
        "number of input offset entries"},
-      {ParamBlock::Main, 140, 4, static_cast<std::uint32_t>(t.outputEntries), {},
+      {ParamBlock::Main,
+       140,
+       4,
+       static_cast<std::uint32_t>(t.outputEntries),
+       {},
        "number of output offset entries"},
       {ParamBlock::Main, 220, 4, 0x64800, {}, "device address of the node table"},
       {ParamBlock::Main, 212, 4, 0x65000, {}, "device address of the input offset table"},

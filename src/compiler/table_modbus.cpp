@@ -81,15 +81,20 @@ ModbusTable buildModbusTable(const ListFile* file, Variant variant, int mapType)
       const std::string type = r.upper("Type");
       int code = 0;
       if (!write) {
-        code = type == "COIL STATUS" ? 1 : type == "INPUT STATUS" ? 2 : type == "HOLDING REGISTER" ? 3 : 4;
+        code = type == "COIL STATUS"        ? 1
+               : type == "INPUT STATUS"     ? 2
+               : type == "HOLDING REGISTER" ? 3
+                                            : 4;
       } else {
         code = writeCode(type == "COIL STATUS", r.required("NPoint"), r.flag("Force_F16"));
       }
-      const bool formats = mapType == 0 && (write ? variant == 18 : (variant == 18 || variant == 30));
+      const bool formats =
+          mapType == 0 && (write ? variant == 18 : (variant == 18 || variant == 30));
       const int format = formats ? snmpValueFormat(r.text("Format_SNMP")) : 0;
       const std::size_t at = t.bytes.size();
       t.bytes.resize(at + kModbusRecordSize, 0);
       putEntry(t.bytes, at, r, code, write, format);
+      t.rows.push_back({static_cast<std::size_t>(t.count), *section, static_cast<int>(i + 1)});
       ++t.count;
     }
   }
@@ -119,11 +124,13 @@ ModbusTable buildModbusTcpTable(const ListFile* file, Variant variant, int mapTy
       } else if (type == "COIL STATUS" || type == "HOLDING REGISTER") {
         code = writeCode(type == "COIL STATUS", r.required("NPoint"), r.flag("Force_F16"));
       }
-      const int format = (variant == 19 && mapType == 0) ? snmpValueFormat(r.text("Format_SNMP")) : 0;
+      const int format =
+          (variant == 19 && mapType == 0) ? snmpValueFormat(r.text("Format_SNMP")) : 0;
       const std::size_t at = static_cast<std::size_t>(t.count) * kModbusRecordSize;
       putEntry(t.bytes, at, r, code, write, format);
       putU16(t.bytes, at + 14, static_cast<std::uint32_t>(r.optional("Port", 502)));
       putU32(t.bytes, at + 16, r.ipv4("IP_Address", false));
+      t.rows.push_back({static_cast<std::size_t>(t.count), *section, static_cast<int>(i + 1)});
       ++t.count;
     }
   }

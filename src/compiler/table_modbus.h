@@ -13,7 +13,8 @@ constexpr std::size_t kModbusTcpSlots = 960;
 struct ModbusTable {
   Bytes bytes; // used records only (serial) or all 960 slots (TCP)
   int count = 0;
-  BlockPatches patches; // the count at main and K64 offset 72
+  BlockPatches patches;      // the count at main and K64 offset 72
+  std::vector<SlotRow> rows; // the row of each used slot
 };
 
 // SNMP value format code of a Format_SNMP text ("Byte" 0 ... "Float to Int 8 bytes" 9, else 0).

@@ -43,8 +43,8 @@ void putReceive(Bytes& b, std::size_t at, const RowReader& r, const PgnOptions& 
 void putTransmit(Bytes& b, std::size_t at, const RowReader& r, const PgnOptions& o,
                  std::uint32_t& sum) {
   const bool j1939 = o.protocol == PgnProtocol::J1939;
-  std::uint32_t id = (u(r.required("Priority")) << 26) + (u(r.required("PGN")) << 8) +
-                     u(r.required("SA"));
+  std::uint32_t id =
+      (u(r.required("Priority")) << 26) + (u(r.required("PGN")) << 8) + u(r.required("SA"));
   if (j1939) id += u(r.required("DP")) << 24;
   putU32(b, at + 0, id);
 
@@ -115,9 +115,17 @@ PgnTables buildPgnTables(const ListFile* receive, const ListFile* transmit, cons
   for (ParamBlock block : {ParamBlock::Main, ParamBlock::K64}) {
     t.patches.push_back({block, 116, 4, in, {}, "input data size (sum of the receive groups)"});
     t.patches.push_back({block, 120, 4, out, {}, "output data size (sum of the transmit groups)"});
-    t.patches.push_back({block, 144, 4, static_cast<std::uint32_t>(t.receiveCount), {},
+    t.patches.push_back({block,
+                         144,
+                         4,
+                         static_cast<std::uint32_t>(t.receiveCount),
+                         {},
                          "number of receive parameter groups"});
-    t.patches.push_back({block, 148, 4, static_cast<std::uint32_t>(t.transmitCount), {},
+    t.patches.push_back({block,
+                         148,
+                         4,
+                         static_cast<std::uint32_t>(t.transmitCount),
+                         {},
                          "number of transmit parameter groups"});
   }
   return t;

@@ -7,7 +7,7 @@
 namespace tess {
 
 constexpr std::size_t kPgnRecordSize = 32;
-constexpr std::size_t kPgnSlots = 512; // per direction
+constexpr std::size_t kPgnSlots = 512;                                // per direction
 constexpr std::size_t kPgnTableSize = 2 * kPgnSlots * kPgnRecordSize; // 32768
 
 enum class PgnProtocol { J1939, Nmea2000 };
@@ -15,8 +15,8 @@ enum class PgnProtocol { J1939, Nmea2000 };
 struct PgnOptions {
   PgnProtocol protocol = PgnProtocol::J1939;
   Variant variant = 6;
-  bool peerToPeer = false;    // main offset 152 bit 0
-  std::uint32_t timeout = 0;  // J1939_TIMEOUT or NMEA2000_TIMEOUT, used by rows with Delete "Y"
+  bool peerToPeer = false;   // main offset 152 bit 0
+  std::uint32_t timeout = 0; // J1939_TIMEOUT or NMEA2000_TIMEOUT, used by rows with Delete "Y"
 };
 
 struct PgnTables {
@@ -29,6 +29,7 @@ struct PgnTables {
 };
 
 // J1939_Rec_Frames.xml / J1939_Send_Frames.xml or the NMEA files (rows under the root).
-PgnTables buildPgnTables(const ListFile* receive, const ListFile* transmit, const PgnOptions& options);
+PgnTables buildPgnTables(const ListFile* receive, const ListFile* transmit,
+                         const PgnOptions& options);
 
 } // namespace tess

@@ -15,44 +15,10 @@ void check(const Bytes& block, std::size_t offset, std::size_t width) {
 
 } // namespace
 
-void putU8(Bytes& block, std::size_t offset, std::uint32_t value) {
-  check(block, offset, 1);
-  block[offset] = static_cast<std::uint8_t>(value);
-}
-
-void putU16(Bytes& block, std::size_t offset, std::uint32_t value) {
-  check(block, offset, 2);
-  block[offset] = static_cast<std::uint8_t>(value);
-  block[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void putU32(Bytes& block, std::size_t offset, std::uint32_t value) {
-  check(block, offset, 4);
-  for (int i = 0; i < 4; ++i) block[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 void fill(Bytes& block, std::size_t offset, std::size_t count, std::uint8_t value) {
   check(block, offset, count);
   std::fill(block.begin() + static_cast<std::ptrdiff_t>(offset),
             block.begin() + static_cast<std::ptrdiff_t>(offset + count), value);
-}
-
-void putText(Bytes& block, std::size_t offset, std::size_t width, const std::string& utf8) {
-  check(block, offset, width);
-  fill(block, offset, width, 0);
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < utf8.size() && out < width;) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    std::uint32_t cp = c;
-    std::size_t len = 1;
-    if (c >= 0xF0) len = 4, cp = c & 0x07;
-    else if (c >= 0xE0) len = 3, cp = c & 0x0F;
-    else if (c >= 0xC0) len = 2, cp = c & 0x1F;
-    for (std::size_t k = 1; k < len && i + k < utf8.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    block[offset + out++] = static_cast<std::uint8_t>(cp);
-    i += len;
-  }
 }
 
 void applyPatches(Bytes& block, ParamBlock kind, const BlockPatches& patches) {
@@ -64,7 +30,8 @@ void applyPatches(Bytes& block, ParamBlock kind, const BlockPatches& patches) {
     case 4: putU32(block, p.offset, p.value); break;
     default:
       check(block, p.offset, p.bytes.size());
-      std::copy(p.bytes.begin(), p.bytes.end(), block.begin() + static_cast<std::ptrdiff_t>(p.offset));
+      std::copy(p.bytes.begin(), p.bytes.end(),
+                block.begin() + static_cast<std::ptrdiff_t>(p.offset));
     }
   }
 }

@@ -7,20 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "compiler/byte_block.h"
 #include "tables/list_file.h"
 
 namespace tess {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// Little-endian writers; writing outside the block is a programming error and throws.
-void putU8(Bytes& block, std::size_t offset, std::uint32_t value);
-void putU16(Bytes& block, std::size_t offset, std::uint32_t value);
-void putU32(Bytes& block, std::size_t offset, std::uint32_t value);
+// Fills count bytes with value; writing outside the block throws.
 void fill(Bytes& block, std::size_t offset, std::size_t count, std::uint8_t value);
-// One byte per character (Latin-1; other characters as their low eight bits), at most width bytes,
-// the rest zero.
-void putText(Bytes& block, std::size_t offset, std::size_t width, const std::string& utf8);
 
 enum class ParamBlock { Main, K64 };
 
@@ -30,10 +23,17 @@ struct BlockPatch {
   std::size_t offset;
   int width; // 1, 2 or 4, or the byte count of a mask
   std::uint32_t value;
-  Bytes bytes; // for masks (width > 4): the bytes themselves
+  Bytes bytes;        // for masks (width > 4): the bytes themselves
   std::string source; // what the value comes from, for the explanation
 };
 using BlockPatches = std::vector<BlockPatch>;
+
+// The list-file row a used table slot came from (for the explanation of tables that skip rows).
+struct SlotRow {
+  std::size_t slot;
+  std::string section;
+  int row; // from 1
+};
 // Applies the patches of one block kind; patches of other kinds are left alone.
 void applyPatches(Bytes& block, ParamBlock kind, const BlockPatches& patches);
 

@@ -25,7 +25,8 @@ void putTrap(Bytes& b, std::size_t at, const RowReader& r, Variant variant, bool
   const long long bits = r.required("NumBits");
   putU16(b, at + 4, static_cast<std::uint32_t>(isInt ? bits : bits * 8));
   const bool conversion = hasConversion(variant) && !(write && variant == 21);
-  putU8(b, at + 6, conversion ? static_cast<std::uint32_t>(trapConversionCode(r.text("Conversion"))) : 0);
+  putU8(b, at + 6,
+        conversion ? static_cast<std::uint32_t>(trapConversionCode(r.text("Conversion"))) : 0);
   std::uint32_t flags = isInt ? 0x08 : 0;
   if (!write) {
     if (r.flag("On_Change")) flags |= 0x01;
@@ -33,7 +34,12 @@ void putTrap(Bytes& b, std::size_t at, const RowReader& r, Variant variant, bool
     if (r.flag("On_Timer")) flags |= 0x04;
   }
   putU8(b, at + 7, flags);
-  putU32(b, at + 8, write ? 0 : static_cast<std::uint32_t>(r.required("Time")));
+  // The period is checked (and needed) only for a trap on timer; the dialog saves others with any
+  // text.
+  const bool onTimer = !write && r.flag("On_Timer");
+  putU32(b, at + 8,
+         write ? 0
+               : static_cast<std::uint32_t>(onTimer ? r.required("Time") : r.optional("Time", 0)));
   putText(b, at + 12, 16, r.text("Community_Name"));
   putText(b, at + 28, 16, r.text("Description"));
   putU32(b, at + 44, write ? 0 : r.ipv4("IP_Address", true));
@@ -42,9 +48,9 @@ void putTrap(Bytes& b, std::size_t at, const RowReader& r, Variant variant, bool
 } // namespace
 
 int trapConversionCode(const std::string& text) {
-  static const char* const kCodes[] = {"FLOAT",        "FLOAT * 10",   "FLOAT * 100", "FLOAT / 10",
-                                       "FLOAT / 100",  "FLOAT * 1000", "FLOAT / 1000", "INT * 1000",
-                                       "INT * 100",    "INT * 10"};
+  static const char* const kCodes[] = {"FLOAT",       "FLOAT * 10",   "FLOAT * 100",  "FLOAT / 10",
+                                       "FLOAT / 100", "FLOAT * 1000", "FLOAT / 1000", "INT * 1000",
+                                       "INT * 100",   "INT * 10"};
   const std::string wanted = toUpper(trim(text));
   for (int i = 0; i < 10; ++i)
     if (wanted == kCodes[i]) return i + 1;
@@ -63,9 +69,11 @@ TrapTables buildTrapTables(const ListFile* file, Variant variant) {
       const RowReader r(kFile, *section, static_cast<int>(i + 1), rows[i]);
       if (!r.flag("Enable")) continue; // a row without Enable is skipped too
       if (static_cast<std::size_t>(count) >= kTrapSlots)
-        throw TableError(kFile + ": more than " + std::to_string(kTrapSlots) +
-                         " traps in " + *section + " do not fit the device's table");
+        throw TableError(kFile + ": more than " + std::to_string(kTrapSlots) + " traps in " +
+                         *section + " do not fit the device's table");
       putTrap(t.bytes, base + static_cast<std::size_t>(count) * kTrapRecordSize, r, variant, write);
+      t.rows.push_back({(write ? kTrapSlots : 0) + static_cast<std::size_t>(count), *section,
+                        static_cast<int>(i + 1)});
       ++count;
     }
   }
@@ -73,18 +81,24 @@ TrapTables buildTrapTables(const ListFile* file, Variant variant) {
     t.patches.push_back({block, offset, 4, value, {}, what});
   };
   add(ParamBlock::Main, 416, static_cast<std::uint32_t>(t.readCount), "number of SNMP read traps");
-  add(ParamBlock::Main, 420, static_cast<std::uint32_t>(t.writeCount), "number of SNMP write traps");
+  add(ParamBlock::Main, 420, static_cast<std::uint32_t>(t.writeCount),
+      "number of SNMP write traps");
   std::uint32_t readAddress = 0;
-  if (isOneOf(variant, {18, 19, 30, 1018})) readAddress = 0x62000;
-  else if (variant == 33) readAddress = 0x68A00;
-  else if (variant != 21 && variant != 35) readAddress = 0x68800;
+  if (isOneOf(variant, {18, 19, 30, 1018}))
+    readAddress = 0x62000;
+  else if (variant == 33)
+    readAddress = 0x68A00;
+  else if (variant != 21 && variant != 35)
+    readAddress = 0x68800;
   if (readAddress) {
     add(ParamBlock::Main, 424, readAddress, "device address of the read-trap table");
     add(ParamBlock::Main, 428, readAddress + 0x3000, "device address of the write-trap table");
   }
   if (hasK64Traps(variant)) {
-    add(ParamBlock::K64, 1436, static_cast<std::uint32_t>(t.readCount), "number of SNMP read traps");
-    add(ParamBlock::K64, 1440, static_cast<std::uint32_t>(t.writeCount), "number of SNMP write traps");
+    add(ParamBlock::K64, 1436, static_cast<std::uint32_t>(t.readCount),
+        "number of SNMP read traps");
+    add(ParamBlock::K64, 1440, static_cast<std::uint32_t>(t.writeCount),
+        "number of SNMP write traps");
     add(ParamBlock::K64, 1444, 0x80000, "K64 address of the read-trap table");
     add(ParamBlock::K64, 1448, 0x83000, "K64 address of the write-trap table");
   }

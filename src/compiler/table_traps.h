@@ -7,7 +7,7 @@
 namespace tess {
 
 constexpr std::size_t kTrapRecordSize = 48;
-constexpr std::size_t kTrapSlots = 256; // per direction
+constexpr std::size_t kTrapSlots = 256;                                  // per direction
 constexpr std::size_t kTrapTableSize = 2 * kTrapSlots * kTrapRecordSize; // 24576
 constexpr std::size_t kDmxTableSize = 512;
 
@@ -15,7 +15,8 @@ struct TrapTables {
   Bytes bytes = Bytes(kTrapTableSize, 0);
   int readCount = 0;
   int writeCount = 0;
-  BlockPatches patches; // counts and device addresses
+  BlockPatches patches;      // counts and device addresses
+  std::vector<SlotRow> rows; // the row of each used slot
 };
 
 // Conversion code of a Conversion text ("FLOAT" 1 ... "INT * 10" 10, else 0).

@@ -16,13 +16,15 @@ ListRow row(Attrs attrs) { return ListRow{std::move(attrs)}; }
 
 ListFile file(std::vector<std::pair<std::string, std::vector<ListRow>>> sections) {
   ListFile f;
-  for (auto& [name, rows] : sections) f.sections.push_back({name, std::move(rows)});
+  for (auto& [name, rows] : sections)
+    f.sections.push_back({name, std::move(rows)});
   return f;
 }
 
 std::uint32_t u16(const Bytes& b, std::size_t at) { return b.at(at) | (b.at(at + 1) << 8); }
 std::uint32_t u32(const Bytes& b, std::size_t at) {
-  return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) | (static_cast<std::uint32_t>(b.at(at + 3)) << 24);
+  return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) |
+         (static_cast<std::uint32_t>(b.at(at + 3)) << 24);
 }
 std::uint32_t patch(const BlockPatches& patches, ParamBlock block, std::size_t offset) {
   for (const auto& p : patches)
@@ -37,9 +39,10 @@ bool hasPatch(const BlockPatches& patches, ParamBlock block, std::size_t offset)
 }
 
 Attrs modbusRow(const char* enable, const char* type, const char* nPoint) {
-  return {{"Enable", enable},   {"Slave_ID", "7"},  {"Type", type},        {"Address", "$100"},
-          {"NPoint", nPoint},   {"PollTime", "250"}, {"MaxError", "3"},     {"Position", "12"},
-          {"Bit", "5"},         {"Swap", "Y"},      {"Swap_Word", "N"},    {"Format_SNMP", "Int 2 bytes"}};
+  return {{"Enable", enable},  {"Slave_ID", "7"},  {"Type", type},
+          {"Address", "$100"}, {"NPoint", nPoint}, {"PollTime", "250"},
+          {"MaxError", "3"},   {"Position", "12"}, {"Bit", "5"},
+          {"Swap", "Y"},       {"Swap_Word", "N"}, {"Format_SNMP", "Int 2 bytes"}};
 }
 
 TEST(ModbusTable, ReadEntriesFunctionCodesAndByteCounts) {
@@ -62,9 +65,9 @@ TEST(ModbusTable, ReadEntriesFunctionCodesAndByteCounts) {
   EXPECT_EQ(u16(t.bytes, 10), 256u); // "$100"
   EXPECT_EQ(u16(t.bytes, 12), 10u);
   EXPECT_EQ(u32(t.bytes, 24), 3u);
-  EXPECT_EQ(t.bytes[28], 0);         // no formats in variant 4
-  EXPECT_EQ(t.bytes[30], 2);         // (10 + 7) div 8
-  EXPECT_EQ(t.bytes[31], 0x04);      // Swap
+  EXPECT_EQ(t.bytes[28], 0);    // no formats in variant 4
+  EXPECT_EQ(t.bytes[30], 2);    // (10 + 7) div 8
+  EXPECT_EQ(t.bytes[31], 0x04); // Swap
   // Entry 1: holding register, Bit not used, 20 data bytes.
   EXPECT_EQ(u16(t.bytes, 32 + 2), 0u);
   EXPECT_EQ(t.bytes[32 + 9], 3);
@@ -139,10 +142,18 @@ TEST(ModbusTcpTable, AddressPortAndWholeTable) {
 }
 
 Attrs trapRow(const char* enable, const char* type, const char* bits) {
-  return {{"Enable", enable},         {"Community_Name", "public"}, {"Type", type},
-          {"On_Change", "Y"},         {"On_Command", "Y"},          {"On_Timer", "N"},
-          {"Time", "1000"},           {"Position", "4"},            {"Bit", "1"},
-          {"NumBits", bits},          {"Description", "Pump1"},     {"IP_Address", "192.168.1.300"},
+  return {{"Enable", enable},
+          {"Community_Name", "public"},
+          {"Type", type},
+          {"On_Change", "Y"},
+          {"On_Command", "Y"},
+          {"On_Timer", "N"},
+          {"Time", "1000"},
+          {"Position", "4"},
+          {"Bit", "1"},
+          {"NumBits", bits},
+          {"Description", "Pump1"},
+          {"IP_Address", "192.168.1.300"},
           {"Conversion", "float * 10"}};
 }
 
@@ -150,8 +161,8 @@ TEST(TrapTables, RecordsCountsAndAddresses) {
   Attrs noEnable = trapRow("Y", "Int", "2");
   noEnable.erase(noEnable.begin());
   const ListFile f = file({{"SNMP_Trap_Read",
-                            {row(trapRow("Y", "String", "2")), row(noEnable), row(trapRow("N", "Int", "1")),
-                             row(trapRow("Y", "Int", "2"))}},
+                            {row(trapRow("Y", "String", "2")), row(noEnable),
+                             row(trapRow("N", "Int", "1")), row(trapRow("Y", "Int", "2"))}},
                            {"SNMP_Trap_Write", {row(trapRow("Y", "Int", "3"))}}});
   const TrapTables t = buildTrapTables(&f, 18);
   ASSERT_EQ(t.bytes.size(), 24576u);
@@ -165,7 +176,7 @@ TEST(TrapTables, RecordsCountsAndAddresses) {
   EXPECT_EQ(t.bytes[18], 0);
   EXPECT_EQ(std::string(t.bytes.begin() + 28, t.bytes.begin() + 33), "Pump1");
   EXPECT_EQ(u32(t.bytes, 44), 0xC0A80100u); // part 300 counts as 0
-  EXPECT_EQ(u16(t.bytes, 48 + 4), 2u);       // INT keeps its bit count
+  EXPECT_EQ(u16(t.bytes, 48 + 4), 2u);      // INT keeps its bit count
   EXPECT_EQ(t.bytes[48 + 7], 0x0B);
   const std::size_t w = 256 * 48;
   EXPECT_EQ(u16(t.bytes, w + 4), 3u);
@@ -192,7 +203,8 @@ TEST(TrapTables, RecordsCountsAndAddresses) {
 
 TEST(DmxTable, FirstFiveHundredTwelveRows) {
   std::vector<ListRow> rows;
-  for (int i = 0; i < 600; ++i) rows.push_back(row({{"Default_Value", std::to_string(i % 256)}}));
+  for (int i = 0; i < 600; ++i)
+    rows.push_back(row({{"Default_Value", std::to_string(i % 256)}}));
   rows[3] = row({{"Mnemonic", "no value"}});
   const ListFile f = file({{"", rows}});
   const Bytes b = buildDmxTable(&f);
@@ -205,17 +217,18 @@ TEST(DmxTable, FirstFiveHundredTwelveRows) {
 }
 
 Attrs sdo(const char* nByte) {
-  return {{"Device_ID", "5"},     {"Index", "0x6000"},   {"SubIndex", "2"},     {"NByte", nByte},
-          {"Poll_Time", "100"},   {"On_Change", "Y"},    {"Address_B1", "10"},  {"Address_B2", "11"},
-          {"Address_B3", "12"},   {"Address_B4", "13"}};
+  return {{"Device_ID", "5"},   {"Index", "0x6000"}, {"SubIndex", "2"},    {"NByte", nByte},
+          {"Poll_Time", "100"}, {"On_Change", "Y"},  {"Address_B1", "10"}, {"Address_B2", "11"},
+          {"Address_B3", "12"}, {"Address_B4", "13"}};
 }
 
 TEST(CanopenTables, SdoAndPdoRecordsAndResetSlots) {
-  const ListFile server = file({{"SDO_Read", {row(sdo("2")), row(sdo("1"))}}, {"SDO_Write", {row(sdo("4"))}}});
+  const ListFile server =
+      file({{"SDO_Read", {row(sdo("2")), row(sdo("1"))}}, {"SDO_Write", {row(sdo("4"))}}});
   const ListFile client = file({{"SDO_Read", {}}, {"SDO_Write", {row(sdo("4"))}}});
-  Attrs tx = {{"COB-ID", "0x181"}, {"ADD_ID", "Y"},       {"Dimension", "2"},  {"Address_B1", "1"},
-              {"Address_B2", "2"}, {"Send_Time", "50"},   {"On_Change", "Y"},  {"EnableSync", "Y"},
-              {"NumSync", "4"}};
+  Attrs tx = {{"COB-ID", "0x181"}, {"ADD_ID", "Y"},     {"Dimension", "2"},
+              {"Address_B1", "1"}, {"Address_B2", "2"}, {"Send_Time", "50"},
+              {"On_Change", "Y"},  {"EnableSync", "Y"}, {"NumSync", "4"}};
   const ListFile pdo = file({{"Receive_PDO", {}}, {"Transmit_PDO", {row(tx)}}});
   const CanopenTables t = buildCanopenTables(&server, &client, &pdo);
   ASSERT_EQ(t.bytes.size(), 57344u);
@@ -223,9 +236,9 @@ TEST(CanopenTables, SdoAndPdoRecordsAndResetSlots) {
   // Server read, NByte 2: B1 and B2 only.
   EXPECT_EQ(u16(t.bytes, 4), 0x6000u);
   EXPECT_EQ(t.bytes[6], 2);
-  EXPECT_EQ(t.bytes[7], 0);          // server: no device
+  EXPECT_EQ(t.bytes[7], 0); // server: no device
   EXPECT_EQ(u32(t.bytes, 8), 0u);
-  EXPECT_EQ(u32(t.bytes, 12), 0u);   // used slot: zeros where the reset had 0xFFFF
+  EXPECT_EQ(u32(t.bytes, 12), 0u); // used slot: zeros where the reset had 0xFFFF
   EXPECT_EQ(u16(t.bytes, 20), 10u);
   EXPECT_EQ(u16(t.bytes, 22), 11u);
   EXPECT_EQ(u16(t.bytes, 24), 0u);
@@ -259,9 +272,10 @@ TEST(CanopenTables, SdoAndPdoRecordsAndResetSlots) {
 }
 
 TEST(CanopenTables, NodeListAndRestartMask) {
-  const ListFile guard = file({{"",
-                                {row({{"NodeID", "3"}, {"GuardTime", "500"}, {"LifeTimeFactor", "2"}}),
-                                 row({{"NodeID", "4"}}), row({{"NodeID", "x"}})}}});
+  const ListFile guard =
+      file({{"",
+             {row({{"NodeID", "3"}, {"GuardTime", "500"}, {"LifeTimeFactor", "2"}}),
+              row({{"NodeID", "4"}}), row({{"NodeID", "x"}})}}});
   std::vector<ListRow> restart(127, row({{"Enable_ReStart", "N"}}));
   restart[0] = row({{"Enable_ReStart", "Y"}});   // node 1
   restart[126] = row({{"Enable_ReStart", "Y"}}); // node 127
@@ -281,17 +295,33 @@ TEST(CanopenTables, NodeListAndRestartMask) {
 }
 
 TEST(PgnTables, J1939ReceiveAndTransmit) {
-  const ListFile rx = file({{"",
-                             {row({{"DP", "1"}, {"PGN", "65262"}, {"SA", "0x21"}, {"TP", "N"},
-                                   {"TP_Start", ""}, {"TP_NByte", ""}, {"Delete", "Y"},
-                                   {"OnRequest", "y"}, {"OnReq_Time", "500"}}),
-                              row({{"PGN", "65263"}, {"TP", "Y"}, {"TP_Start", "2"}, {"TP_NByte", "20"}})}}});
+  const ListFile rx =
+      file({{"",
+             {row({{"DP", "1"},
+                   {"PGN", "65262"},
+                   {"SA", "0x21"},
+                   {"TP", "N"},
+                   {"TP_Start", ""},
+                   {"TP_NByte", ""},
+                   {"Delete", "Y"},
+                   {"OnRequest", "y"},
+                   {"OnReq_Time", "500"}}),
+              row({{"PGN", "65263"}, {"TP", "Y"}, {"TP_Start", "2"}, {"TP_NByte", "20"}})}}});
   const ListFile tx = file({{"",
-                             {row({{"Priority", "6"}, {"DP", "0"}, {"PGN", "61444"}, {"SA", "3"},
-                                   {"TP_NByte", "9"}, {"On_Timer", "Y"}, {"SendTimer", "100"},
+                             {row({{"Priority", "6"},
+                                   {"DP", "0"},
+                                   {"PGN", "61444"},
+                                   {"SA", "3"},
+                                   {"TP_NByte", "9"},
+                                   {"On_Timer", "Y"},
+                                   {"SendTimer", "100"},
                                    {"On_Request", "Y"}}),
-                              row({{"Priority", "3"}, {"DP", "0"}, {"PGN", "1"}, {"SA", "3"},
-                                   {"T_Type", "On Data Change"}, {"SendTimer", "100"}})}}});
+                              row({{"Priority", "3"},
+                                   {"DP", "0"},
+                                   {"PGN", "1"},
+                                   {"SA", "3"},
+                                   {"T_Type", "On Data Change"},
+                                   {"SendTimer", "100"}})}}});
   PgnOptions o;
   o.timeout = 1500;
   const PgnTables t = buildPgnTables(&rx, &tx, o);
@@ -334,11 +364,19 @@ TEST(PgnTables, J1939ReceiveAndTransmit) {
 }
 
 TEST(PgnTables, Nmea2000FastPacketFlags) {
-  const ListFile rx = file({{"", {row({{"PGN", "127250"}, {"SA", "1"}, {"FP", "Y"}, {"TP_NByte", "12"}})}}});
+  const ListFile rx =
+      file({{"", {row({{"PGN", "127250"}, {"SA", "1"}, {"FP", "Y"}, {"TP_NByte", "12"}})}}});
   const ListFile tx = file({{"",
-                             {row({{"Priority", "2"}, {"PGN", "127250"}, {"SA", "1"}, {"FP", "Y"},
-                                   {"TP_NByte", "234"}, {"On_Data_Change", "Y"}}),
-                              row({{"Priority", "2"}, {"PGN", "127251"}, {"SA", "1"}, {"FP", "Y"},
+                             {row({{"Priority", "2"},
+                                   {"PGN", "127250"},
+                                   {"SA", "1"},
+                                   {"FP", "Y"},
+                                   {"TP_NByte", "234"},
+                                   {"On_Data_Change", "Y"}}),
+                              row({{"Priority", "2"},
+                                   {"PGN", "127251"},
+                                   {"SA", "1"},
+                                   {"FP", "Y"},
                                    {"TP_NByte", "233"}})}}});
   PgnOptions o;
   o.protocol = PgnProtocol::Nmea2000;
@@ -355,9 +393,10 @@ TEST(PgnTables, Nmea2000FastPacketFlags) {
 }
 
 TEST(DeviceNetTables, NodesAndPackedOffsets) {
-  const ListFile net = file({{"",
-                              {row({{"ID", "5"}, {"NB_IN", "2"}, {"NB_OUT", "1"}, {"Reset_DeviceNet", "Y"}}),
-                               row({{"ID", "9"}, {"NB_IN", "1"}, {"NB_OUT", "0"}, {"Reset_PROFINET", " y "}})}}});
+  const ListFile net =
+      file({{"",
+             {row({{"ID", "5"}, {"NB_IN", "2"}, {"NB_OUT", "1"}, {"Reset_DeviceNet", "Y"}}),
+              row({{"ID", "9"}, {"NB_IN", "1"}, {"NB_OUT", "0"}, {"Reset_PROFINET", " y "}})}}});
   DeviceNetOffsets off;
   off.nodes = {{{"None", "7"}, {"3"}}, {{"0", "99"}, {}}, {{"1"}, {"2"}}};
   const DeviceNetTables t = buildDeviceNetTables(&net, off);
@@ -385,10 +424,11 @@ TEST(DeviceNetTables, NodesAndPackedOffsets) {
 
 TEST(DeviceNetTables, ReadsTheNestedOffsetFile) {
   test::TempDir dir;
-  test::writeText(dir.path() / "DNETM_DefOff.xml",
-                  "<Define_Offset><Nodo_DNET><ByteIN><row Offset=\"None\" Mnemonic=\"\"/>"
-                  "<row Offset=\"4\" Mnemonic=\"a\"/></ByteIN><ByteOUT/></Nodo_DNET></Define_Offset>"
-                  "<!--SW_VERSION = 1.102-->");
+  test::writeText(
+      dir.path() / "DNETM_DefOff.xml",
+      "<Define_Offset><Nodo_DNET><ByteIN><row Offset=\"None\" Mnemonic=\"\"/>"
+      "<row Offset=\"4\" Mnemonic=\"a\"/></ByteIN><ByteOUT/></Nodo_DNET></Define_Offset>"
+      "<!--SW_VERSION = 1.102-->");
   std::string error;
   const DeviceNetOffsets off = readDeviceNetOffsets(dir.path() / "DNETM_DefOff.xml", &error);
   EXPECT_TRUE(error.empty());

@@ -6,11 +6,13 @@ namespace tess {
 void registerParamsSteps(StepRegistry& registry);
 void registerDescribeSteps(StepRegistry& registry);
 void registerTableSteps(StepRegistry& registry);
+void registerCompilerSteps(StepRegistry& registry);
 
 void registerAllSteps(StepRegistry& registry) {
   registerParamsSteps(registry);
   registerDescribeSteps(registry);
   registerTableSteps(registry);
+  registerCompilerSteps(registry);
 }
 
 } // namespace tess

@@ -1,0 +1,89 @@
+#include "compiler/byte_block.h"
+
+namespace tess {
+
+namespace {
+
+void checkRange(const Bytes& block, std::size_t offset, std::size_t width) {
+  if (offset > block.size() || width > block.size() - offset)
+    throw std::out_of_range("write of " + std::to_string(width) + " bytes at offset " +
+                            std::to_string(offset) + " leaves a record of " +
+                            std::to_string(block.size()) + " bytes");
+}
+
+} // namespace
+
+void putLe(Bytes& block, std::size_t offset, int width, std::uint64_t value) {
+  checkRange(block, offset, static_cast<std::size_t>(width));
+  for (int i = 0; i < width; ++i)
+    block[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void putU8(Bytes& block, std::size_t offset, std::uint64_t value) {
+  putLe(block, offset, 1, value);
+}
+void putU16(Bytes& block, std::size_t offset, std::uint64_t value) {
+  putLe(block, offset, 2, value);
+}
+void putU32(Bytes& block, std::size_t offset, std::uint64_t value) {
+  putLe(block, offset, 4, value);
+}
+
+std::uint64_t getLe(const Bytes& block, std::size_t offset, int width) {
+  checkRange(block, offset, static_cast<std::size_t>(width));
+  std::uint64_t v = 0;
+  for (int i = width - 1; i >= 0; --i)
+    v = (v << 8) | block[offset + i];
+  return v;
+}
+
+std::uint32_t getU16(const Bytes& block, std::size_t offset) {
+  return static_cast<std::uint32_t>(getLe(block, offset, 2));
+}
+std::uint32_t getU32(const Bytes& block, std::size_t offset) {
+  return static_cast<std::uint32_t>(getLe(block, offset, 4));
+}
+
+void putText(Bytes& block, std::size_t offset, std::size_t width, std::string_view text) {
+  checkRange(block, offset, width);
+  std::size_t out = 0;
+  std::size_t i = 0;
+  while (i < text.size() && out < width) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    char32_t cp = c;
+    std::size_t len = 1;
+    if (c >= 0xC0 && c < 0xF8) {
+      len = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      cp = c & (0x7F >> len);
+      bool valid = i + len <= text.size();
+      for (std::size_t k = 1; valid && k < len; ++k) {
+        const auto cc = static_cast<unsigned char>(text[i + k]);
+        valid = (cc & 0xC0) == 0x80;
+        cp = (cp << 6) | (cc & 0x3F);
+      }
+      if (!valid) { // not UTF-8: take the byte itself
+        cp = c;
+        len = 1;
+      }
+    }
+    block[offset + out++] = static_cast<std::uint8_t>(cp & 0xFF);
+    i += len;
+  }
+}
+
+std::uint32_t byteSum(std::span<const std::uint8_t> bytes) {
+  std::uint32_t sum = 0;
+  for (std::uint8_t b : bytes)
+    sum += b;
+  return sum;
+}
+
+void ImageBuffer::append(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > m_capacity - m_bytes.size())
+    throw CompileError("The image of " + m_name + " would need " +
+                       std::to_string(m_bytes.size() + bytes.size()) + " bytes, more than the " +
+                       std::to_string(m_capacity) + " bytes it may hold.");
+  m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+}
+
+} // namespace tess

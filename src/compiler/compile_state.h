@@ -1,0 +1,61 @@
+#pragma once
+// The working state of one compile, shared by the table readers.
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "compiler/byte_block.h"
+#include "compiler/compiler.h"
+#include "compiler/field_note.h"
+#include "compiler/list_rows.h"
+#include "compiler/param_layout.h"
+#include "compiler/table_support.h"
+#include "params/par_gen_file.h"
+
+namespace tess {
+
+// The list-file row a table field came from.
+struct RowRef {
+  const std::string& file;
+  const std::string& section;
+  int row; // from 1
+  std::string source(const char* attributes) const;
+};
+
+// A table of fixed-size slots. Counted tables emit only their used slots.
+struct TableImage {
+  std::size_t slotSize = 32;
+  std::size_t slots = 0;
+  bool counted = false;
+  Bytes bytes;
+  std::size_t used = 0;
+  FieldNotes notes; // offsets inside the table image
+
+  void reset(std::size_t slotBytes, std::size_t slotCount, bool isCounted,
+             std::span<const std::uint8_t> slotReset = {});
+  std::span<const std::uint8_t> emitted() const;
+  // Offset of a slot's first byte; throws CompileError when the table is full.
+  std::size_t slotOffset(std::size_t slot, const char* tableName) const;
+};
+
+struct CompileState {
+  Variant variant = 0;
+  std::filesystem::path folder;
+  bool trace = false;
+  ParGenFile parGen;
+  ParamRecords params;
+  int mapType = 0;
+  TableImage canFrames, pgn, canopen, nodes, deviceNet, modbus, modbusTcp, traps, dmx;
+  std::vector<std::string> remarks;
+
+  // Writes a table field, noting its source when tracing.
+  void put(TableImage& table, std::size_t slot, std::size_t offset, int width, std::uint64_t value,
+           const RowRef& row, const char* attributes);
+};
+
+// The CAN frame table (the other tables come from the table builders).
+void readCanFrames(CompileState& state);
+
+} // namespace tess

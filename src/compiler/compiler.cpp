@@ -1,0 +1,803 @@
+#include "compiler/compiler.h"
+
+#include <algorithm>
+#include <map>
+
+#include "compiler/compile_state.h"
+#include "compiler/param_families.h"
+#include "compiler/table_canopen.h"
+#include "compiler/table_devicenet.h"
+#include "compiler/table_modbus.h"
+#include "compiler/table_pgn.h"
+#include "compiler/table_traps.h"
+#include "shell/file_util.h"
+#include "shell/text_util.h"
+
+namespace tess {
+
+namespace {
+
+constexpr ParamRecord M = ParamRecord::Main;
+constexpr ParamRecord K = ParamRecord::K64;
+
+// Image buffers: the first bank of a family is built in buffer A, the others in B, C, D.
+constexpr std::size_t kBufferA = 34816;
+constexpr std::size_t kBufferB = 131073;
+
+// Buffer A cannot hold the trap-first banks that the dialogs allow (variant 19 always needs
+// 57344 bytes; 18, 30 and 1018 need up to 59392 with a full Modbus table): those use the size of
+// the other buffers.
+std::size_t bankCapacity(Variant v, std::size_t bankIndex) {
+  if (bankIndex > 0) return kBufferB;
+  return (v == 18 || v == 19 || v == 30 || v == 1018) ? kBufferB : kBufferA;
+}
+
+// ---- device addresses patched into the parameter blocks ----------------------------------------
+
+struct Patch {
+  std::vector<Variant> variants;
+  ParamRecord rec;
+  std::uint16_t offset;
+  std::uint32_t value;
+  const char* what;
+};
+
+const std::vector<Patch>& patches() {
+  static const std::vector<Patch> p = {
+      {{0, 15, 27, 34}, K, 200, 0x80000, "device address of the CAN frame table"},
+      {{4, 2004}, K, 196, 0x80000, "device address of the Modbus access table"},
+      {{18, 1018}, K, 196, 0x86000, "device address of the Modbus access table"},
+      {{6}, K, 204, 0x80000, "device address of the receive PGN table"},
+      {{6}, K, 208, 0x84000, "device address of the transmit PGN table"},
+      {{32}, M, 204, 0x58000, "device address of the receive PGN table"},
+      {{32}, M, 208, 0x5C000, "device address of the transmit PGN table"},
+      {{8}, K, 224, 0x80000, "device address of the SDO server read table"},
+      {{8}, K, 228, 0x84000, "device address of the SDO server write table"},
+      {{8}, K, 232, 0x88000, "device address of the SDO client read table"},
+      {{8}, K, 236, 0x8A000, "device address of the SDO client write table"},
+      {{8}, K, 240, 0x8C000, "device address of the receive PDO table"},
+      {{8}, K, 244, 0x8D000, "device address of the transmit PDO table"},
+      {{33}, M, 224, 0x56000, "device address of the SDO server read table"},
+      {{33}, M, 228, 0x5A000, "device address of the SDO server write table"},
+      {{33}, M, 232, 0x5E000, "device address of the SDO client read table"},
+      {{33}, M, 236, 0x60000, "device address of the SDO client write table"},
+      {{33}, M, 240, 0x62000, "device address of the receive PDO table"},
+      {{33}, M, 244, 0x63000, "device address of the transmit PDO table"},
+      {{11}, M, 76, 0x58000, "device address of the Modbus TCP access table"},
+      {{11}, M, 196, 0x58000, "device address of the Modbus TCP access table"},
+      {{19}, M, 76, 0x68800, "device address of the Modbus TCP access table"},
+      {{19}, M, 196, 0x68800, "device address of the Modbus TCP access table"},
+      {{11, 19}, K, 76, 0x80000, "device address of the K64 copy of the Modbus TCP access table"},
+      {{11, 19}, K, 196, 0x80000, "device address of the Modbus TCP access table (K64 side)"},
+      {{22, 29}, K, 480, 0x68800, "device address of the DMX default values"},
+  };
+  return p;
+}
+
+// ---- families: which banks hold which blocks ----------------------------------------------------
+
+struct BankSpec {
+  const char* file;
+  std::vector<BlockKind> blocks;
+  bool fixed2048 = false;
+};
+
+using B = BlockKind;
+
+std::vector<BankSpec> banksOf(Variant v) {
+  switch (v) {
+  case 0: return {{"bank1.bin", {B::Main}}, {"bank2.bin", {B::CanFrames}}, {"bank3.bin", {B::K64}}};
+  case 27: return {{"bank1.bin", {B::Main}}, {"bank2.bin", {B::CanFrames}}};
+  case 15:
+  case 34: return {{"bank1.bin", {B::Main, B::Traps}}, {"bank2.bin", {B::CanFrames}}};
+  case 1: return {{"bank.bin", {B::DeviceNetTables, B::Main}}};
+  case 2: return {{"bank.bin", {B::Main}, true}};
+  case 3: return {{"bank.bin", {B::Profibus}}};
+  case 4:
+  case 2004:
+    return {
+        {"bank.bin", {B::Main, B::Modbus}}, {"bank1.bin", {B::K64}}, {"bank2.bin", {B::Modbus}}};
+  case 25: return {{"bank.bin", {B::Main, B::Modbus}}};
+  case 18:
+  case 1018:
+    return {{"bank.bin", {B::Traps, B::Main, B::Modbus}},
+            {"bank1.bin", {B::K64}},
+            {"bank2.bin", {B::Traps, B::Modbus}}};
+  case 30: return {{"bank.bin", {B::Traps, B::Main, B::Modbus}}};
+  case 5:
+  case 26: return {{"bank.bin", {B::Main}}};
+  case 16:
+  case 37: return {{"bank.bin", {B::Main, B::Traps}}};
+  case 6: return {{"bank1.bin", {B::Main}}, {"bank2.bin", {B::PgnTables}}, {"bank3.bin", {B::K64}}};
+  case 14: return {{"bank1.bin", {B::Main}}, {"bank2.bin", {B::PgnTables}}};
+  case 32: return {{"bank1.bin", {B::Main, B::Traps}}, {"bank2.bin", {B::PgnTables}}};
+  case 7:
+  case 28: return {{"bank1.bin", {B::Main}, true}, {"bank2.bin", {B::PgnTables}}};
+  case 8:
+    return {{"bank1.bin", {B::Main, B::CanopenNodes}},
+            {"bank2.bin", {B::CanopenTables}},
+            {"bank3.bin", {B::K64}},
+            {"bank4.bin", {B::CanopenTables, B::CanopenNodes}}};
+  case 24: return {{"bank1.bin", {B::Main}}, {"bank2.bin", {B::CanopenTables}}};
+  case 33:
+    return {{"bank1.bin", {B::Main, B::CanopenNodes, B::Traps}}, {"bank2.bin", {B::CanopenTables}}};
+  case 9:
+  case 36: return {{"bank.bin", {B::Main}, true}, {"bank_K64.bin", {B::K64}}};
+  case 10:
+  case 21:
+    return {{"bank.bin", {B::MBusParams, B::MBusNetwork}},
+            {"bank1.bin", {B::MBusAux}},
+            {"bank2.bin", {B::MBusNetwork}},
+            {"bank3.bin", {B::MBusTraps}}};
+  case 11:
+    return {{"bank1.bin", {B::Main}, true}, {"bank2.bin", {B::ModbusTcp}}, {"bank3.bin", {B::K64}}};
+  case 19: return {{"bank.bin", {B::Traps, B::Main, B::ModbusTcp}}};
+  case 12: return {{"bank.bin", {B::Main}}, {"bank1.bin", {B::K64}}};
+  case 17:
+    return {{"bank.bin", {B::Main, B::Traps}},
+            {"bank1.bin", {B::K64}},
+            {"bank1_K64.bin", {B::K64}},
+            {"bank2_K64.bin", {B::Traps}}};
+  case 13: return {{"bank.bin", {B::Main}, true}, {"bank1.bin", {B::K64}}};
+  case 35:
+    return {{"bank.bin", {B::Main}, true}, {"bank1.bin", {B::K64}}, {"bank2.bin", {B::Traps}}};
+  case 20: return {{"bank.bin", {B::Main, B::Traps}}};
+  case 22: return {{"bank.bin", {B::K64, B::Dmx}}};
+  case 29: return {{"bank1.bin", {B::K64}}, {"bank2.bin", {B::Dmx}}};
+  case 23: return {{"bank.bin", {B::Main}, true}};
+  case 31: return {{"bank.bin", {B::Ethernet}}};
+  default: return {};
+  }
+}
+
+bool isMBusFamily(Variant v) { return v == 10 || v == 21; }
+
+// ---- table resets
+// --------------------------------------------------------------------------------
+
+// Resets the tables the family uses; the others stay empty.
+void resetTables(CompileState& s, const std::vector<BankSpec>& banks) {
+  auto uses = [&](BlockKind kind) {
+    for (const BankSpec& b : banks)
+      if (std::find(b.blocks.begin(), b.blocks.end(), kind) != b.blocks.end()) return true;
+    return false;
+  };
+  if (uses(B::CanFrames)) {
+    std::uint8_t canSlot[32] = {};
+    std::fill(canSlot + 16, canSlot + 32, 0xFF);
+    s.canFrames.reset(32, 1024, true, canSlot);
+  }
+  if (uses(B::PgnTables)) {
+    std::uint8_t pgnSlot[32] = {};
+    std::fill(pgnSlot, pgnSlot + 12, 0xFF);
+    s.pgn.reset(32, 1024, false, pgnSlot);
+    for (std::size_t slot = 512; slot < 1024; ++slot)
+      s.pgn.bytes[slot * 32 + 30] = 1;
+  }
+  if (uses(B::CanopenTables)) {
+    std::uint8_t coSlot[32] = {};
+    std::fill(coSlot + 12, coSlot + 28, 0xFF);
+    s.canopen.reset(32, 1792, false, coSlot);
+  }
+  if (uses(B::CanopenNodes) || uses(B::CanopenTables)) s.nodes.reset(4, 128, false);
+  if (uses(B::DeviceNetTables)) {
+    s.deviceNet.reset(1, 14336, false);
+    std::fill(s.deviceNet.bytes.begin() + 2048, s.deviceNet.bytes.end(), 0xFF);
+    s.deviceNet.slotSize = 0;
+  }
+  if (uses(B::Modbus)) s.modbus.reset(32, 1024, true);
+  if (uses(B::ModbusTcp)) s.modbusTcp.reset(32, 960, false);
+  if (uses(B::Traps) || uses(B::MBusTraps)) s.traps.reset(48, 512, false);
+  if (uses(B::Dmx)) s.dmx.reset(1, 512, false);
+}
+
+// ---- ParGen.xml
+// ------------------------------------------------------------------------------------
+
+void readParGen(CompileState& s) {
+  const std::filesystem::path path = s.folder / "ParGen.xml";
+  s.parGen = readParGenFile(path);
+  if (s.parGen.exists && !s.parGen.wellFormed)
+    throw CompileError("ParGen.xml is not well-formed XML; correct or delete it (" + path.string() +
+                       ").");
+  const ParamReaderSpec& reader = paramReader(s.variant);
+  for (const auto& rows : reader.always)
+    applyFields(rows, s.parGen, s.params);
+  if (!s.parGen.exists) return;
+  for (const auto& rows : reader.fromFile)
+    applyFields(rows, s.parGen, s.params);
+  switch (s.variant) {
+  case 16:
+  case 17:
+  case 18:
+  case 19: s.mapType = static_cast<int>(s.parGen.integer("SNMP_MapType", 0)); break;
+  case 30:
+  case 1018: s.mapType = 1; break;
+  default: break;
+  }
+}
+
+bool hasMapType(Variant v) {
+  return v == 16 || v == 17 || v == 18 || v == 19 || v == 30 || v == 1018;
+}
+
+bool readsTraps(const CompileState& s) {
+  switch (s.variant) {
+  case 15:
+  case 20:
+  case 32:
+  case 33:
+  case 34:
+  case 35:
+  case 37: return true;
+  case 16:
+  case 17:
+  case 18:
+  case 19:
+  case 30:
+  case 1018: return s.mapType == 1;
+  case 21: return toUpper(trim(s.parGen.text("SNMP_MAP").value_or(""))) == "VARIABLE";
+  default: return false;
+  }
+}
+
+// ---- tables from the table builders, with the layouts that explain their slots -----------------
+
+struct FieldLayout {
+  std::uint16_t offset;
+  std::uint8_t width;
+  const char* attributes;
+  bool text = false;
+};
+
+constexpr FieldLayout kModbusFields[] = {{0, 2, "Position"},
+                                         {2, 2, "Bit (coil and input-status entries)"},
+                                         {4, 4, "PollTime"},
+                                         {8, 1, "Slave_ID"},
+                                         {9, 1, "Type, NPoint, Force_F16 (function code)"},
+                                         {10, 2, "Address"},
+                                         {12, 2, "NPoint"},
+                                         {14, 2, "Port (TCP)"},
+                                         {16, 4, "IP_Address, first octet highest (TCP)"},
+                                         {24, 4, "MaxError"},
+                                         {28, 1, "Format_SNMP (SNMP value format)"},
+                                         {30, 1, "NPoint, Type (bytes of data)"},
+                                         {31, 1, "OnChange, Swap, Swap_Word"}};
+constexpr FieldLayout kTrapReadFields[] = {{0, 2, "Position"},
+                                           {2, 2, "Bit"},
+                                           {4, 2, "NumBits, Type"},
+                                           {6, 1, "Conversion"},
+                                           {7, 1, "On_Change, On_Command, On_Timer, Type"},
+                                           {8, 4, "Time"},
+                                           {12, 16, "Community_Name", true},
+                                           {28, 16, "Description", true},
+                                           {44, 4, "IP_Address, first octet highest"}};
+constexpr FieldLayout kTrapWriteFields[] = {
+    {0, 2, "Position"},           {2, 2, "Bit"},  {4, 2, "NumBits, Type"},
+    {6, 1, "Conversion"},         {7, 1, "Type"}, {12, 16, "Community_Name", true},
+    {28, 16, "Description", true}};
+constexpr FieldLayout kSdoFields[] = {{4, 2, "Index"},
+                                      {6, 1, "SubIndex"},
+                                      {7, 1, "Device_ID (client)"},
+                                      {8, 4, "Poll_Time (client)"},
+                                      {20, 2, "Address_B1"},
+                                      {22, 2, "Address_B2 (NByte 2 or 4)"},
+                                      {24, 2, "Address_B3 (NByte 4)"},
+                                      {26, 2, "Address_B4 (NByte 4)"},
+                                      {28, 1, "NByte"},
+                                      {29, 1, "direction, On_Change"}};
+constexpr FieldLayout kPdoFields[] = {
+    {0, 4, "COB-ID"},      {8, 4, "TimeOut, or Send_Time, or NumSync with EnableSync"},
+    {12, 2, "Address_B1"}, {14, 2, "Address_B2"},
+    {16, 2, "Address_B3"}, {18, 2, "Address_B4"},
+    {20, 2, "Address_B5"}, {22, 2, "Address_B6"},
+    {24, 2, "Address_B7"}, {26, 2, "Address_B8"},
+    {28, 1, "Dimension"},  {29, 1, "On_Change, EnableSync, ADD_ID"}};
+constexpr FieldLayout kNodeFields[] = {
+    {0, 2, "GuardTime"}, {2, 1, "NodeID"}, {3, 1, "LifeTimeFactor"}};
+constexpr FieldLayout kPgnReceiveFields[] = {{0, 4, "DP, PGN, SA (SA 0 with peer to peer)"},
+                                             {8, 4, "Delete (time-out from ParGen.xml)"},
+                                             {12, 2, "start in the input area (running sum)"},
+                                             {14, 2, "TP_Start"},
+                                             {16, 2, "TP_NByte"},
+                                             {20, 4, "OnReq_Time"},
+                                             {28, 2, "TP"},
+                                             {30, 1, "OnRequest, or TP and FP"}};
+constexpr FieldLayout kPgnTransmitFields[] = {
+    {0, 4, "Priority, DP, PGN, SA"},
+    {4, 4, "SendTimer (sent on timer)"},
+    {12, 2, "start in the output area (running sum)"},
+    {16, 2, "TP_NByte"},
+    {28, 2, "TP_NByte 9 or more"},
+    {30, 1, "On_Request, On_Data_Change, On_Timer or T_Type, FP"}};
+constexpr FieldLayout kDeviceNetNodeFields[] = {{0, 1, "ID"},
+                                                {4, 2, "NB_IN"},
+                                                {6, 2, "NB_OUT"},
+                                                {10, 2, "Reset_DeviceNet, Reset_PROFINET"},
+                                                {12, 2, "sum of NB_IN of the earlier nodes"},
+                                                {14, 2, "sum of NB_OUT of the earlier nodes"}};
+constexpr FieldLayout kDeviceNetEntryFields[] = {{0, 2, "node address x 1024 + byte"},
+                                                 {2, 2, "Offset"}};
+constexpr FieldLayout kDmxFields[] = {{0, 1, "Default_Value"}};
+
+// Notes one used slot: each field of its layout, named by its source row.
+void noteSlot(TableImage& t, int slot, std::size_t at, std::span<const FieldLayout> fields,
+              const std::string& where) {
+  for (const FieldLayout& f : fields) {
+    FieldNote n;
+    n.offset = static_cast<std::uint32_t>(at + f.offset);
+    n.width = f.width;
+    n.source = where + " " + f.attributes;
+    n.text = f.text;
+    n.slot = slot;
+    t.notes.push_back(std::move(n));
+  }
+}
+
+std::string rowWhere(const std::string& file, const std::string& section, int row) {
+  return file + " row " + std::to_string(row) + (section.empty() ? "" : " (" + section + ")");
+}
+
+void setTable(TableImage& t, Bytes bytes, std::size_t slotSize, std::size_t slots, std::size_t used,
+              bool counted) {
+  t.bytes = std::move(bytes);
+  t.slotSize = slotSize;
+  t.slots = slots;
+  t.used = used;
+  t.counted = counted;
+  t.notes.clear();
+}
+
+void applyTablePatches(CompileState& s, const BlockPatches& patches) {
+  for (const BlockPatch& p : patches) {
+    const ParamRecord rec = p.block == ParamBlock::Main ? M : K;
+    // Variant 24 has no node list of its own: its addresses are not announced.
+    if (s.variant == 24 && ((rec == M && p.offset == 560) || (rec == K && p.offset == 1744)))
+      continue;
+    if (p.width <= 4)
+      s.params.put(rec, p.offset, p.width, p.value, s.trace ? p.source : std::string());
+    else
+      s.params.putBytes(rec, p.offset, p.bytes, p.source, false);
+  }
+}
+
+void readModbusTables(CompileState& s, bool tcp) {
+  static const std::string serialFile = "ModbusM_SetAccess.xml",
+                           tcpFile = "ModbusTCPM_SetAccess.xml";
+  const std::string& file = tcp ? tcpFile : serialFile;
+  const ListFile list = readCompilerList(s.folder, file.c_str(), {"Modbus_Read", "Modbus_Write"});
+  ModbusTable m = tcp ? buildModbusTcpTable(&list, s.variant, s.mapType)
+                      : buildModbusTable(&list, s.variant, s.mapType);
+  applyTablePatches(s, m.patches);
+  TableImage& t = tcp ? s.modbusTcp : s.modbus;
+  setTable(t, std::move(m.bytes), kModbusRecordSize, tcp ? kModbusTcpSlots : kModbusSlots,
+           static_cast<std::size_t>(m.count), !tcp);
+  if (s.trace)
+    for (const SlotRow& r : m.rows)
+      noteSlot(t, static_cast<int>(r.slot), r.slot * kModbusRecordSize, kModbusFields,
+               rowWhere(file, r.section, r.row));
+}
+
+void readTraps(CompileState& s) {
+  static const std::string file = "SNMP_Trap.xml";
+  const ListFile list =
+      readCompilerList(s.folder, file.c_str(), {"SNMP_Trap_Read", "SNMP_Trap_Write"});
+  TrapTables traps = buildTrapTables(&list, s.variant);
+  if (s.variant != 21)
+    applyTablePatches(s, traps.patches); // variant 21 keeps them in the M-Bus blocks
+  setTable(s.traps, std::move(traps.bytes), kTrapRecordSize, 2 * kTrapSlots,
+           static_cast<std::size_t>(traps.readCount + traps.writeCount), false);
+  if (s.trace)
+    for (const SlotRow& r : traps.rows)
+      noteSlot(s.traps, static_cast<int>(r.slot), r.slot * kTrapRecordSize,
+               r.slot >= kTrapSlots ? std::span<const FieldLayout>(kTrapWriteFields)
+                                    : std::span<const FieldLayout>(kTrapReadFields),
+               rowWhere(file, r.section, r.row));
+}
+
+void readCanopen(CompileState& s) {
+  const ListFile server =
+      readCompilerList(s.folder, "SDO_Server_CANopen.xml", {"SDO_Read", "SDO_Write"});
+  const ListFile client =
+      readCompilerList(s.folder, "SDO_Client_CANopen.xml", {"SDO_Read", "SDO_Write"});
+  const ListFile pdo =
+      readCompilerList(s.folder, "PDO_CANopen.xml", {"Receive_PDO", "Transmit_PDO"});
+  CanopenTables co = buildCanopenTables(&server, &client, &pdo);
+  applyTablePatches(s, co.patches);
+  std::size_t used = 0;
+  for (int c : co.counts)
+    used += static_cast<std::size_t>(c);
+  setTable(s.canopen, std::move(co.bytes), kCanopenRecordSize,
+           kCanopenTableSize / kCanopenRecordSize, used, false);
+  if (s.trace) {
+    static const char* const files[] = {"SDO_Server_CANopen.xml", "SDO_Server_CANopen.xml",
+                                        "SDO_Client_CANopen.xml", "SDO_Client_CANopen.xml",
+                                        "PDO_CANopen.xml",        "PDO_CANopen.xml"};
+    static const char* const sections[] = {"SDO_Read",  "SDO_Write",   "SDO_Read",
+                                           "SDO_Write", "Receive_PDO", "Transmit_PDO"};
+    std::size_t first = 0;
+    for (std::size_t k = 0; k < 6; ++k) {
+      for (int r = 0; r < co.counts[k]; ++r) {
+        const std::size_t slot = first + static_cast<std::size_t>(r);
+        noteSlot(s.canopen, static_cast<int>(slot), slot * kCanopenRecordSize,
+                 k < 4 ? std::span<const FieldLayout>(kSdoFields)
+                       : std::span<const FieldLayout>(kPdoFields),
+                 rowWhere(files[k], sections[k], r + 1));
+      }
+      first += kCanopenSlots[k];
+    }
+  }
+  // The node list is cleared and read in every CANopen variant.
+  const ListFile guard = readCompilerList(s.folder, "NodeGuard.xml", {});
+  const ListFile restart = readCompilerList(s.folder, "ReStart_CANopen.xml", {});
+  NodeList nodes = buildNodeList(&guard, &restart);
+  applyTablePatches(s, nodes.patches);
+  setTable(s.nodes, std::move(nodes.bytes), 4, 128, static_cast<std::size_t>(nodes.count), false);
+  if (s.trace)
+    for (int r = 0; r < nodes.count; ++r)
+      noteSlot(s.nodes, r, static_cast<std::size_t>(r) * 4, kNodeFields,
+               rowWhere("NodeGuard.xml", "", r + 1));
+}
+
+void readPgn(CompileState& s, bool j1939) {
+  const char* recFile = j1939 ? "J1939_Rec_Frames.xml" : "NMEA_Rec_Frames.xml";
+  const char* sendFile = j1939 ? "J1939_Send_Frames.xml" : "NMEA_Send_Frames.xml";
+  const ListFile rec = readCompilerList(s.folder, recFile, {});
+  const ListFile send = readCompilerList(s.folder, sendFile, {});
+  PgnOptions o;
+  o.protocol = j1939 ? PgnProtocol::J1939 : PgnProtocol::Nmea2000;
+  o.variant = s.variant;
+  o.peerToPeer = (getU32(s.params.main, 152) & 1) != 0;
+  o.timeout =
+      static_cast<std::uint32_t>(s.parGen.integer(j1939 ? "J1939_TIMEOUT" : "NMEA2000_TIMEOUT", 0));
+  PgnTables p = buildPgnTables(&rec, &send, o);
+  applyTablePatches(s, p.patches);
+  setTable(s.pgn, std::move(p.bytes), kPgnRecordSize, 2 * kPgnSlots,
+           static_cast<std::size_t>(p.receiveCount + p.transmitCount), false);
+  if (s.trace) {
+    for (int r = 0; r < p.receiveCount; ++r)
+      noteSlot(s.pgn, r, static_cast<std::size_t>(r) * kPgnRecordSize, kPgnReceiveFields,
+               rowWhere(recFile, "", r + 1));
+    for (int r = 0; r < p.transmitCount; ++r) {
+      const std::size_t slot = kPgnSlots + static_cast<std::size_t>(r);
+      noteSlot(s.pgn, static_cast<int>(slot), slot * kPgnRecordSize, kPgnTransmitFields,
+               rowWhere(sendFile, "", r + 1));
+    }
+  }
+}
+
+void readDeviceNet(CompileState& s) {
+  const ListFile network = readCompilerList(s.folder, "DNETM_Net.xml", {});
+  std::string error;
+  const DeviceNetOffsets offsets = readDeviceNetOffsets(s.folder / "DNETM_DefOff.xml", &error);
+  if (!error.empty()) throw CompileError(error);
+  DeviceNetTables d = buildDeviceNetTables(&network, offsets);
+  applyTablePatches(s, d.patches);
+  setTable(s.deviceNet, std::move(d.bytes), 0, 1, static_cast<std::size_t>(d.nodes), false);
+  if (s.trace) {
+    // Nodes are slots 0 to 63; the input and output offset entries are noted from 1000 and 2000.
+    for (int r = 0; r < d.nodes; ++r)
+      noteSlot(s.deviceNet, r, static_cast<std::size_t>(r) * 16, kDeviceNetNodeFields,
+               rowWhere("DNETM_Net.xml", "", r + 1));
+    for (int e = 0; e < d.inputEntries; ++e)
+      noteSlot(s.deviceNet, 1000 + e, 2048 + 4 * static_cast<std::size_t>(e), kDeviceNetEntryFields,
+               "DNETM_DefOff.xml ByteIN entry " + std::to_string(e + 1));
+    for (int e = 0; e < d.outputEntries; ++e)
+      noteSlot(s.deviceNet, 2000 + e, 8192 + 4 * static_cast<std::size_t>(e), kDeviceNetEntryFields,
+               "DNETM_DefOff.xml ByteOUT entry " + std::to_string(e + 1));
+  }
+}
+
+void readDmx(CompileState& s) {
+  const ListFile list = readCompilerList(s.folder, "DMX_Default_Values.xml", {}, "Row");
+  const std::size_t rows = std::min<std::size_t>(sectionRows(&list, "").size(), kDmxTableSize);
+  setTable(s.dmx, buildDmxTable(&list), 1, kDmxTableSize, rows, false);
+  if (s.trace)
+    for (std::size_t r = 0; r < rows; ++r)
+      noteSlot(s.dmx, static_cast<int>(r), r, kDmxFields,
+               rowWhere("DMX_Default_Values.xml", "", static_cast<int>(r + 1)));
+}
+
+void readTables(CompileState& s) {
+  switch (s.variant) {
+  case 0:
+  case 15:
+  case 27:
+  case 34: readCanFrames(s); break;
+  case 4:
+  case 18:
+  case 25:
+  case 30:
+  case 1018:
+  case 2004: readModbusTables(s, false); break;
+  case 11:
+  case 19: readModbusTables(s, true); break;
+  case 6:
+  case 14:
+  case 32: readPgn(s, true); break;
+  case 7:
+  case 28: readPgn(s, false); break;
+  case 8:
+  case 24:
+  case 33: readCanopen(s); break;
+  case 1: readDeviceNet(s); break;
+  case 22:
+  case 29: readDmx(s); break;
+  default: break;
+  }
+  if (readsTraps(s))
+    readTraps(s);
+  else if (hasMapType(s.variant))
+    applyTablePatches(s, clearedTrapTables().patches);
+}
+
+void applyPatches(CompileState& s) {
+  for (const Patch& p : patches())
+    if (std::find(p.variants.begin(), p.variants.end(), s.variant) != p.variants.end())
+      s.params.put(p.rec, p.offset, 4, p.value, s.trace ? std::string(p.what) : std::string());
+}
+
+// ---- serialization
+// -------------------------------------------------------------------------------
+
+FieldNotes collapse(const FieldNotes& notes, std::size_t gapAt, std::size_t gap) {
+  std::map<std::pair<std::uint32_t, std::uint16_t>, FieldNote> byField;
+  for (const FieldNote& n : notes) {
+    auto key = std::make_pair(n.offset, n.width);
+    auto it = byField.find(key);
+    if (it != byField.end() && n.merge) {
+      if (it->second.source.find(n.source) == std::string::npos)
+        it->second.source += "; " + n.source;
+    } else {
+      byField[key] = n;
+    }
+  }
+  FieldNotes out;
+  out.reserve(byField.size());
+  for (auto& [key, n] : byField) {
+    if (gap && n.offset >= gapAt) n.offset += static_cast<std::uint32_t>(gap);
+    out.push_back(std::move(n));
+  }
+  return out;
+}
+
+Bytes parameterBlock(const Bytes& record, bool mainRecord) {
+  Bytes block;
+  block.reserve(kParamBlockSize);
+  if (mainRecord) {
+    block.insert(block.end(), record.begin(), record.begin() + kMainGapAt);
+    block.insert(block.end(), kMainGapSize, 0);
+    block.insert(block.end(), record.begin() + kMainGapAt, record.end());
+  } else {
+    block = record;
+  }
+  block.resize(kParamBlockSize - 4, 0);
+  const std::uint32_t sum = byteSum(block);
+  block.resize(kParamBlockSize);
+  putU32(block, kParamBlockSize - 4, sum);
+  return block;
+}
+
+struct Serialized {
+  Bytes bytes;
+  BlockInfo info;
+};
+
+// Appends the block to the buffer and describes it.
+Serialized serialize(CompileState& s, BlockKind kind, ImageBuffer& buffer) {
+  Serialized out;
+  out.info.kind = kind;
+  out.info.offset = buffer.size();
+  const TableImage* table = nullptr;
+  switch (kind) {
+  case B::Main:
+    out.bytes = parameterBlock(s.params.main, true);
+    if (s.trace) out.info.notes = collapse(s.params.mainNotes, kMainGapAt, kMainGapSize);
+    break;
+  case B::K64:
+    out.bytes = parameterBlock(s.params.k64, false);
+    if (s.trace) out.info.notes = collapse(s.params.k64Notes, 0, 0);
+    break;
+  case B::Profibus:
+    out.bytes = parameterBlock(s.params.profibus, false);
+    if (s.trace) out.info.notes = collapse(s.params.profibusNotes, 0, 0);
+    break;
+  case B::Ethernet:
+    out.bytes = parameterBlock(s.params.ethernet, false);
+    if (s.trace) out.info.notes = collapse(s.params.ethernetNotes, 0, 0);
+    break;
+  case B::MBusParams:
+  case B::MBusAux: out.bytes = parameterBlock(Bytes(kParamRecordSize, 0), false); break;
+  case B::MBusNetwork: out.bytes = {0xC0}; break;
+  case B::MBusTraps:
+    if (s.variant == 21 && readsTraps(s)) table = &s.traps;
+    break;
+  case B::CanFrames: table = &s.canFrames; break;
+  case B::PgnTables: table = &s.pgn; break;
+  case B::CanopenTables: table = &s.canopen; break;
+  case B::CanopenNodes: table = &s.nodes; break;
+  case B::DeviceNetTables: table = &s.deviceNet; break;
+  case B::Modbus: table = &s.modbus; break;
+  case B::ModbusTcp: table = &s.modbusTcp; break;
+  case B::Traps: table = &s.traps; break;
+  case B::Dmx: table = &s.dmx; break;
+  }
+  if (table) {
+    const auto bytes = table->emitted();
+    buffer.append(bytes);
+    out.info.length = bytes.size();
+    out.info.slotSize = table->slotSize;
+    out.info.usedSlots = table->used;
+    if (s.trace) out.info.notes = table->notes;
+  } else {
+    buffer.append(out.bytes);
+    out.info.length = out.bytes.size();
+  }
+  return out;
+}
+
+CompileOutput compileAll(Variant requested, const std::filesystem::path& folder, bool trace) {
+  CompileState s;
+  s.variant = requested == 36 ? 9 : requested;
+  s.folder = folder;
+  s.trace = trace;
+  s.params.trace = trace;
+  CompileOutput out;
+  if (requested == 36)
+    out.remarks.push_back("Variant 36 has no compile family of its own; it compiles as variant 9, "
+                          "whose parameters it shares.");
+
+  // 1. reset
+  const std::vector<BankSpec> banks = banksOf(s.variant);
+  s.params.reset();
+  resetTables(s, banks);
+  s.mapType = 0;
+  // 2. read
+  if (!isMBusFamily(s.variant))
+    readParGen(s);
+  else
+    s.parGen = readParGenFile(folder / "ParGen.xml");
+  readTables(s);
+  // 3. patch
+  applyPatches(s);
+  // 4. serialize
+  for (std::size_t i = 0; i < banks.size(); ++i) {
+    const BankSpec& spec = banks[i];
+    ImageBuffer buffer(spec.file, bankCapacity(s.variant, i));
+    BankImage bank;
+    bank.file = spec.file;
+    for (BlockKind kind : spec.blocks) {
+      Serialized block = serialize(s, kind, buffer);
+      bank.blocks.push_back(std::move(block.info));
+    }
+    bank.bytes = buffer.take();
+    if (spec.fixed2048) bank.bytes.resize(kParamBlockSize, 0);
+    out.banks.push_back(std::move(bank));
+  }
+  if (isMBusFamily(s.variant))
+    out.remarks.push_back("The M-Bus network and parameter images are not built by this version: "
+                          "bank.bin, bank1.bin and bank2.bin hold reset blocks only.");
+  out.remarks.insert(out.remarks.end(), s.remarks.begin(), s.remarks.end());
+  return out;
+}
+
+} // namespace
+
+// ---- shared state helpers
+// ------------------------------------------------------------------------
+
+void TableImage::reset(std::size_t slotBytes, std::size_t slotCount, bool isCounted,
+                       std::span<const std::uint8_t> slotReset) {
+  slotSize = slotBytes;
+  slots = slotCount;
+  counted = isCounted;
+  used = 0;
+  notes.clear();
+  bytes.assign(slotBytes * slotCount, 0);
+  if (!slotReset.empty())
+    for (std::size_t i = 0; i < slotCount; ++i)
+      std::copy(slotReset.begin(), slotReset.end(),
+                bytes.begin() + static_cast<std::ptrdiff_t>(i * slotBytes));
+}
+
+std::span<const std::uint8_t> TableImage::emitted() const {
+  if (!counted) return bytes;
+  return std::span<const std::uint8_t>(bytes).first(used * slotSize);
+}
+
+std::size_t TableImage::slotOffset(std::size_t slot, const char* tableName) const {
+  if (slot >= slots)
+    throw CompileError(std::string("The ") + tableName + " holds " + std::to_string(slots) +
+                       " entries; the configuration has more.");
+  return slot * slotSize;
+}
+
+std::string RowRef::source(const char* attributes) const {
+  return rowWhere(file, section, row) + " " + attributes;
+}
+
+void CompileState::put(TableImage& table, std::size_t slot, std::size_t offset, int width,
+                       std::uint64_t value, const RowRef& row, const char* attributes) {
+  const std::size_t at = slot * table.slotSize + offset;
+  putLe(table.bytes, at, width, value);
+  if (trace) {
+    FieldNote n;
+    n.offset = static_cast<std::uint32_t>(at);
+    n.width = static_cast<std::uint16_t>(width);
+    n.source = row.source(attributes);
+    n.slot = static_cast<int>(slot);
+    table.notes.push_back(std::move(n));
+  }
+}
+
+// ---- public
+// ----------------------------------------------------------------------------------------
+
+const char* blockName(BlockKind kind) {
+  switch (kind) {
+  case B::Main: return "main parameter block";
+  case B::K64: return "K64 parameter block";
+  case B::Profibus: return "PROFIBUS parameter block";
+  case B::Ethernet: return "Ethernet parameter block";
+  case B::CanFrames: return "CAN frame table";
+  case B::PgnTables: return "PGN tables (receive, transmit)";
+  case B::CanopenTables: return "CANopen tables";
+  case B::CanopenNodes: return "CANopen node list";
+  case B::DeviceNetTables: return "DeviceNet master tables";
+  case B::Modbus: return "Modbus access table";
+  case B::ModbusTcp: return "Modbus TCP access table";
+  case B::Traps: return "SNMP trap tables (read, write)";
+  case B::Dmx: return "DMX default values";
+  case B::MBusParams: return "M-Bus parameter block (reset)";
+  case B::MBusAux: return "M-Bus auxiliary block (reset)";
+  case B::MBusNetwork: return "M-Bus network image (start byte only)";
+  case B::MBusTraps: return "M-Bus trap bank";
+  }
+  return "";
+}
+
+bool isParameterBlock(BlockKind kind) {
+  return kind == B::Main || kind == B::K64 || kind == B::Profibus || kind == B::Ethernet ||
+         kind == B::MBusParams || kind == B::MBusAux;
+}
+
+CompileResult compileConfiguration(Variant variant, const std::filesystem::path& folder,
+                                   const CompileOptions& options) {
+  CompileResult result;
+  if (banksOf(variant == 36 ? 9 : variant).empty()) {
+    result.error = "Variant " + std::to_string(variant) + " is not a product of this family.";
+    return result;
+  }
+  try {
+    result.output = compileAll(variant, folder, options.trace);
+  } catch (const CompileError& e) {
+    result.error = e.what();
+  } catch (const TableError& e) {
+    result.error = std::string("Error in ") + e.what() + ".";
+  } catch (const std::exception& e) {
+    result.error = std::string("The compile stopped: ") + e.what();
+  }
+  if (!result.ok()) result.output = {};
+  return result;
+}
+
+std::string writeBanks(const CompileOutput& output, const std::filesystem::path& binFolder,
+                       std::vector<std::filesystem::path>* written) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(binFolder, ec)) {
+    std::filesystem::create_directories(binFolder, ec);
+    if (ec) return "The folder " + binFolder.string() + " cannot be created: " + ec.message();
+  }
+  for (const BankImage& bank : output.banks) {
+    const std::filesystem::path path = binFolder / bank.file;
+    std::string error;
+    const std::string_view bytes(reinterpret_cast<const char*>(bank.bytes.data()),
+                                 bank.bytes.size());
+    if (!writeFileAtomic(path, bytes, &error))
+      return "The bank file " + path.string() + " cannot be written: " + error;
+    if (written) written->push_back(path);
+  }
+  return {};
+}
+
+} // namespace tess

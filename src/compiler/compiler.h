@@ -1,0 +1,79 @@
+#pragma once
+// The device image compiler: turns a configuration's XML files into the bank images of the
+// product's compile family, entirely in memory; the banks are written only when all compiled.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "compiler/byte_block.h"
+#include "compiler/field_note.h"
+#include "shell/variant_registry.h"
+
+namespace tess {
+
+enum class BlockKind {
+  Main,
+  K64,
+  Profibus,
+  Ethernet,
+  CanFrames,
+  PgnTables,
+  CanopenTables,
+  CanopenNodes,
+  DeviceNetTables,
+  Modbus,
+  ModbusTcp,
+  Traps,
+  Dmx,
+  MBusParams,
+  MBusAux,
+  MBusNetwork,
+  MBusTraps,
+};
+
+const char* blockName(BlockKind kind);
+bool isParameterBlock(BlockKind kind);
+
+struct BlockInfo {
+  BlockKind kind;
+  std::size_t offset = 0; // in the bank file
+  std::size_t length = 0;
+  std::size_t slotSize = 0;  // tables: bytes per slot (0 for irregular tables)
+  std::size_t usedSlots = 0; // tables: slots filled from the list files
+  FieldNotes notes;          // offsets inside the block
+};
+
+struct BankImage {
+  std::string file; // "bank1.bin"
+  Bytes bytes;
+  std::vector<BlockInfo> blocks;
+};
+
+struct CompileOutput {
+  std::vector<BankImage> banks;
+  std::vector<std::string> remarks; // facts the user should know (shared families, unbuilt images)
+};
+
+struct CompileResult {
+  std::string error; // empty: compiled
+  CompileOutput output;
+  bool ok() const { return error.empty(); }
+};
+
+struct CompileOptions {
+  bool trace = false; // record the source of every field for `explain`
+};
+
+// Compiles the configuration folder for the variant. Never throws for bad input: the first error
+// (file, row and attribute; or an image that does not fit) is returned and no bank is produced.
+CompileResult compileConfiguration(Variant variant, const std::filesystem::path& folder,
+                                   const CompileOptions& options = {});
+
+// Writes every bank into binFolder (created when missing), each file atomically. Returns the
+// first error (empty when all were written); written receives the paths written before it.
+std::string writeBanks(const CompileOutput& output, const std::filesystem::path& binFolder,
+                       std::vector<std::filesystem::path>* written = nullptr);
+
+} // namespace tess

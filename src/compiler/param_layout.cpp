@@ -1,0 +1,395 @@
+#include "compiler/param_layout.h"
+
+#include <array>
+#include <vector>
+
+#include "shell/text_util.h"
+
+namespace tess {
+
+namespace {
+
+constexpr ParamRecord M = ParamRecord::Main;
+constexpr ParamRecord K = ParamRecord::K64;
+constexpr ParamRecord P = ParamRecord::Profibus;
+constexpr ParamRecord E = ParamRecord::Ethernet;
+
+struct ResetValue {
+  ParamRecord rec;
+  std::uint16_t offset;
+  std::uint8_t width;
+  std::uint32_t value;
+};
+
+constexpr std::uint32_t ipLe(int a, int b, int c, int d) {
+  return static_cast<std::uint32_t>(a | (b << 8) | (c << 16)) |
+         (static_cast<std::uint32_t>(d) << 24);
+}
+
+// Bytes that do not reset to 0.
+constexpr ResetValue kResetValues[] = {
+    {M, 0, 4, 125000},
+    {M, 12, 4, 9600},
+    {M, 16, 2, 8},
+    {M, 52, 2, 10000},
+    {M, 54, 2, 10001},
+    {M, 56, 2, 10001},
+    {M, 60, 4, 9600},
+    {M, 64, 2, 8},
+    {M, 131, 1, 255},
+    {K, 0, 4, 250000},
+    {K, 4, 4, 250000},
+    {K, 12, 4, 9600},
+    {K, 40, 4, ipLe(192, 168, 2, 205)},
+    {K, 44, 4, ipLe(255, 255, 255, 0)},
+    {K, 48, 4, 0xFFFFFFFF},
+    {K, 52, 2, 10000},
+    {K, 54, 2, 10001},
+    {K, 56, 2, 10001},
+    {K, 436, 4, 0x08080808},
+    {K, 440, 4, 0x08080808},
+    {P, 0, 4, 125000},
+    {P, 4, 4, 125000},
+    {P, 8, 4, 9600},
+    {P, 52, 2, 10000},
+    {P, 54, 2, 10001},
+    {P, 56, 2, 10001},
+    {P, 59, 1, 0xC0},
+    {P, 60, 4, 9600},
+    {P, 64, 4, 2},
+    {P, 80, 4, 0x20},
+    {E, 0, 4, 250000},
+    {E, 12, 4, 9600},
+    {E, 40, 4, ipLe(192, 168, 2, 205)},
+    {E, 44, 4, ipLe(255, 255, 255, 0)},
+    {E, 48, 4, 0xFFFFFFFF},
+    {E, 52, 2, 5000},
+    {E, 54, 2, 10001},
+    {E, 56, 2, 10001},
+    {E, 60, 4, 9600},
+};
+
+const std::vector<std::uint32_t>& rateCodes(RateTable t) {
+  static const std::array<std::vector<std::uint32_t>, 6> tables = {{
+      {10000, 20000, 50000, 62500, 100000, 125000, 250000, 500000, 800000, 1000000},
+      {10000, 20000, 50000, 100000, 125000, 250000, 500000, 800000, 1000000},
+      {125000, 250000},
+      {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 500000, 625000},
+      {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800},
+      {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200},
+  }};
+  return tables[static_cast<int>(t)];
+}
+
+constexpr std::uint32_t kOtherRate[] = {1000000, 250000, 500000, 9600, 9600, 9600};
+constexpr const char* kRateNames[] = {"CAN",           "CANopen",      "DeviceNet",
+                                      "Modbus master", "Modbus slave", "serial"};
+
+std::string keyText(const ParGenFile& pg, const char* key) {
+  const auto it = pg.elements.find(key);
+  return it == pg.elements.end() ? std::string() : it->second;
+}
+
+std::array<long long, 4> dottedDefault(const char* text) {
+  std::array<long long, 4> out{0, 0, 0, 0};
+  const auto parts = split(text ? text : "", '.');
+  for (std::size_t i = 0; i < 4 && i < parts.size(); ++i)
+    out[i] = toIntDef(parts[i], 0);
+  return out;
+}
+
+void putOctets(ParamRecords& r, const FieldSpec& f, const ParGenFile& pg, const char* suffix,
+               const std::array<long long, 4>& defaults, const std::string& note) {
+  Bytes& target = r.bytes(f.rec);
+  for (int i = 0; i < 4; ++i) {
+    const std::string key = std::string(f.key) + suffix + std::to_string(i + 1);
+    putLe(target, f.offset + i, 1, static_cast<std::uint64_t>(pg.integer(key, defaults[i])));
+  }
+  if (r.trace) {
+    FieldNote n;
+    n.offset = f.offset;
+    n.width = 4;
+    n.source = "ParGen.xml " + std::string(f.key) + suffix + "1-4" + note;
+    n.dotted = true;
+    r.notes(f.rec).push_back(std::move(n));
+  }
+}
+
+std::string sourceOf(const FieldSpec& f) {
+  const std::string key = f.key ? f.key : "";
+  switch (f.rule) {
+  case Rule::Const: return "constant";
+  case Rule::OrConst: return "constant bits";
+  case Rule::Int: return "ParGen.xml " + key + " (default " + std::to_string(f.value) + ")";
+  case Rule::IntTimes:
+    return "ParGen.xml " + key + " x " + std::to_string(f.arg) + " (default " +
+           std::to_string(f.value) + ")";
+  case Rule::Bit: return "ParGen.xml " + key + " sets bit " + std::to_string(f.arg);
+  case Rule::ClearBit: return "ParGen.xml " + key + " clears bit " + std::to_string(f.arg);
+  case Rule::TextIs:
+    return "ParGen.xml " + key + ": " + std::to_string(f.arg) + " when \"" + f.text + "\", else " +
+           std::to_string(f.value);
+  case Rule::BitRate:
+    return "ParGen.xml " + key + " (" + kRateNames[f.arg] + " bit-rate code, default " +
+           std::to_string(f.value) + ")";
+  case Rule::PlusOne: return "ParGen.xml " + key + " + 1 when " + f.key2 + " is on, else 0";
+  case Rule::IfSwitch:
+    return "ParGen.xml " + key + " when " + f.key2 + " is on, else " + std::to_string(f.arg);
+  case Rule::StopBits: return "ParGen.xml " + key + " (1 stored as 2)";
+  case Rule::CanPort: return "ParGen.xml " + key + " (34962-34964 and 10000 stored as 2000)";
+  case Rule::Text: return "ParGen.xml " + key;
+  case Rule::CopyMain: return "copy of main record offset " + std::to_string(f.arg);
+  default: return key;
+  }
+}
+
+void snmpAgent(const ParGenFile& pg, ParamRecords& r) {
+  const bool t = r.trace;
+  std::uint32_t word = 0;
+  if (isOn(pg, "SNMP_VERSION1")) word |= 1u << 0;
+  if (isOn(pg, "SNMP_VERSION2")) word |= 1u << 1;
+  if (isOn(pg, "SNMP_VERSION3")) word |= 1u << 2;
+  const std::string level = toUpper(trim(keyText(pg, "SNMP_VER3_SECURITY_LEVEL")));
+  const int security = level == "AUTH NOPRIV" ? 1 : level == "AUTH PRIV" ? 2 : 0;
+  if (security >= 1) word |= 1u << 4;
+  if (security == 2) word |= 1u << 5;
+  if (word & (1u << 4))
+    word |= toUpper(trim(keyText(pg, "SNMP_VER3_AUTHORITY_MODE"))) == "SHA" ? 1u << 7 : 1u << 6;
+  if (word & (1u << 5))
+    word |= toUpper(trim(keyText(pg, "SNMP_VER3_PRIVACY_MODE"))) == "AES" ? 1u << 9 : 1u << 8;
+  r.put(M, 432, 4, word,
+        t ? "SNMP option word from SNMP_VERSION1-3, SNMP_VER3_SECURITY_LEVEL, "
+            "SNMP_VER3_AUTHORITY_MODE, SNMP_VER3_PRIVACY_MODE"
+          : std::string());
+  if (word & (1u << 2))
+    r.putText(M, 488, 20, keyText(pg, "SNMP_VER3_USER"), "ParGen.xml SNMP_VER3_USER");
+  if (word & (1u << 4))
+    r.putText(M, 508, 16, keyText(pg, "SNMP_VER3_AUTHORITY"), "ParGen.xml SNMP_VER3_AUTHORITY",
+              true);
+  if (word & (1u << 5)) {
+    const std::string privacy = keyText(pg, "SNMP_VER3_PRIVACY");
+    if ((word & (1u << 9)) && isOn(pg, "SNMP_VER3_PRIVACY_HEX")) {
+      // Pairs of hexadecimal digits, one byte each; a last unpaired digit is ignored.
+      std::vector<std::uint8_t> bytes;
+      for (std::size_t i = 0; i + 1 < privacy.size() && bytes.size() < 16; i += 2) {
+        const auto v = parseInteger("$" + privacy.substr(i, 2));
+        bytes.push_back(
+            v && privacy[i] > ' ' && privacy[i + 1] > ' ' ? static_cast<std::uint8_t>(*v) : 0);
+      }
+      r.putBytes(M, 524, bytes, "ParGen.xml SNMP_VER3_PRIVACY (hexadecimal)", true);
+    } else {
+      r.putText(M, 524, 16, privacy, "ParGen.xml SNMP_VER3_PRIVACY", true);
+    }
+  }
+  r.putText(M, 456, 16, keyText(pg, "SNMP_Contact"), "ParGen.xml SNMP_Contact");
+  r.putText(M, 472, 16, keyText(pg, "SNMP_Location"), "ParGen.xml SNMP_Location");
+}
+
+void dmxSizes(const ParGenFile& pg, ParamRecords& r) {
+  const bool t = r.trace;
+  if (pg.integer("DMX_TYPE", 1) != 0) {
+    const auto in = static_cast<std::uint64_t>(pg.integer("PROFINET_NB_IN", 512));
+    r.put(K, 116, 4, in, t ? "ParGen.xml PROFINET_NB_IN (default 512), DMX_TYPE not 0" : "");
+    r.put(K, 120, 4, 1, t ? "constant 1, DMX_TYPE not 0" : "");
+    r.put(K, 478, 2, in, t ? "ParGen.xml PROFINET_NB_IN, DMX_TYPE not 0" : "");
+  } else {
+    const auto out = static_cast<std::uint64_t>(pg.integer("PROFINET_NB_OUT", 1));
+    r.put(K, 120, 4, out, t ? "ParGen.xml PROFINET_NB_OUT (default 1), DMX_TYPE 0" : "");
+    r.put(K, 116, 4, 1, t ? "constant 1, DMX_TYPE 0" : "");
+    r.put(K, 476, 2, out, t ? "ParGen.xml PROFINET_NB_OUT, DMX_TYPE 0" : "");
+  }
+}
+
+} // namespace
+
+Bytes& ParamRecords::bytes(ParamRecord r) {
+  switch (r) {
+  case ParamRecord::Main: return main;
+  case ParamRecord::K64: return k64;
+  case ParamRecord::Profibus: return profibus;
+  default: return ethernet;
+  }
+}
+
+FieldNotes& ParamRecords::notes(ParamRecord r) {
+  switch (r) {
+  case ParamRecord::Main: return mainNotes;
+  case ParamRecord::K64: return k64Notes;
+  case ParamRecord::Profibus: return profibusNotes;
+  default: return ethernetNotes;
+  }
+}
+
+void ParamRecords::reset() {
+  main.assign(kMainRecordSize, 0);
+  k64.assign(kParamRecordSize, 0);
+  profibus.assign(kParamRecordSize, 0);
+  ethernet.assign(kParamRecordSize, 0);
+  mainNotes.clear();
+  k64Notes.clear();
+  profibusNotes.clear();
+  ethernetNotes.clear();
+  for (const ResetValue& v : kResetValues)
+    putLe(bytes(v.rec), v.offset, v.width, v.value);
+}
+
+void ParamRecords::put(ParamRecord r, std::size_t offset, int width, std::uint64_t value,
+                       const std::string& source, bool merge) {
+  putLe(bytes(r), offset, width, value);
+  if (trace) {
+    FieldNote n;
+    n.offset = static_cast<std::uint32_t>(offset);
+    n.width = static_cast<std::uint16_t>(width);
+    n.source = source;
+    n.merge = merge;
+    notes(r).push_back(std::move(n));
+  }
+}
+
+void ParamRecords::putText(ParamRecord r, std::size_t offset, std::size_t width,
+                           std::string_view text, const std::string& source, bool secret) {
+  tess::putText(bytes(r), offset, width, text);
+  if (trace) {
+    FieldNote n;
+    n.offset = static_cast<std::uint32_t>(offset);
+    n.width = static_cast<std::uint16_t>(width);
+    n.source = source;
+    n.text = true;
+    n.secret = secret;
+    notes(r).push_back(std::move(n));
+  }
+}
+
+void ParamRecords::putBytes(ParamRecord r, std::size_t offset, std::span<const std::uint8_t> data,
+                            const std::string& source, bool secret) {
+  for (std::size_t i = 0; i < data.size(); ++i)
+    putLe(bytes(r), offset + i, 1, data[i]);
+  if (trace) {
+    FieldNote n;
+    n.offset = static_cast<std::uint32_t>(offset);
+    n.width = static_cast<std::uint16_t>(data.size());
+    n.source = source;
+    n.secret = secret;
+    notes(r).push_back(std::move(n));
+  }
+}
+
+std::uint32_t bitRate(RateTable table, long long code) {
+  const auto& codes = rateCodes(table);
+  if (code >= 0 && code < static_cast<long long>(codes.size()))
+    return codes[static_cast<std::size_t>(code)];
+  return kOtherRate[static_cast<int>(table)];
+}
+
+bool isOn(const ParGenFile& parGen, const char* key) {
+  const auto it = parGen.elements.find(key);
+  return it != parGen.elements.end() && it->second == "1";
+}
+
+void applyFields(std::span<const FieldSpec> fields, const ParGenFile& pg, ParamRecords& r) {
+  for (const FieldSpec& f : fields) {
+    const std::string src = r.trace ? sourceOf(f) : std::string();
+    Bytes& target = r.bytes(f.rec);
+    switch (f.rule) {
+    case Rule::Const:
+      r.put(f.rec, f.offset, f.width, static_cast<std::uint64_t>(f.value), src);
+      break;
+    case Rule::OrConst:
+      r.put(f.rec, f.offset, f.width,
+            getLe(target, f.offset, f.width) | static_cast<std::uint64_t>(f.value), src, true);
+      break;
+    case Rule::Int:
+      r.put(f.rec, f.offset, f.width, static_cast<std::uint64_t>(pg.integer(f.key, f.value)), src);
+      break;
+    case Rule::IntTimes:
+      r.put(f.rec, f.offset, f.width,
+            static_cast<std::uint64_t>(pg.integer(f.key, f.value) * f.arg), src);
+      break;
+    case Rule::Bit:
+      if (isOn(pg, f.key))
+        r.put(f.rec, f.offset, f.width, getLe(target, f.offset, f.width) | (1ull << f.arg), src,
+              true);
+      else if (r.trace)
+        r.put(f.rec, f.offset, f.width, getLe(target, f.offset, f.width), src, true);
+      break;
+    case Rule::ClearBit:
+      if (isOn(pg, f.key))
+        r.put(f.rec, f.offset, f.width, getLe(target, f.offset, f.width) & ~(1ull << f.arg), src,
+              true);
+      break;
+    case Rule::TextIs: {
+      const auto it = pg.elements.find(f.key);
+      const bool equal = it != pg.elements.end() && it->second == f.text;
+      r.put(f.rec, f.offset, f.width, static_cast<std::uint64_t>(equal ? f.arg : f.value), src);
+      break;
+    }
+    case Rule::BitRate:
+      r.put(f.rec, f.offset, 4, bitRate(static_cast<RateTable>(f.arg), pg.integer(f.key, f.value)),
+            src);
+      break;
+    case Rule::PlusOne:
+      r.put(f.rec, f.offset, f.width,
+            isOn(pg, f.key2) ? static_cast<std::uint64_t>(pg.integer(f.key, f.value) + 1) : 0, src);
+      break;
+    case Rule::IfSwitch:
+      r.put(f.rec, f.offset, f.width,
+            static_cast<std::uint64_t>(isOn(pg, f.key2) ? pg.integer(f.key, f.value) : f.arg), src);
+      break;
+    case Rule::StopBits: {
+      const long long v = pg.integer(f.key, f.value);
+      r.put(f.rec, f.offset, f.width, static_cast<std::uint64_t>(v == 1 ? 2 : v), src);
+      break;
+    }
+    case Rule::CanPort: {
+      const long long v = pg.integer(f.key, f.value);
+      const bool replaced = v == 34962 || v == 34963 || v == 34964 || v == 10000;
+      r.put(f.rec, f.offset, 2, static_cast<std::uint64_t>(replaced ? 2000 : v), src);
+      break;
+    }
+    case Rule::Ip: putOctets(r, f, pg, "IP", dottedDefault(f.text), ""); break;
+    case Rule::Mask: putOctets(r, f, pg, "SM", {255, 255, 255, 0}, ""); break;
+    case Rule::Gateway: {
+      const std::string sw = std::string(f.key) + "EN_GAT";
+      if (isOn(pg, sw.c_str())) {
+        putOctets(r, f, pg, "GAT", {192, 168, 0, 1}, " (" + sw + " on)");
+      } else {
+        r.put(f.rec, f.offset, 4, 0xFFFFFFFF,
+              r.trace ? sw + " off: 255.255.255.255" : std::string());
+        if (r.trace) r.notes(f.rec).back().dotted = true;
+      }
+      break;
+    }
+    case Rule::Text: {
+      const auto it = pg.elements.find(f.key);
+      r.putText(f.rec, f.offset, f.width,
+                it == pg.elements.end() ? std::string_view(f.text) : it->second, src);
+      break;
+    }
+    case Rule::CopyMain: {
+      if (f.width > 8) {
+        for (int i = 0; i < f.width; ++i)
+          putLe(target, f.offset + i, 1, r.main[f.arg + i]);
+        if (r.trace) {
+          FieldNote n{f.offset, f.width, src, true};
+          r.notes(f.rec).push_back(std::move(n));
+        }
+      } else {
+        r.put(f.rec, f.offset, f.width, getLe(r.main, f.arg, f.width), src);
+        if (r.trace && f.width == 4)
+          for (const FieldNote& m : r.mainNotes)
+            if (m.offset == static_cast<std::uint32_t>(f.arg) && m.dotted)
+              r.notes(f.rec).back().dotted = true;
+      }
+      break;
+    }
+    case Rule::Special:
+      if (static_cast<SpecialRule>(f.arg) == SpecialRule::SnmpAgent)
+        snmpAgent(pg, r);
+      else
+        dmxSizes(pg, r);
+      break;
+    }
+  }
+}
+
+} // namespace tess
