@@ -30,28 +30,6 @@ bool takeOption(CliArgs& args, const std::string& name, std::string& value, bool
   return true;
 }
 
-std::string jsonString(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    case '\t': out += "\\t"; break;
-    default:
-      if (static_cast<unsigned char>(c) < 0x20) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-        out += buf;
-      } else {
-        out += c;
-      }
-    }
-  }
-  return out + "\"";
-}
-
 bool openConfiguration(CliContext& context, const std::string& name, ActiveConfiguration& active) {
   active = restoreConfiguration(context.home, name);
   if (!active.isActive()) {

@@ -43,8 +43,6 @@ bool takeFlag(CliArgs& args, const std::string& flag);
 // Removes "--name VALUE"; false and leaves value when absent. A flag without value is a usage error
 // reported through ok=false.
 bool takeOption(CliArgs& args, const std::string& name, std::string& value, bool& ok);
-// JSON string literal with escapes.
-std::string jsonString(const std::string& text);
 // The active configuration named on the command line, or an error on err (returns false).
 bool openConfiguration(CliContext& context, const std::string& name, ActiveConfiguration& active);
 

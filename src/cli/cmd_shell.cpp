@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/cli_registry.h"
+#include "shell/text_util.h"
 #include "shell/settings.h"
 
 namespace tess::cli {
@@ -26,24 +27,24 @@ int runInfo(CliContext& c, const CliArgs& argsIn) {
   const auto doc = documentCode(c.variant);
   if (json) {
     auto& o = c.out;
-    o << "{\"variant\": " << v.variant << ", \"model\": " << jsonString(v.model)
-      << ", \"software_code\": " << jsonString(softwareCode(c.variant))
-      << ", \"hardware_code\": " << jsonString(hardwareCode(c.variant))
-      << ", \"document_code\": " << (doc ? jsonString(*doc) : "null")
-      << ", \"title\": " << jsonString(windowTitle(c.variant))
-      << ", \"title_pair\": " << jsonString(v.titlePair)
-      << ", \"description\": " << jsonString(v.description)
-      << ", \"version\": " << jsonString(v.version) << ", \"steps\": [";
+    o << "{\"variant\": " << v.variant << ", \"model\": " << jsonQuote(v.model)
+      << ", \"software_code\": " << jsonQuote(softwareCode(c.variant))
+      << ", \"hardware_code\": " << jsonQuote(hardwareCode(c.variant))
+      << ", \"document_code\": " << (doc ? jsonQuote(*doc) : "null")
+      << ", \"title\": " << jsonQuote(windowTitle(c.variant))
+      << ", \"title_pair\": " << jsonQuote(v.titlePair)
+      << ", \"description\": " << jsonQuote(v.description)
+      << ", \"version\": " << jsonQuote(v.version) << ", \"steps\": [";
     for (size_t r = 0; r < rows.size(); ++r) {
       o << (r ? ", [" : "[");
       for (size_t i = 0; i < rows[r].size(); ++i)
-        o << (i ? ", " : "") << jsonString(stepCaption(c.lang, rows[r][i]));
+        o << (i ? ", " : "") << jsonQuote(stepCaption(c.lang, rows[r][i]));
       o << "]";
     }
     o << "], \"step_labels\": " << v.stepLabels << ", \"files\": [";
     for (size_t i = 0; i < files.size(); ++i)
-      o << (i ? ", " : "") << jsonString(projectFileName(files[i]));
-    o << "], \"second_group\": " << (v.secondGroup ? jsonString(v.secondGroup) : "null")
+      o << (i ? ", " : "") << jsonQuote(projectFileName(files[i]));
+    o << "], \"second_group\": " << (v.secondGroup ? jsonQuote(v.secondGroup) : "null")
       << ", \"scan_decode\": " << (hasScanDecode(c.variant) ? "true" : "false")
       << ", \"vendor_link\": " << (hasVendorLink(c.variant) ? "true" : "false") << "}\n";
     return kDone;

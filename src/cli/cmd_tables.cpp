@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/cli_registry.h"
+#include "shell/text_util.h"
 #include "tables/table_registry.h"
 
 namespace tess::cli {
@@ -23,9 +24,9 @@ int runTables(CliContext& c, const CliArgs& argsIn) {
   for (size_t i = 0; i < results.size(); ++i) {
     const TableFileCheck& r = results[i];
     if (json) {
-      c.out << (i ? ", " : "") << "{\"file\": " << jsonString(projectFileName(r.file))
+      c.out << (i ? ", " : "") << "{\"file\": " << jsonQuote(projectFileName(r.file))
             << ", \"exists\": " << (r.exists ? "true" : "false") << ", \"rows\": " << r.rows
-            << ", \"message\": " << jsonString(r.message) << "}";
+            << ", \"message\": " << jsonQuote(r.message) << "}";
     } else {
       c.out << projectFileName(r.file) << "\t" << (r.exists ? "present" : "missing") << "\t"
             << r.rows << " rows\t" << (r.message.empty() ? "OK" : r.message) << "\n";

@@ -1,5 +1,7 @@
 #include "mbus/telegram_report.h"
 
+#include "shell/text_util.h"
+
 #include <cstdio>
 
 #include "mbus/mbus_frames.h"
@@ -15,28 +17,6 @@ std::string vifHex(const TVariable_MBus& v) {
 }
 
 } // namespace
-
-std::string jsonQuote(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    case '\t': out += "\\t"; break;
-    default:
-      if (static_cast<unsigned char>(c) < 0x20) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-        out += buf;
-      } else {
-        out += c;
-      }
-    }
-  }
-  return out + "\"";
-}
 
 std::string telegramText(const DecodedTelegram& t) {
   std::string s;

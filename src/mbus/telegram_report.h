@@ -13,7 +13,5 @@ std::string telegramText(const DecodedTelegram& telegram);
 std::string telegramJson(const DecodedTelegram& telegram);
 // A meter found by a scan: its header line and one line per record, as the result tree shows them.
 std::string slaveText(const TSlave_MBus& slave);
-// A JSON string literal.
-std::string jsonQuote(const std::string& text);
 
 } // namespace tess::mbus

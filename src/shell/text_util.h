@@ -24,4 +24,7 @@ long long toIntDef(std::string_view text, long long fallback);
 
 std::vector<std::string> split(std::string_view text, char separator);
 
+// A JSON string literal: quotes, backslashes and control characters escaped.
+std::string jsonQuote(std::string_view text);
+
 } // namespace tess
