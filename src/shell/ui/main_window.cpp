@@ -84,18 +84,20 @@ void MainWindow::buildLayout() {
   codeFont.setPixelSize(32);
   m_swCode->setFont(codeFont);
   m_swCode->setStyleSheet(QStringLiteral("color: grey;"));
-  m_swCode->move(16, 8);
+  // Fixed label areas: the layout is fixed anyway, and sizing each label from its text would make
+  // every start measure fonts it does not need yet.
+  m_swCode->setGeometry(16, 8, 300, 36);
   m_swDesc = new QLabel(m_context->description(), this);
   m_swDesc->setObjectName(QStringLiteral("L_SW_Desc"));
   QFont descFont = font();
   descFont.setBold(true);
   m_swDesc->setFont(descFont);
   m_swDesc->setStyleSheet(QStringLiteral("color: grey;"));
-  m_swDesc->move(16, 42);
+  m_swDesc->setGeometry(16, 42, 480, 16);
 
   m_begin = new QLabel(this);
   m_begin->setObjectName(QStringLiteral("L_Begin"));
-  m_begin->move(16, 84);
+  m_begin->setGeometry(16, 84, 62, 16);
 
   auto* box = new QFrame(this);
   box->setObjectName(QStringLiteral("Shape_Conf"));
@@ -131,13 +133,13 @@ void MainWindow::buildLayout() {
   m_update->setObjectName(QStringLiteral("LL_Update"));
   m_update->setTextFormat(Qt::RichText);
   m_update->setOpenExternalLinks(true);
-  m_update->move(208, 19);
+  m_update->setGeometry(208, 19, 300, 16);
   m_update->hide();
 
   for (int n = 1; n <= 10; ++n) {
     auto* label = new QLabel(this);
     label->setObjectName(QStringLiteral("L_Step_%1").arg(n));
-    label->move(16, labelTop(n));
+    label->setGeometry(16, labelTop(n), 62, 16);
     label->setVisible(n <= info.stepLabels);
     m_stepLabels[n - 1] = label;
   }
@@ -168,7 +170,7 @@ void MainWindow::buildLayout() {
   m_vendorLink->setObjectName(QStringLiteral("L_Brevon"));
   m_vendorLink->setTextFormat(Qt::RichText);
   m_vendorLink->setOpenExternalLinks(true);
-  m_vendorLink->move(565, labelTop(info.stepLabels));
+  m_vendorLink->setGeometry(565, labelTop(info.stepLabels), 129, 16);
   m_vendorLink->setVisible(hasVendorLink(variant));
 
   m_separator = new QFrame(this);
@@ -183,10 +185,8 @@ void MainWindow::buildLayout() {
 void MainWindow::setLang() {
   const AppContext& c = *m_context;
   m_begin->setText(c.tr(0));
-  m_begin->adjustSize();
   for (int n = 1; n <= 10; ++n) {
     m_stepLabels[n - 1]->setText(n <= 8 ? c.tr(n) : QStringLiteral("Step %1").arg(n));
-    m_stepLabels[n - 1]->adjustSize();
   }
   m_info->setToolTip(c.tr(12));
   m_options->setToolTip(c.tr(13));
@@ -201,7 +201,6 @@ void MainWindow::setLang() {
   m_vendorLink->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                             .arg(productUrl.toHtmlEscaped(),
                                  QString::fromUtf8(build::kWebAddress).toHtmlEscaped()));
-  m_vendorLink->adjustSize();
   if (m_update->isVisible()) setUpdateNotice(true);
   showActiveConfiguration();
 }
@@ -321,7 +320,6 @@ void MainWindow::setUpdateNotice(bool newerVersion) {
                          QString::fromStdString(hardwareCode(anchorVariant));
   m_update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                         .arg(target.toHtmlEscaped(), m_context->tr(16).toHtmlEscaped()));
-  m_update->adjustSize();
   m_update->show();
 }
 
