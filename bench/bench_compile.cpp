@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "tables/list_document.h"
 #include "tables/list_file.h"
 
 namespace {
@@ -308,6 +310,18 @@ void BM_ReadListFiles(benchmark::State& state, const Fixture* f) {
           path, sections, path.filename() == "DMX_Default_Values.xml" ? "Row" : "row"));
 }
 
+// The compiler's own reading of the same files (views into the bytes, no copies).
+void BM_ReadListDocuments(benchmark::State& state, const Fixture* f) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(f->dir))
+    if (e.path().extension() == ".xml" && e.path().filename() != "ParGen.xml")
+      files.push_back(e.path());
+  for (auto _ : state)
+    for (const fs::path& p : files)
+      benchmark::DoNotOptimize(tess::ListDocument::read(
+          p, {}, p.filename() == "DMX_Default_Values.xml" ? "Row" : "row"));
+}
+
 void BM_ParseXml(benchmark::State& state, const Fixture* f) {
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(f->dir))
@@ -323,7 +337,9 @@ void BM_ParseXml(benchmark::State& state, const Fixture* f) {
 } // namespace
 
 int main(int argc, char** argv) {
-  const fs::path root = fs::temp_directory_path() / "tess-bench-compile";
+  // TESS_BENCH_FIXTURES=DIR keeps the generated configurations there for a closer look.
+  const char* keep = std::getenv("TESS_BENCH_FIXTURES");
+  const fs::path root = keep ? fs::path(keep) : fs::temp_directory_path() / "tess-bench-compile";
   fs::remove_all(root);
   const tess::Variant representatives[] = {0,  15, 1,  2,  3,  4,  18, 5,  16, 6,  32, 7, 8,
                                            33, 9,  11, 19, 12, 17, 13, 35, 20, 22, 23, 31};
@@ -340,10 +356,12 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("ReadListFiles" + suffix).c_str(), BM_ReadListFiles, &f)
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("ReadListDocuments" + suffix).c_str(), BM_ReadListDocuments, &f)
+        ->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  fs::remove_all(root);
+  if (!keep) fs::remove_all(root);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "compiler/byte_block.h"
 
+#include <cstring>
+
 namespace tess {
 
 namespace {
@@ -72,9 +74,23 @@ void putText(Bytes& block, std::size_t offset, std::size_t width, std::string_vi
 }
 
 std::uint32_t byteSum(std::span<const std::uint8_t> bytes) {
+  // Eight bytes at a time into four 16-bit lanes; a lane takes at most 510 per word, so the lanes
+  // are emptied every 128 words, before they can overflow.
+  constexpr std::uint64_t kLow = 0x00FF00FF00FF00FFull;
   std::uint32_t sum = 0;
-  for (std::uint8_t b : bytes)
-    sum += b;
+  std::size_t i = 0;
+  while (bytes.size() - i >= 8) {
+    std::uint64_t lanes = 0;
+    for (int w = 0; w < 128 && bytes.size() - i >= 8; ++w, i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, 8);
+      lanes += (word & kLow) + ((word >> 8) & kLow);
+    }
+    for (int lane = 0; lane < 4; ++lane)
+      sum += static_cast<std::uint32_t>((lanes >> (16 * lane)) & 0xFFFF);
+  }
+  for (; i < bytes.size(); ++i)
+    sum += bytes[i];
   return sum;
 }
 

@@ -11,8 +11,8 @@ constexpr const char* kTableName = "CAN frame table";
 
 void readFrames(CompileState& s, const std::string& fileName, const std::string& section,
                 bool send) {
-  const ListFile file = readCompilerList(s.folder, fileName.c_str(), {section});
-  const auto& rows = sectionRows(&file, section);
+  const ListDocument file = readCompilerList(s.folder, fileName.c_str(), {section});
+  const auto rows = sectionRows(&file, section);
   TableImage& t = s.canFrames;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const RowReader row(fileName, section, static_cast<int>(i + 1), rows[i]);
@@ -20,11 +20,11 @@ void readFrames(CompileState& s, const std::string& fileName, const std::string&
     const std::size_t slot = t.used;
     t.slotOffset(slot, kTableName);
     std::uint64_t cobId = static_cast<std::uint32_t>(row.required("Cob_Id"));
-    if (row.upper("Type") == "2.0B (29 BITS)") cobId |= 0x80000000u;
+    if (row.is("Type", "2.0B (29 BITS)")) cobId |= 0x80000000u;
     s.put(t, slot, 0, 4, cobId, ref, "Cob_Id, Type");
     if (send) {
       const long long timer = row.required("Timer_Send");
-      const bool onChange = row.upper("Send_Type") == "ON DATA CHANGE";
+      const bool onChange = row.is("Send_Type", "ON DATA CHANGE");
       s.put(t, slot, 4, 4, onChange ? 0 : static_cast<std::uint64_t>(timer), ref,
             "Timer_Send, Send_Type");
       s.put(t, slot, 13, 1, row.flag("RTR") ? 0x11 : 0x01, ref, "RTR (bit 4), bit 0 always");
@@ -39,11 +39,11 @@ void readFrames(CompileState& s, const std::string& fileName, const std::string&
 // Info row k belongs to frame k of its own list (slot first + k).
 void readPositions(CompileState& s, const std::string& fileName, std::size_t first,
                    std::size_t frames) {
-  const ListFile file = readCompilerList(s.folder, fileName.c_str(), {});
+  const ListDocument file = readCompilerList(s.folder, fileName.c_str(), {});
   static const std::string noSection;
-  const auto& rows = sectionRows(&file, noSection);
+  const auto rows = sectionRows(&file, noSection);
   TableImage& t = s.canFrames;
-  static const std::string kB[] = {"B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8"};
+  static const char* const kB[] = {"B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8"};
   for (std::size_t k = 0; k < rows.size() && k < frames; ++k) {
     const RowReader row(fileName, noSection, static_cast<int>(k + 1), rows[k]);
     const RowRef ref{fileName, noSection, static_cast<int>(k + 1)};
@@ -51,7 +51,7 @@ void readPositions(CompileState& s, const std::string& fileName, std::size_t fir
     const std::uint32_t dimension = t.bytes[t.slotOffset(slot, kTableName) + 14];
     for (std::uint32_t b = 0; b < 8 && b < dimension; ++b)
       s.put(t, slot, 16 + 2 * b, 2, static_cast<std::uint64_t>(row.required(kB[b])), ref,
-            kB[b].c_str());
+            kB[b]);
   }
 }
 

@@ -365,7 +365,7 @@ void readModbusTables(CompileState& s, bool tcp) {
   static const std::string serialFile = "ModbusM_SetAccess.xml",
                            tcpFile = "ModbusTCPM_SetAccess.xml";
   const std::string& file = tcp ? tcpFile : serialFile;
-  const ListFile list = readCompilerList(s.folder, file.c_str(), {"Modbus_Read", "Modbus_Write"});
+  const ListDocument list = readCompilerList(s.folder, file.c_str(), {"Modbus_Read", "Modbus_Write"});
   ModbusTable m = tcp ? buildModbusTcpTable(&list, s.variant, s.mapType)
                       : buildModbusTable(&list, s.variant, s.mapType);
   applyTablePatches(s, m.patches);
@@ -380,7 +380,7 @@ void readModbusTables(CompileState& s, bool tcp) {
 
 void readTraps(CompileState& s) {
   static const std::string file = "SNMP_Trap.xml";
-  const ListFile list =
+  const ListDocument list =
       readCompilerList(s.folder, file.c_str(), {"SNMP_Trap_Read", "SNMP_Trap_Write"});
   TrapTables traps = buildTrapTables(&list, s.variant);
   if (s.variant != 21)
@@ -396,11 +396,11 @@ void readTraps(CompileState& s) {
 }
 
 void readCanopen(CompileState& s) {
-  const ListFile server =
+  const ListDocument server =
       readCompilerList(s.folder, "SDO_Server_CANopen.xml", {"SDO_Read", "SDO_Write"});
-  const ListFile client =
+  const ListDocument client =
       readCompilerList(s.folder, "SDO_Client_CANopen.xml", {"SDO_Read", "SDO_Write"});
-  const ListFile pdo =
+  const ListDocument pdo =
       readCompilerList(s.folder, "PDO_CANopen.xml", {"Receive_PDO", "Transmit_PDO"});
   CanopenTables co = buildCanopenTables(&server, &client, &pdo);
   applyTablePatches(s, co.patches);
@@ -428,8 +428,8 @@ void readCanopen(CompileState& s) {
     }
   }
   // The node list is cleared and read in every CANopen variant.
-  const ListFile guard = readCompilerList(s.folder, "NodeGuard.xml", {});
-  const ListFile restart = readCompilerList(s.folder, "ReStart_CANopen.xml", {});
+  const ListDocument guard = readCompilerList(s.folder, "NodeGuard.xml", {});
+  const ListDocument restart = readCompilerList(s.folder, "ReStart_CANopen.xml", {});
   NodeList nodes = buildNodeList(&guard, &restart);
   applyTablePatches(s, nodes.patches);
   setTable(s.nodes, std::move(nodes.bytes), 4, 128, static_cast<std::size_t>(nodes.count), false);
@@ -442,8 +442,8 @@ void readCanopen(CompileState& s) {
 void readPgn(CompileState& s, bool j1939) {
   const char* recFile = j1939 ? "J1939_Rec_Frames.xml" : "NMEA_Rec_Frames.xml";
   const char* sendFile = j1939 ? "J1939_Send_Frames.xml" : "NMEA_Send_Frames.xml";
-  const ListFile rec = readCompilerList(s.folder, recFile, {});
-  const ListFile send = readCompilerList(s.folder, sendFile, {});
+  const ListDocument rec = readCompilerList(s.folder, recFile, {});
+  const ListDocument send = readCompilerList(s.folder, sendFile, {});
   PgnOptions o;
   o.protocol = j1939 ? PgnProtocol::J1939 : PgnProtocol::Nmea2000;
   o.variant = s.variant;
@@ -467,7 +467,7 @@ void readPgn(CompileState& s, bool j1939) {
 }
 
 void readDeviceNet(CompileState& s) {
-  const ListFile network = readCompilerList(s.folder, "DNETM_Net.xml", {});
+  const ListDocument network = readCompilerList(s.folder, "DNETM_Net.xml", {});
   std::string error;
   const DeviceNetOffsets offsets = readDeviceNetOffsets(s.folder / "DNETM_DefOff.xml", &error);
   if (!error.empty()) throw CompileError(error);
@@ -489,7 +489,7 @@ void readDeviceNet(CompileState& s) {
 }
 
 void readDmx(CompileState& s) {
-  const ListFile list = readCompilerList(s.folder, "DMX_Default_Values.xml", {}, "Row");
+  const ListDocument list = readCompilerList(s.folder, "DMX_Default_Values.xml", {}, "Row");
   const std::size_t rows = std::min<std::size_t>(sectionRows(&list, "").size(), kDmxTableSize);
   setTable(s.dmx, buildDmxTable(&list), 1, kDmxTableSize, rows, false);
   if (s.trace)

@@ -4,12 +4,11 @@
 
 namespace tess {
 
-ListFile readCompilerList(const std::filesystem::path& folder, const char* fileName,
-                          const std::vector<std::string>& sections, const char* rowElement) {
-  ListReadResult read = readListFile(folder / fileName, sections, rowElement);
-  if (!read.exists) return {};
+ListDocument readCompilerList(const std::filesystem::path& folder, const char* fileName,
+                              const std::vector<std::string>& sections, const char* rowElement) {
+  ListDocument read = ListDocument::read(folder / fileName, sections, rowElement);
   if (!read.ok()) throw CompileError(read.error);
-  return std::move(read.file);
+  return read;
 }
 
 } // namespace tess

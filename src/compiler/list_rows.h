@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tables/list_file.h"
+#include "tables/list_document.h"
 
 namespace tess {
 
 // Reads a list file of the configuration folder. A missing file gives no sections (an empty
 // table); a file that is not well-formed XML throws CompileError.
-ListFile readCompilerList(const std::filesystem::path& folder, const char* fileName,
+ListDocument readCompilerList(const std::filesystem::path& folder, const char* fileName,
                           const std::vector<std::string>& sections, const char* rowElement = "row");
 
 } // namespace tess

@@ -44,10 +44,12 @@ void putPdo(Bytes& b, std::size_t at, const RowReader& r, bool transmit) {
     putU32(b, at + 8, u(r.optional("NumSync", 0)));
   else
     putU32(b, at + 8, u(r.required("Send_Time")));
+  static const char* const kAddress[] = {"Address_B1", "Address_B2", "Address_B3", "Address_B4",
+                                         "Address_B5", "Address_B6", "Address_B7", "Address_B8"};
   const long long dimension = r.required("Dimension");
   for (int k = 1; k <= 8; ++k)
     putU16(b, at + 12 + 2 * static_cast<std::size_t>(k - 1),
-           dimension >= k ? u(r.required("Address_B" + std::to_string(k))) : 0);
+           dimension >= k ? u(r.required(kAddress[k - 1])) : 0);
   putU8(b, at + 28, u(dimension));
   std::uint32_t flags = 0;
   if (transmit) {
@@ -61,12 +63,12 @@ void putPdo(Bytes& b, std::size_t at, const RowReader& r, bool transmit) {
 
 } // namespace
 
-CanopenTables buildCanopenTables(const ListFile* sdoServer, const ListFile* sdoClient,
-                                 const ListFile* pdo) {
+CanopenTables buildCanopenTables(const ListDocument* sdoServer, const ListDocument* sdoClient,
+                                 const ListDocument* pdo) {
   CanopenTables t;
   t.bytes.assign(kCanopenTableSize, 0);
   struct Source {
-    const ListFile* file;
+    const ListDocument* file;
     const std::string* name;
     const char* section;
     int kind; // 0 server SDO, 1 client SDO, 2 receive PDO, 3 transmit PDO
@@ -84,7 +86,7 @@ CanopenTables buildCanopenTables(const ListFile* sdoServer, const ListFile* sdoC
     for (std::size_t slot = 0; slot < kCanopenSlots[s]; ++slot)
       resetSlot(t.bytes, base + slot * kCanopenRecordSize);
     const std::string section = src.section;
-    const auto& rows = sectionRows(src.file, section);
+    const auto rows = sectionRows(src.file, section);
     if (rows.size() > kCanopenSlots[s])
       throw TableError(*src.name + ": more than " + std::to_string(kCanopenSlots[s]) + " rows in " +
                        section + " do not fit the device's table");
@@ -109,10 +111,10 @@ CanopenTables buildCanopenTables(const ListFile* sdoServer, const ListFile* sdoC
   return t;
 }
 
-NodeList buildNodeList(const ListFile* nodeGuard, const ListFile* restart) {
+NodeList buildNodeList(const ListDocument* nodeGuard, const ListDocument* restart) {
   NodeList n;
   const std::string file = "NodeGuard.xml";
-  const auto& rows = sectionRows(nodeGuard, "");
+  const auto rows = sectionRows(nodeGuard, "");
   if (rows.size() > 128)
     throw TableError(file + ": more than 128 guarded nodes do not fit the device's table");
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -125,7 +127,7 @@ NodeList buildNodeList(const ListFile* nodeGuard, const ListFile* restart) {
 
   // Row k of the restart list is node k: bit (k mod 8) of byte (k div 8).
   Bytes mask(16, 0);
-  const auto& restartRows = sectionRows(restart, "");
+  const auto restartRows = sectionRows(restart, "");
   for (std::size_t i = 0; i < restartRows.size() && i < 127; ++i) {
     const RowReader r("ReStart_CANopen.xml", "", static_cast<int>(i + 1), restartRows[i]);
     const std::size_t node = i + 1;

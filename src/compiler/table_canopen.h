@@ -26,9 +26,9 @@ struct NodeList {
 };
 
 // SDO_Server_CANopen.xml, SDO_Client_CANopen.xml, PDO_CANopen.xml (each nullptr when missing).
-CanopenTables buildCanopenTables(const ListFile* sdoServer, const ListFile* sdoClient,
-                                 const ListFile* pdo);
+CanopenTables buildCanopenTables(const ListDocument* sdoServer, const ListDocument* sdoClient,
+                                 const ListDocument* pdo);
 // NodeGuard.xml and ReStart_CANopen.xml (rows directly under the root).
-NodeList buildNodeList(const ListFile* nodeGuard, const ListFile* restart);
+NodeList buildNodeList(const ListDocument* nodeGuard, const ListDocument* restart);
 
 } // namespace tess

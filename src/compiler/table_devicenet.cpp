@@ -62,12 +62,12 @@ DeviceNetOffsets readDeviceNetOffsets(const std::filesystem::path& path, std::st
   return result;
 }
 
-DeviceNetTables buildDeviceNetTables(const ListFile* network, const DeviceNetOffsets& offsets) {
+DeviceNetTables buildDeviceNetTables(const ListDocument* network, const DeviceNetOffsets& offsets) {
   DeviceNetTables t;
   t.bytes.assign(kDeviceNetTablesSize, 0);
   fill(t.bytes, kInputTable, 2 * kOffsetSlots * 4, 0xFF);
   const std::string file = "DNETM_Net.xml";
-  const auto& rows = sectionRows(network, "");
+  const auto rows = sectionRows(network, "");
   if (rows.size() > kNodeSlots)
     throw TableError(file + ": more than 64 nodes do not fit the device's table");
   std::vector<std::uint32_t> ids;

@@ -32,6 +32,6 @@ struct DeviceNetTables {
 };
 
 // DNETM_Net.xml (rows under the root; nullptr when missing) and the offsets.
-DeviceNetTables buildDeviceNetTables(const ListFile* network, const DeviceNetOffsets& offsets);
+DeviceNetTables buildDeviceNetTables(const ListDocument* network, const DeviceNetOffsets& offsets);
 
 } // namespace tess

@@ -49,8 +49,8 @@ BlockPatches countPatches(int count, const char* what) {
 
 } // namespace
 
-int snmpValueFormat(const std::string& text) {
-  static const char* const kFormats[] = {"BYTE",
+int snmpValueFormat(std::string_view text) {
+  static constexpr std::string_view kFormats[] = {"BYTE",
                                          "INT 1 BYTE",
                                          "INT 2 BYTES",
                                          "INT 4 BYTES",
@@ -60,17 +60,17 @@ int snmpValueFormat(const std::string& text) {
                                          "FLOAT TO INT 2 BYTES",
                                          "FLOAT TO INT 4 BYTES",
                                          "FLOAT TO INT 8 BYTES"};
-  const std::string wanted = toUpper(trim(text));
+  const std::string_view wanted = trim(text);
   for (int i = 0; i < 10; ++i)
-    if (wanted == kFormats[i]) return i;
+    if (equalsIgnoreCase(wanted, kFormats[i])) return i;
   return 0;
 }
 
-ModbusTable buildModbusTable(const ListFile* file, Variant variant, int mapType) {
+ModbusTable buildModbusTable(const ListDocument* file, Variant variant, int mapType) {
   ModbusTable t;
   for (const std::string* section : {&kRead, &kWrite}) {
     const bool write = section == &kWrite;
-    const auto& rows = sectionRows(file, *section);
+    const auto rows = sectionRows(file, *section);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const RowReader r(kSerialFile, *section, static_cast<int>(i + 1), rows[i]);
       // A row is taken when it is enabled or has no Enable at all; others take no slot.
@@ -78,15 +78,14 @@ ModbusTable buildModbusTable(const ListFile* file, Variant variant, int mapType)
       if (static_cast<std::size_t>(t.count) >= kModbusSlots)
         throw TableError(kSerialFile + ": more than " + std::to_string(kModbusSlots) +
                          " Modbus accesses do not fit the device's table");
-      const std::string type = r.upper("Type");
       int code = 0;
       if (!write) {
-        code = type == "COIL STATUS"        ? 1
-               : type == "INPUT STATUS"     ? 2
-               : type == "HOLDING REGISTER" ? 3
-                                            : 4;
+        code = r.is("Type", "COIL STATUS")        ? 1
+               : r.is("Type", "INPUT STATUS")     ? 2
+               : r.is("Type", "HOLDING REGISTER") ? 3
+                                                  : 4;
       } else {
-        code = writeCode(type == "COIL STATUS", r.required("NPoint"), r.flag("Force_F16"));
+        code = writeCode(r.is("Type", "COIL STATUS"), r.required("NPoint"), r.flag("Force_F16"));
       }
       const bool formats =
           mapType == 0 && (write ? variant == 18 : (variant == 18 || variant == 30));
@@ -102,27 +101,27 @@ ModbusTable buildModbusTable(const ListFile* file, Variant variant, int mapType)
   return t;
 }
 
-ModbusTable buildModbusTcpTable(const ListFile* file, Variant variant, int mapType) {
+ModbusTable buildModbusTcpTable(const ListDocument* file, Variant variant, int mapType) {
   ModbusTable t;
   t.bytes.assign(kModbusTcpSlots * kModbusRecordSize, 0);
   for (const std::string* section : {&kRead, &kWrite}) {
     const bool write = section == &kWrite;
-    const auto& rows = sectionRows(file, *section);
+    const auto rows = sectionRows(file, *section);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const RowReader r(kTcpFile, *section, static_cast<int>(i + 1), rows[i]);
       if (static_cast<std::size_t>(t.count) >= kModbusTcpSlots)
         throw TableError(kTcpFile + ": more than " + std::to_string(kModbusTcpSlots) +
                          " Modbus TCP accesses do not fit the device's table");
-      const std::string type = r.upper("Type");
       int code = 0;
+      const bool coil = r.is("Type", "COIL STATUS");
       if (!write) {
-        code = type == "COIL STATUS"        ? 1
-               : type == "INPUT STATUS"     ? 2
-               : type == "HOLDING REGISTER" ? 3
-               : type == "INPUT REGISTER"   ? 4
-                                            : 0;
-      } else if (type == "COIL STATUS" || type == "HOLDING REGISTER") {
-        code = writeCode(type == "COIL STATUS", r.required("NPoint"), r.flag("Force_F16"));
+        code = coil                               ? 1
+               : r.is("Type", "INPUT STATUS")     ? 2
+               : r.is("Type", "HOLDING REGISTER") ? 3
+               : r.is("Type", "INPUT REGISTER")   ? 4
+                                                  : 0;
+      } else if (coil || r.is("Type", "HOLDING REGISTER")) {
+        code = writeCode(coil, r.required("NPoint"), r.flag("Force_F16"));
       }
       const int format =
           (variant == 19 && mapType == 0) ? snmpValueFormat(r.text("Format_SNMP")) : 0;

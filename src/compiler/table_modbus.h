@@ -18,11 +18,11 @@ struct ModbusTable {
 };
 
 // SNMP value format code of a Format_SNMP text ("Byte" 0 ... "Float to Int 8 bytes" 9, else 0).
-int snmpValueFormat(const std::string& text);
+int snmpValueFormat(std::string_view text);
 
 // ModbusM_SetAccess.xml (file nullptr when missing). mapType is the family's SNMP map type.
-ModbusTable buildModbusTable(const ListFile* file, Variant variant, int mapType);
+ModbusTable buildModbusTable(const ListDocument* file, Variant variant, int mapType);
 // ModbusTCPM_SetAccess.xml.
-ModbusTable buildModbusTcpTable(const ListFile* file, Variant variant, int mapType);
+ModbusTable buildModbusTcpTable(const ListDocument* file, Variant variant, int mapType);
 
 } // namespace tess

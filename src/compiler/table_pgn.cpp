@@ -31,7 +31,7 @@ void putReceive(Bytes& b, std::size_t at, const RowReader& r, const PgnOptions& 
   if (j1939) {
     putU32(b, at + 20, u(r.optional("OnReq_Time", 0)));
     putU16(b, at + 28, r.flag("TP") ? 1 : 0);
-    putU8(b, at + 30, r.upper("OnRequest") == "Y" ? 0x80 : 0);
+    putU8(b, at + 30, r.flag("OnRequest") ? 0x80 : 0);
   } else {
     std::uint32_t flags = 0;
     if (r.flag("TP")) flags |= 0x02;
@@ -52,7 +52,7 @@ void putTransmit(Bytes& b, std::size_t at, const RowReader& r, const PgnOptions&
   std::uint32_t period = 0;
   if (r.has("T_Type")) {
     // Files of the older layout name one send type.
-    if (r.upper("T_Type") == "ON DATA CHANGE") {
+    if (r.is("T_Type", "ON DATA CHANGE")) {
       flags |= 0x20;
     } else {
       flags |= 0x10;
@@ -84,7 +84,7 @@ void putTransmit(Bytes& b, std::size_t at, const RowReader& r, const PgnOptions&
 
 } // namespace
 
-PgnTables buildPgnTables(const ListFile* receive, const ListFile* transmit, const PgnOptions& o) {
+PgnTables buildPgnTables(const ListDocument* receive, const ListDocument* transmit, const PgnOptions& o) {
   PgnTables t;
   t.bytes.assign(kPgnTableSize, 0);
   for (std::size_t slot = 0; slot < 2 * kPgnSlots; ++slot) {
@@ -95,8 +95,8 @@ PgnTables buildPgnTables(const ListFile* receive, const ListFile* transmit, cons
   const bool j1939 = o.protocol == PgnProtocol::J1939;
   const std::string rxFile = j1939 ? "J1939_Rec_Frames.xml" : "NMEA_Rec_Frames.xml";
   const std::string txFile = j1939 ? "J1939_Send_Frames.xml" : "NMEA_Send_Frames.xml";
-  const auto& rx = sectionRows(receive, "");
-  const auto& tx = sectionRows(transmit, "");
+  const auto rx = sectionRows(receive, "");
+  const auto tx = sectionRows(transmit, "");
   if (rx.size() > kPgnSlots || tx.size() > kPgnSlots)
     throw TableError((rx.size() > kPgnSlots ? rxFile : txFile) + ": more than " +
                      std::to_string(kPgnSlots) + " parameter groups do not fit the device's table");

@@ -29,7 +29,7 @@ struct PgnTables {
 };
 
 // J1939_Rec_Frames.xml / J1939_Send_Frames.xml or the NMEA files (rows under the root).
-PgnTables buildPgnTables(const ListFile* receive, const ListFile* transmit,
+PgnTables buildPgnTables(const ListDocument* receive, const ListDocument* transmit,
                          const PgnOptions& options);
 
 } // namespace tess

@@ -2,6 +2,8 @@
 
 #include "shell/text_util.h"
 
+#include <optional>
+
 namespace tess {
 
 namespace {
@@ -36,54 +38,97 @@ void applyPatches(Bytes& block, ParamBlock kind, const BlockPatches& patches) {
   }
 }
 
-void RowReader::fail(const std::string& name, const std::string& why) const {
-  throw TableError(m_file + (m_section.empty() ? "" : ", section " + m_section) + ", row " +
-                   std::to_string(m_row) + ", attribute " + name + ": " + why);
+void RowReader::fail(std::string_view name, const std::string& why) const {
+  throw TableError(std::string(m_file) +
+                   (m_section.empty() ? "" : ", section " + std::string(m_section)) + ", row " +
+                   std::to_string(m_row) + ", attribute " + std::string(name) + ": " + why);
 }
 
-long long RowReader::required(const std::string& name) const {
-  const std::string* text = m_data.find(name);
+namespace {
+
+// Plain decimal digits, as the dialogs write numbers, are read here; anything else (blanks, a
+// sign, hexadecimal, many digits) goes through the full reading.
+std::optional<long long> cellNumber(std::string_view text) {
+  if (!text.empty() && text.size() <= 18) {
+    unsigned long long v = 0;
+    std::size_t i = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+      v = v * 10 + static_cast<unsigned>(text[i++] - '0');
+    if (i == text.size()) return static_cast<long long>(v);
+  }
+  return parseInteger(text);
+}
+
+} // namespace
+
+long long RowReader::required(std::string_view name) const {
+  const std::string_view* text = m_data.find(name);
   if (!text) fail(name, "missing");
-  const auto v = parseInteger(*text);
-  if (!v) fail(name, "'" + *text + "' is not a valid integer value");
+  const auto v = cellNumber(*text);
+  if (!v) fail(name, "'" + std::string(*text) + "' is not a valid integer value");
   return *v;
 }
 
-long long RowReader::optional(const std::string& name, long long fallback) const {
-  const std::string* text = m_data.find(name);
-  return text ? toIntDef(*text, fallback) : fallback;
+long long RowReader::optional(std::string_view name, long long fallback) const {
+  const std::string_view* text = m_data.find(name);
+  return text ? cellNumber(*text).value_or(fallback) : fallback;
 }
 
-bool RowReader::isNumber(const std::string& name) const {
-  const std::string* text = m_data.find(name);
-  return text && parseInteger(*text).has_value();
+bool RowReader::isNumber(std::string_view name) const {
+  const std::string_view* text = m_data.find(name);
+  return text && cellNumber(*text).has_value();
 }
 
-std::string RowReader::upper(const std::string& name) const {
-  const std::string* text = m_data.find(name);
-  return text ? toUpper(trim(*text)) : std::string();
+bool RowReader::is(std::string_view name, std::string_view upperText) const {
+  const std::string_view* text = m_data.find(name);
+  if (!text) return false;
+  if (text->size() == upperText.size()) { // no blanks around it: compared in place
+    for (std::size_t i = 0; i < upperText.size(); ++i) {
+      const char c = (*text)[i];
+      if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upperText[i])
+        return equalsIgnoreCase(trim(*text), upperText);
+    }
+    return true;
+  }
+  return equalsIgnoreCase(trim(*text), upperText);
 }
 
-std::uint32_t RowReader::ipv4(const std::string& name, bool clampParts) const {
-  const std::string* text = m_data.find(name);
-  if (!text) fail(name, "missing");
-  const auto parts = split(trim(*text), '.');
-  if (parts.size() != 4) fail(name, "'" + *text + "' is not an address of four numbers");
+std::string_view RowReader::text(std::string_view name) const {
+  const std::string_view* text = m_data.find(name);
+  return text ? *text : std::string_view();
+}
+
+std::uint32_t RowReader::ipv4(std::string_view name, bool clampParts) const {
+  const std::string_view* found = m_data.find(name);
+  if (!found) fail(name, "missing");
+  const std::string_view text = *found;
+  std::string_view rest = trim(text);
+  std::string_view parts[4];
+  std::size_t count = 0;
+  for (;;) {
+    const std::size_t dot = rest.find('.');
+    if (count == 4) {
+      count = 5; // more than four parts
+      break;
+    }
+    parts[count++] = rest.substr(0, dot);
+    if (dot == std::string_view::npos) break;
+    rest.remove_prefix(dot + 1);
+  }
+  if (count != 4) fail(name, "'" + std::string(text) + "' is not an address of four numbers");
   std::uint32_t value = 0;
-  for (const std::string& part : parts) {
+  for (std::string_view part : parts) {
     const auto v = parseInteger(part);
-    if (!v) fail(name, "'" + part + "' is not a valid integer value");
+    if (!v) fail(name, "'" + std::string(part) + "' is not a valid integer value");
     const long long octet = (*v < 0 || *v > 255) ? (clampParts ? 0 : (*v & 0xFF)) : *v;
     value = (value << 8) | static_cast<std::uint32_t>(octet);
   }
   return value;
 }
 
-const std::vector<ListRow>& sectionRows(const ListFile* file, const std::string& section) {
-  static const std::vector<ListRow> kNone;
-  if (!file) return kNone;
-  const ListSection* s = file->section(section);
-  return s ? s->rows : kNone;
+std::span<const ListDocument::Row> sectionRows(const ListDocument* file,
+                                               std::string_view section) {
+  return file ? file->rows(section) : std::span<const ListDocument::Row>();
 }
 
 } // namespace tess

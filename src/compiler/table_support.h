@@ -3,12 +3,14 @@
 // in the parameter blocks, and strict or lenient reading of list-file attributes.
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "compiler/byte_block.h"
-#include "tables/list_file.h"
+#include "tables/list_document.h"
 
 namespace tess {
 
@@ -46,34 +48,37 @@ public:
 // Reads the attributes of one list-file row, naming file, section and row in its errors.
 class RowReader {
 public:
-  RowReader(const std::string& file, const std::string& section, int rowNumber, const ListRow& row)
+  // file and section must outlive the reader (literals or the caller's strings).
+  RowReader(std::string_view file, std::string_view section, int rowNumber,
+            const ListDocument::Row& row)
       : m_file(file), m_section(section), m_row(rowNumber), m_data(row) {}
 
-  bool has(const std::string& name) const { return m_data.find(name) != nullptr; }
+  bool has(std::string_view name) const { return m_data.find(name) != nullptr; }
   // An attribute without a default: missing or not an integer throws TableError.
-  long long required(const std::string& name) const;
+  long long required(std::string_view name) const;
   // An attribute with a default: missing or not an integer gives the default.
-  long long optional(const std::string& name, long long fallback) const;
+  long long optional(std::string_view name, long long fallback) const;
   // True when the attribute is present and holds an integer.
-  bool isNumber(const std::string& name) const;
-  // The text trimmed and upper-cased; empty when missing.
-  std::string upper(const std::string& name) const;
-  // A check-box flag: "Y" after trimming and upper-casing.
-  bool flag(const std::string& name) const { return upper(name) == "Y"; }
-  std::string text(const std::string& name) const { return m_data.value(name); }
+  bool isNumber(std::string_view name) const;
+  // True when the text, trimmed, equals `upperText` ignoring case (false when missing).
+  bool is(std::string_view name, std::string_view upperText) const;
+  // A check-box flag: "Y" after trimming, ignoring case.
+  bool flag(std::string_view name) const { return is(name, "Y"); }
+  // The text as stored; empty when missing.
+  std::string_view text(std::string_view name) const;
   // A dotted address "a.b.c.d" as one number with a in the most significant byte. Every part must
   // be an integer (else TableError); with clampParts a part outside 0..255 counts as 0.
-  std::uint32_t ipv4(const std::string& name, bool clampParts) const;
-  [[noreturn]] void fail(const std::string& name, const std::string& why) const;
+  std::uint32_t ipv4(std::string_view name, bool clampParts) const;
+  [[noreturn]] void fail(std::string_view name, const std::string& why) const;
 
 private:
-  const std::string& m_file;
-  const std::string& m_section;
+  std::string_view m_file;
+  std::string_view m_section;
   int m_row;
-  const ListRow& m_data;
+  const ListDocument::Row& m_data;
 };
 
 // The rows of a section of a read list file (empty when the file or section is missing).
-const std::vector<ListRow>& sectionRows(const ListFile* file, const std::string& section);
+std::span<const ListDocument::Row> sectionRows(const ListDocument* file, std::string_view section);
 
 } // namespace tess

@@ -19,7 +19,7 @@ bool hasConversion(Variant v) { return isOneOf(v, {17, 18, 19, 21, 30, 33, 35, 1
 bool hasK64Traps(Variant v) { return isOneOf(v, {17, 18, 35, 1018}); }
 
 void putTrap(Bytes& b, std::size_t at, const RowReader& r, Variant variant, bool write) {
-  const bool isInt = r.upper("Type") == "INT";
+  const bool isInt = r.is("Type", "INT");
   putU16(b, at + 0, static_cast<std::uint32_t>(r.required("Position")));
   putU16(b, at + 2, static_cast<std::uint32_t>(r.required("Bit")));
   const long long bits = r.required("NumBits");
@@ -47,24 +47,24 @@ void putTrap(Bytes& b, std::size_t at, const RowReader& r, Variant variant, bool
 
 } // namespace
 
-int trapConversionCode(const std::string& text) {
-  static const char* const kCodes[] = {"FLOAT",       "FLOAT * 10",   "FLOAT * 100",  "FLOAT / 10",
+int trapConversionCode(std::string_view text) {
+  static constexpr std::string_view kCodes[] = {"FLOAT",       "FLOAT * 10",   "FLOAT * 100",  "FLOAT / 10",
                                        "FLOAT / 100", "FLOAT * 1000", "FLOAT / 1000", "INT * 1000",
                                        "INT * 100",   "INT * 10"};
-  const std::string wanted = toUpper(trim(text));
+  const std::string_view wanted = trim(text);
   for (int i = 0; i < 10; ++i)
-    if (wanted == kCodes[i]) return i + 1;
+    if (equalsIgnoreCase(wanted, kCodes[i])) return i + 1;
   return 0;
 }
 
-TrapTables buildTrapTables(const ListFile* file, Variant variant) {
+TrapTables buildTrapTables(const ListDocument* file, Variant variant) {
   TrapTables t;
   for (const std::string* section : {&kRead, &kWrite}) {
     const bool write = section == &kWrite;
     if (write && variant == 21) continue;
     int& count = write ? t.writeCount : t.readCount;
     const std::size_t base = write ? kTrapSlots * kTrapRecordSize : 0;
-    const auto& rows = sectionRows(file, *section);
+    const auto rows = sectionRows(file, *section);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const RowReader r(kFile, *section, static_cast<int>(i + 1), rows[i]);
       if (!r.flag("Enable")) continue; // a row without Enable is skipped too
@@ -112,11 +112,13 @@ TrapTables clearedTrapTables() {
   return t;
 }
 
-Bytes buildDmxTable(const ListFile* file) {
+Bytes buildDmxTable(const ListDocument* file) {
   Bytes bytes(kDmxTableSize, 0);
-  const auto& rows = sectionRows(file, "");
-  for (std::size_t k = 0; k < rows.size() && k < kDmxTableSize; ++k)
-    bytes[k] = static_cast<std::uint8_t>(toIntDef(rows[k].value("Default_Value"), 0));
+  const auto rows = sectionRows(file, "");
+  for (std::size_t k = 0; k < rows.size() && k < kDmxTableSize; ++k) {
+    const std::string_view* value = rows[k].find("Default_Value");
+    bytes[k] = static_cast<std::uint8_t>(value ? toIntDef(*value, 0) : 0);
+  }
   return bytes;
 }
 

@@ -20,14 +20,14 @@ struct TrapTables {
 };
 
 // Conversion code of a Conversion text ("FLOAT" 1 ... "INT * 10" 10, else 0).
-int trapConversionCode(const std::string& text);
+int trapConversionCode(std::string_view text);
 
 // SNMP_Trap.xml (file nullptr when missing).
-TrapTables buildTrapTables(const ListFile* file, Variant variant);
+TrapTables buildTrapTables(const ListDocument* file, Variant variant);
 // The trap table of a family whose map type keeps the traps unread: cleared, both counts 0.
 TrapTables clearedTrapTables();
 
 // DMX_Default_Values.xml: byte k is the default value of channel k + 1.
-Bytes buildDmxTable(const ListFile* file);
+Bytes buildDmxTable(const ListDocument* file);
 
 } // namespace tess

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "shell/file_util.h"
+#include "shell/simple_xml.h"
 #include "shell/text_util.h"
 
 namespace tess {
@@ -22,6 +23,14 @@ long long ParGenFile::integer(const std::string& name, long long fallback) const
 ParGenFile parseParGen(std::string_view xml) {
   ParGenFile f;
   f.exists = true;
+  // The plain form the configurator writes is read without building a document.
+  SimpleXml simple;
+  if (scanSimpleXml(xml, simple)) {
+    f.wellFormed = true;
+    for (const SimpleXmlElement& e : simple.elements)
+      if (e.parent == 0) f.elements.emplace(std::string(e.name), std::string(e.text));
+    return f;
+  }
   pugi::xml_document doc;
   // A text of blanks only is kept, as typed.
   if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single))
@@ -36,8 +45,8 @@ ParGenFile parseParGen(std::string_view xml) {
 
 ParGenFile readParGenFile(const std::filesystem::path& path) {
   std::string bytes;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec) || !readFileBytes(path, bytes)) return {};
+  // A folder of that name cannot be read either.
+  if (!readFileBytes(path, bytes)) return {};
   return parseParGen(bytes);
 }
 

@@ -22,7 +22,13 @@ std::string toUpper(std::string_view text) {
   return out;
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) { return toUpper(a) == toUpper(b); }
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (up(a[i]) != up(b[i])) return false;
+  return true;
+}
 
 bool isValidUtf8(std::string_view bytes) {
   size_t i = 0;

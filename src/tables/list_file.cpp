@@ -72,6 +72,14 @@ void readRows(const pugi::xml_node& parent, const std::string& rowElement, ListS
 
 } // namespace
 
+std::string listParseError(const std::string& name, std::string_view bytes,
+                           const pugi::xml_parse_result& parsed) {
+  const auto end = std::min<std::ptrdiff_t>(parsed.offset, static_cast<std::ptrdiff_t>(bytes.size()));
+  const long line = 1 + std::count(bytes.begin(), bytes.begin() + std::max<std::ptrdiff_t>(end, 0), '\n');
+  return "The file " + name + " is not well-formed XML (" + parsed.description() + " at byte " +
+         std::to_string(parsed.offset) + ", line " + std::to_string(line) + ").";
+}
+
 ListReadResult readListFile(const std::filesystem::path& path,
                             const std::vector<std::string>& sectionNames,
                             const std::string& rowElement) {
@@ -89,14 +97,7 @@ ListReadResult readListFile(const std::filesystem::path& path,
   std::ptrdiff_t errorOffset = -1;
   if (!parsed) {
     errorOffset = parsed.offset;
-    const long line = 1 + std::count(bytes.begin(),
-                                     bytes.begin() + std::min<std::ptrdiff_t>(
-                                                         parsed.offset,
-                                                         static_cast<std::ptrdiff_t>(bytes.size())),
-                                     '\n');
-    result.error = "The file " + path.string() + " is not well-formed XML (" +
-                   parsed.description() + " at byte " + std::to_string(parsed.offset) + ", line " +
-                   std::to_string(line) + ").";
+    result.error = listParseError(path.string(), bytes, parsed);
   }
   // After a parse error the part read before it is kept: the rows up to the fault stay.
   const pugi::xml_node root = doc.document_element();

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <pugixml.hpp>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +58,10 @@ std::string listFileXml(const ListFile& file, const std::string& version,
 bool writeListFile(const std::filesystem::path& path, const ListFile& file,
                    const std::string& version, std::string* error = nullptr,
                    const std::string& rowElement = "row");
+
+// The message for a list file that is not well-formed: file, fault, byte and line.
+std::string listParseError(const std::string& name, std::string_view bytes,
+                           const pugi::xml_parse_result& parsed);
 
 // The platform's integer reading for a cell: decimal, "$" or "0x" hexadecimal; nullopt otherwise.
 std::optional<long long> cellInteger(const std::string& text);

@@ -6,6 +6,7 @@
 #include "compiler/table_pgn.h"
 #include "compiler/table_traps.h"
 #include "support/test_support.h"
+#include "tables/list_file.h"
 
 namespace tess {
 namespace {
@@ -14,11 +15,16 @@ using Attrs = std::vector<std::pair<std::string, std::string>>;
 
 ListRow row(Attrs attrs) { return ListRow{std::move(attrs)}; }
 
-ListFile file(std::vector<std::pair<std::string, std::vector<ListRow>>> sections) {
+// The rows as a list file on disk would hold them, read back the way the compiler reads files.
+ListDocument file(std::vector<std::pair<std::string, std::vector<ListRow>>> sections) {
   ListFile f;
-  for (auto& [name, rows] : sections)
+  f.root = "Table";
+  std::vector<std::string> names;
+  for (auto& [name, rows] : sections) {
+    if (!name.empty()) names.push_back(name);
     f.sections.push_back({name, std::move(rows)});
-  return f;
+  }
+  return ListDocument::parse(listFileXml(f, "1.000"), "table.xml", names);
 }
 
 std::uint32_t u16(const Bytes& b, std::size_t at) { return b.at(at) | (b.at(at + 1) << 8); }
@@ -49,7 +55,7 @@ TEST(ModbusTable, ReadEntriesFunctionCodesAndByteCounts) {
   Attrs disabled = modbusRow("N", "Coil Status", "10");
   Attrs noEnable = modbusRow("", "Holding Register", "10");
   noEnable.erase(noEnable.begin());
-  const ListFile f = file({{"Modbus_Read",
+  const ListDocument f = file({{"Modbus_Read",
                             {row(modbusRow("Y", " coil status ", "10")), row(disabled),
                              row(noEnable), row(modbusRow("y", "Input Register", "3"))}},
                            {"Modbus_Write", {}}});
@@ -93,7 +99,7 @@ TEST(ModbusTable, WriteFunctionCodesAndFormats) {
     Attrs a = modbusRow("Y", c.type, c.nPoint);
     a.push_back({"Force_F16", c.force});
     a.push_back({"OnChange", "Y"});
-    const ListFile f = file({{"Modbus_Read", {}}, {"Modbus_Write", {row(a)}}});
+    const ListDocument f = file({{"Modbus_Read", {}}, {"Modbus_Write", {row(a)}}});
     const ModbusTable t18 = buildModbusTable(&f, 18, 0);
     EXPECT_EQ(t18.bytes[9], c.code);
     EXPECT_EQ(t18.bytes[28], 2);    // "Int 2 bytes" in variant 18 with map type 0
@@ -108,7 +114,7 @@ TEST(ModbusTable, WriteFunctionCodesAndFormats) {
 TEST(ModbusTable, NonIntegerRequiredAttributeStopsWithFileRowAndAttribute) {
   Attrs a = modbusRow("Y", "Holding Register", "2");
   a[1].second = "seven";
-  const ListFile f = file({{"Modbus_Read", {row(modbusRow("Y", "Coil Status", "1")), row(a)}}});
+  const ListDocument f = file({{"Modbus_Read", {row(modbusRow("Y", "Coil Status", "1")), row(a)}}});
   try {
     buildModbusTable(&f, 4, 0);
     FAIL() << "expected a TableError";
@@ -127,7 +133,7 @@ TEST(ModbusTcpTable, AddressPortAndWholeTable) {
   w.erase(w.begin());
   w.push_back({"IP_Address", "10.0.0.1"});
   w.push_back({"Port", "1502"});
-  const ListFile f = file({{"Modbus_Read", {row(a)}}, {"Modbus_Write", {row(w)}}});
+  const ListDocument f = file({{"Modbus_Read", {row(a)}}, {"Modbus_Write", {row(w)}}});
   const ModbusTable t = buildModbusTcpTable(&f, 19, 0);
   ASSERT_EQ(t.bytes.size(), 30720u);
   EXPECT_EQ(t.count, 2);
@@ -160,7 +166,7 @@ Attrs trapRow(const char* enable, const char* type, const char* bits) {
 TEST(TrapTables, RecordsCountsAndAddresses) {
   Attrs noEnable = trapRow("Y", "Int", "2");
   noEnable.erase(noEnable.begin());
-  const ListFile f = file({{"SNMP_Trap_Read",
+  const ListDocument f = file({{"SNMP_Trap_Read",
                             {row(trapRow("Y", "String", "2")), row(noEnable),
                              row(trapRow("N", "Int", "1")), row(trapRow("Y", "Int", "2"))}},
                            {"SNMP_Trap_Write", {row(trapRow("Y", "Int", "3"))}}});
@@ -206,7 +212,7 @@ TEST(DmxTable, FirstFiveHundredTwelveRows) {
   for (int i = 0; i < 600; ++i)
     rows.push_back(row({{"Default_Value", std::to_string(i % 256)}}));
   rows[3] = row({{"Mnemonic", "no value"}});
-  const ListFile f = file({{"", rows}});
+  const ListDocument f = file({{"", rows}});
   const Bytes b = buildDmxTable(&f);
   ASSERT_EQ(b.size(), 512u);
   EXPECT_EQ(b[0], 0);
@@ -223,13 +229,13 @@ Attrs sdo(const char* nByte) {
 }
 
 TEST(CanopenTables, SdoAndPdoRecordsAndResetSlots) {
-  const ListFile server =
+  const ListDocument server =
       file({{"SDO_Read", {row(sdo("2")), row(sdo("1"))}}, {"SDO_Write", {row(sdo("4"))}}});
-  const ListFile client = file({{"SDO_Read", {}}, {"SDO_Write", {row(sdo("4"))}}});
+  const ListDocument client = file({{"SDO_Read", {}}, {"SDO_Write", {row(sdo("4"))}}});
   Attrs tx = {{"COB-ID", "0x181"}, {"ADD_ID", "Y"},     {"Dimension", "2"},
               {"Address_B1", "1"}, {"Address_B2", "2"}, {"Send_Time", "50"},
               {"On_Change", "Y"},  {"EnableSync", "Y"}, {"NumSync", "4"}};
-  const ListFile pdo = file({{"Receive_PDO", {}}, {"Transmit_PDO", {row(tx)}}});
+  const ListDocument pdo = file({{"Receive_PDO", {}}, {"Transmit_PDO", {row(tx)}}});
   const CanopenTables t = buildCanopenTables(&server, &client, &pdo);
   ASSERT_EQ(t.bytes.size(), 57344u);
   EXPECT_EQ((t.counts), (std::array<int, 6>{2, 1, 0, 1, 0, 1}));
@@ -272,14 +278,14 @@ TEST(CanopenTables, SdoAndPdoRecordsAndResetSlots) {
 }
 
 TEST(CanopenTables, NodeListAndRestartMask) {
-  const ListFile guard =
+  const ListDocument guard =
       file({{"",
              {row({{"NodeID", "3"}, {"GuardTime", "500"}, {"LifeTimeFactor", "2"}}),
               row({{"NodeID", "4"}}), row({{"NodeID", "x"}})}}});
   std::vector<ListRow> restart(127, row({{"Enable_ReStart", "N"}}));
   restart[0] = row({{"Enable_ReStart", "Y"}});   // node 1
   restart[126] = row({{"Enable_ReStart", "Y"}}); // node 127
-  const ListFile rs = file({{"", restart}});
+  const ListDocument rs = file({{"", restart}});
   const NodeList n = buildNodeList(&guard, &rs);
   EXPECT_EQ(n.count, 3);
   EXPECT_EQ((Bytes{n.bytes[0], n.bytes[1], n.bytes[2], n.bytes[3]}), (Bytes{0xF4, 0x01, 3, 2}));
@@ -295,7 +301,7 @@ TEST(CanopenTables, NodeListAndRestartMask) {
 }
 
 TEST(PgnTables, J1939ReceiveAndTransmit) {
-  const ListFile rx =
+  const ListDocument rx =
       file({{"",
              {row({{"DP", "1"},
                    {"PGN", "65262"},
@@ -307,7 +313,7 @@ TEST(PgnTables, J1939ReceiveAndTransmit) {
                    {"OnRequest", "y"},
                    {"OnReq_Time", "500"}}),
               row({{"PGN", "65263"}, {"TP", "Y"}, {"TP_Start", "2"}, {"TP_NByte", "20"}})}}});
-  const ListFile tx = file({{"",
+  const ListDocument tx = file({{"",
                              {row({{"Priority", "6"},
                                    {"DP", "0"},
                                    {"PGN", "61444"},
@@ -364,9 +370,9 @@ TEST(PgnTables, J1939ReceiveAndTransmit) {
 }
 
 TEST(PgnTables, Nmea2000FastPacketFlags) {
-  const ListFile rx =
+  const ListDocument rx =
       file({{"", {row({{"PGN", "127250"}, {"SA", "1"}, {"FP", "Y"}, {"TP_NByte", "12"}})}}});
-  const ListFile tx = file({{"",
+  const ListDocument tx = file({{"",
                              {row({{"Priority", "2"},
                                    {"PGN", "127250"},
                                    {"SA", "1"},
@@ -393,7 +399,7 @@ TEST(PgnTables, Nmea2000FastPacketFlags) {
 }
 
 TEST(DeviceNetTables, NodesAndPackedOffsets) {
-  const ListFile net =
+  const ListDocument net =
       file({{"",
              {row({{"ID", "5"}, {"NB_IN", "2"}, {"NB_OUT", "1"}, {"Reset_DeviceNet", "Y"}}),
               row({{"ID", "9"}, {"NB_IN", "1"}, {"NB_OUT", "0"}, {"Reset_PROFINET", " y "}})}}});
