@@ -48,7 +48,7 @@ namespace {
 
 // Plain decimal digits, as the dialogs write numbers, are read here; anything else (blanks, a
 // sign, hexadecimal, many digits) goes through the full reading.
-std::optional<long long> cellNumber(std::string_view text) {
+inline std::optional<long long> cellNumber(std::string_view text) {
   if (!text.empty() && text.size() <= 18) {
     unsigned long long v = 0;
     std::size_t i = 0;
@@ -82,11 +82,11 @@ bool RowReader::isNumber(std::string_view name) const {
 bool RowReader::is(std::string_view name, std::string_view upperText) const {
   const std::string_view* text = m_data.find(name);
   if (!text) return false;
-  if (text->size() == upperText.size()) { // no blanks around it: compared in place
+  if (text->size() == upperText.size()) { // trimming could only make it shorter
     for (std::size_t i = 0; i < upperText.size(); ++i) {
       const char c = (*text)[i];
       if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upperText[i])
-        return equalsIgnoreCase(trim(*text), upperText);
+        return false;
     }
     return true;
   }

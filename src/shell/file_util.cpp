@@ -1,6 +1,7 @@
 #include "shell/file_util.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <fstream>
 #include <random>
 #include <system_error>
@@ -11,9 +12,10 @@ bool readFileBytes(const std::filesystem::path& path, std::string& out) {
   // C stdio: the compiler reads many small files, and a stream costs more to open than to read.
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(f) : -1;
-  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  // Only a regular file has a size to read (a folder opens, but reports a nonsense size).
+  struct stat info {};
+  bool ok = ::fstat(::fileno(f), &info) == 0 && S_ISREG(info.st_mode);
+  const auto size = static_cast<long long>(info.st_size);
   if (ok) {
     out.resize(static_cast<std::size_t>(size));
     ok = std::fread(out.data(), 1, out.size(), f) == out.size();

@@ -95,7 +95,7 @@ public:
     // Rough sizes from the byte count, so that large tables grow their arrays rarely.
     const auto size = static_cast<std::size_t>(m_end - m_p);
     m_out.elements.reserve(size / 96 + 4);
-    m_out.attributes.reserve(size / 16 + 4);
+    m_out.attributes.reserve(size / 8 + 4);
     if (!misc()) return false;
     if (m_p == m_end || *m_p != '<') return false; // no root, or text before it
     if (!element(-1)) return false;
@@ -156,7 +156,11 @@ private:
     bool sameNames = true; // as the last element with attributes, so far
     for (std::uint32_t n = 0;; ++n) {
       const char* before = m_p;
-      skipBlanks();
+      // One blank between attributes is the rule; longer runs take the loop.
+      if (m_end - m_p >= 2 && m_p[0] == ' ' && !isBlank(m_p[1]))
+        ++m_p;
+      else
+        skipBlanks();
       if (m_p == m_end) return false;
       if (*m_p == '/' || *m_p == '>') break;
       if (m_p == before) return false; // attributes are separated by blanks
