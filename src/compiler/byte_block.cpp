@@ -8,27 +8,15 @@ namespace {
 
 void checkRange(const Bytes& block, std::size_t offset, std::size_t width) {
   if (offset > block.size() || width > block.size() - offset)
-    throw std::out_of_range("write of " + std::to_string(width) + " bytes at offset " +
-                            std::to_string(offset) + " leaves a record of " +
-                            std::to_string(block.size()) + " bytes");
+    throwOutsideBlock(block.size(), offset, width);
 }
 
 } // namespace
 
-void putLe(Bytes& block, std::size_t offset, int width, std::uint64_t value) {
-  checkRange(block, offset, static_cast<std::size_t>(width));
-  for (int i = 0; i < width; ++i)
-    block[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void putU8(Bytes& block, std::size_t offset, std::uint64_t value) {
-  putLe(block, offset, 1, value);
-}
-void putU16(Bytes& block, std::size_t offset, std::uint64_t value) {
-  putLe(block, offset, 2, value);
-}
-void putU32(Bytes& block, std::size_t offset, std::uint64_t value) {
-  putLe(block, offset, 4, value);
+void throwOutsideBlock(std::size_t blockSize, std::size_t offset, std::size_t width) {
+  throw std::out_of_range("write of " + std::to_string(width) + " bytes at offset " +
+                          std::to_string(offset) + " leaves a record of " +
+                          std::to_string(blockSize) + " bytes");
 }
 
 std::uint64_t getLe(const Bytes& block, std::size_t offset, int width) {

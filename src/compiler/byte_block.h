@@ -20,11 +20,27 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// Throws std::out_of_range for a write or read of width bytes at offset that leaves the block.
+[[noreturn]] void throwOutsideBlock(std::size_t blockSize, std::size_t offset, std::size_t width);
+
 // Little-endian writers and readers. Throw std::out_of_range when offset + width passes the end.
-void putLe(Bytes& block, std::size_t offset, int width, std::uint64_t value);
-void putU8(Bytes& block, std::size_t offset, std::uint64_t value);
-void putU16(Bytes& block, std::size_t offset, std::uint64_t value);
-void putU32(Bytes& block, std::size_t offset, std::uint64_t value);
+// The writers are inline: tables write thousands of fields per compile.
+inline void putLe(Bytes& block, std::size_t offset, int width, std::uint64_t value) {
+  const auto w = static_cast<std::size_t>(width);
+  if (offset > block.size() || w > block.size() - offset)
+    throwOutsideBlock(block.size(), offset, w);
+  for (std::size_t i = 0; i < w; ++i)
+    block[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+inline void putU8(Bytes& block, std::size_t offset, std::uint64_t value) {
+  putLe(block, offset, 1, value);
+}
+inline void putU16(Bytes& block, std::size_t offset, std::uint64_t value) {
+  putLe(block, offset, 2, value);
+}
+inline void putU32(Bytes& block, std::size_t offset, std::uint64_t value) {
+  putLe(block, offset, 4, value);
+}
 std::uint64_t getLe(const Bytes& block, std::size_t offset, int width);
 std::uint32_t getU16(const Bytes& block, std::size_t offset);
 std::uint32_t getU32(const Bytes& block, std::size_t offset);

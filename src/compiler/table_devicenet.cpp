@@ -1,8 +1,10 @@
 #include "compiler/table_devicenet.h"
 
+#include <array>
 #include <pugixml.hpp>
 
 #include "shell/file_util.h"
+#include "shell/simple_xml.h"
 #include "shell/text_util.h"
 
 namespace tess {
@@ -51,8 +53,45 @@ DeviceNetOffsets readDeviceNetOffsets(const std::filesystem::path& path, std::st
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return result;
   std::string bytes;
+  const bool read = readFileBytes(path, bytes);
+  SimpleXml simple;
+  if (read && scanSimpleXml(bytes, simple)) {
+    // Per element: the node it is (Nodo_DNET), or the list it is (the first ByteIN / ByteOUT of
+    // a node), as the parser's first-child lookups find them.
+    struct Role {
+      int node = -1;
+      int list = -1; // 0 input, 1 output
+    };
+    std::vector<Role> roles(simple.elements.size());
+    std::vector<std::array<bool, 2>> seen;
+    for (std::size_t i = 1; i < simple.elements.size(); ++i) {
+      const SimpleXmlElement& e = simple.elements[i];
+      const Role& parent = roles[static_cast<std::size_t>(e.parent)];
+      if (e.parent == 0 && e.name == "Nodo_DNET") {
+        roles[i].node = static_cast<int>(result.nodes.size());
+        result.nodes.emplace_back();
+        seen.push_back({false, false});
+      } else if (parent.node >= 0 && parent.list < 0 && (e.name == "ByteIN" || e.name == "ByteOUT")) {
+        const int list = e.name == "ByteIN" ? 0 : 1;
+        if (!seen[static_cast<std::size_t>(parent.node)][static_cast<std::size_t>(list)]) {
+          seen[static_cast<std::size_t>(parent.node)][static_cast<std::size_t>(list)] = true;
+          roles[i] = {parent.node, list};
+        }
+      } else if (parent.list >= 0 && e.name == "row") {
+        std::string_view offset;
+        for (std::uint32_t a = 0; a < e.attributeCount; ++a)
+          if (simple.attributes[e.firstAttribute + a].name == "Offset") {
+            offset = simple.attributes[e.firstAttribute + a].value;
+            break;
+          }
+        auto& node = result.nodes[static_cast<std::size_t>(parent.node)];
+        (parent.list == 0 ? node.in : node.out).emplace_back(offset);
+      }
+    }
+    return result;
+  }
   pugi::xml_document doc;
-  if (!readFileBytes(path, bytes) || !doc.load_buffer(bytes.data(), bytes.size())) {
+  if (!read || !doc.load_buffer(bytes.data(), bytes.size())) {
     if (error) *error = "The file " + path.string() + " is not well-formed XML.";
     return result;
   }

@@ -102,6 +102,24 @@ std::uint32_t RowReader::ipv4(std::string_view name, bool clampParts) const {
   const std::string_view* found = m_data.find(name);
   if (!found) fail(name, "missing");
   const std::string_view text = *found;
+  // Four plain decimal parts, as the dialogs write addresses, are read here directly.
+  {
+    std::uint32_t value = 0;
+    std::size_t i = 0;
+    int parts = 0;
+    bool plain = true;
+    while (plain && parts < 4) {
+      std::uint32_t octet = 0;
+      const std::size_t start = i;
+      while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 3)
+        octet = octet * 10 + static_cast<std::uint32_t>(text[i++] - '0');
+      plain = i > start && (i == text.size() || text[i] == '.') && octet <= 255;
+      value = (value << 8) | octet;
+      ++parts;
+      if (plain && parts < 4) plain = i < text.size() && text[i++] == '.';
+    }
+    if (plain && i == text.size()) return value;
+  }
   std::string_view rest = trim(text);
   std::string_view parts[4];
   std::size_t count = 0;

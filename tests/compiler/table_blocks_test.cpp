@@ -430,17 +430,26 @@ TEST(DeviceNetTables, NodesAndPackedOffsets) {
 
 TEST(DeviceNetTables, ReadsTheNestedOffsetFile) {
   test::TempDir dir;
-  test::writeText(
-      dir.path() / "DNETM_DefOff.xml",
-      "<Define_Offset><Nodo_DNET><ByteIN><row Offset=\"None\" Mnemonic=\"\"/>"
-      "<row Offset=\"4\" Mnemonic=\"a\"/></ByteIN><ByteOUT/></Nodo_DNET></Define_Offset>"
-      "<!--SW_VERSION = 1.102-->");
+  // The plain form, and one with a character reference, which takes the full parser.
+  for (const char* four : {"4", "&#52;"}) {
+    test::writeText(dir.path() / "DNETM_DefOff.xml",
+                    std::string("<Define_Offset><Nodo_DNET><ByteIN><row Offset=\"None\" "
+                                "Mnemonic=\"\"/><row Offset=\"") +
+                        four +
+                        "\" Mnemonic=\"a\"/></ByteIN><ByteIN><row Offset=\"9\"/></ByteIN>"
+                        "<ByteOUT/></Nodo_DNET><Other><row Offset=\"8\"/></Other>"
+                        "<Nodo_DNET><ByteOUT><row Mnemonic=\"b\"/></ByteOUT></Nodo_DNET>"
+                        "</Define_Offset><!--SW_VERSION = 1.102-->");
+    std::string error;
+    const DeviceNetOffsets off = readDeviceNetOffsets(dir.path() / "DNETM_DefOff.xml", &error);
+    EXPECT_TRUE(error.empty());
+    ASSERT_EQ(off.nodes.size(), 2u);
+    EXPECT_EQ(off.nodes[0].in, (std::vector<std::string>{"None", "4"}));
+    EXPECT_TRUE(off.nodes[0].out.empty());
+    EXPECT_TRUE(off.nodes[1].in.empty());
+    EXPECT_EQ(off.nodes[1].out, (std::vector<std::string>{""}));
+  }
   std::string error;
-  const DeviceNetOffsets off = readDeviceNetOffsets(dir.path() / "DNETM_DefOff.xml", &error);
-  EXPECT_TRUE(error.empty());
-  ASSERT_EQ(off.nodes.size(), 1u);
-  EXPECT_EQ(off.nodes[0].in, (std::vector<std::string>{"None", "4"}));
-  EXPECT_TRUE(off.nodes[0].out.empty());
   test::writeText(dir.path() / "bad.xml", "<Define_Offset>");
   readDeviceNetOffsets(dir.path() / "bad.xml", &error);
   EXPECT_FALSE(error.empty());
