@@ -44,39 +44,25 @@ void RowReader::fail(std::string_view name, const std::string& why) const {
                    std::to_string(m_row) + ", attribute " + std::string(name) + ": " + why);
 }
 
-namespace {
-
-// Plain decimal digits, as the dialogs write numbers, are read here; anything else (blanks, a
-// sign, hexadecimal, many digits) goes through the full reading.
-inline std::optional<long long> cellNumber(std::string_view text) {
-  if (!text.empty() && text.size() <= 18) {
-    unsigned long long v = 0;
-    std::size_t i = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-      v = v * 10 + static_cast<unsigned>(text[i++] - '0');
-    if (i == text.size()) return static_cast<long long>(v);
-  }
-  return parseInteger(text);
-}
-
-} // namespace
-
-long long RowReader::required(std::string_view name) const {
-  const std::string_view* text = m_data.find(name);
+long long RowReader::requiredSlow(std::string_view name, const std::string_view* text) const {
   if (!text) fail(name, "missing");
-  const auto v = cellNumber(*text);
+  const auto v = parseInteger(*text);
   if (!v) fail(name, "'" + std::string(*text) + "' is not a valid integer value");
   return *v;
 }
 
 long long RowReader::optional(std::string_view name, long long fallback) const {
   const std::string_view* text = m_data.find(name);
-  return text ? cellNumber(*text).value_or(fallback) : fallback;
+  if (!text) return fallback;
+  long long v = 0;
+  if (plainNumber(*text, v)) return v;
+  return parseInteger(*text).value_or(fallback);
 }
 
 bool RowReader::isNumber(std::string_view name) const {
   const std::string_view* text = m_data.find(name);
-  return text && cellNumber(*text).has_value();
+  long long v = 0;
+  return text && (plainNumber(*text, v) || parseInteger(*text).has_value());
 }
 
 bool RowReader::is(std::string_view name, std::string_view upperText) const {

@@ -55,7 +55,12 @@ public:
 
   bool has(std::string_view name) const { return m_data.find(name) != nullptr; }
   // An attribute without a default: missing or not an integer throws TableError.
-  long long required(std::string_view name) const;
+  long long required(std::string_view name) const {
+    const std::string_view* text = m_data.find(name);
+    long long v = 0;
+    if (text && plainNumber(*text, v)) return v;
+    return requiredSlow(name, text);
+  }
   // An attribute with a default: missing or not an integer gives the default.
   long long optional(std::string_view name, long long fallback) const;
   // True when the attribute is present and holds an integer.
@@ -71,7 +76,22 @@ public:
   std::uint32_t ipv4(std::string_view name, bool clampParts) const;
   [[noreturn]] void fail(std::string_view name, const std::string& why) const;
 
+  // Plain decimal digits, as the dialogs write numbers, read inline; false for anything else
+  // (blanks, a sign, hexadecimal, many digits), which takes the full reading.
+  static bool plainNumber(std::string_view text, long long& value) {
+    if (text.empty() || text.size() > 18) return false;
+    unsigned long long v = 0;
+    for (char c : text) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + static_cast<unsigned>(c - '0');
+    }
+    value = static_cast<long long>(v);
+    return true;
+  }
+
 private:
+  long long requiredSlow(std::string_view name, const std::string_view* text) const;
+
   std::string_view m_file;
   std::string_view m_section;
   int m_row;

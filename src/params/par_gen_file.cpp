@@ -8,13 +8,13 @@
 
 namespace tess {
 
-std::optional<std::string> ParGenFile::text(const std::string& name) const {
+std::optional<std::string> ParGenFile::text(std::string_view name) const {
   const auto it = elements.find(name);
   if (it == elements.end()) return std::nullopt;
   return it->second;
 }
 
-long long ParGenFile::integer(const std::string& name, long long fallback) const {
+long long ParGenFile::integer(std::string_view name, long long fallback) const {
   const auto it = elements.find(name);
   if (it == elements.end()) return fallback;
   return toIntDef(it->second, fallback);

@@ -7,19 +7,21 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tess {
 
 struct ParGenFile {
   bool exists = false;                         // the file is there
   bool wellFormed = false;                     // and parses as XML
-  std::map<std::string, std::string> elements; // first occurrence of each child of the root
+  // First occurrence of each child of the root; looked up by any text without a copy.
+  std::map<std::string, std::string, std::less<>> elements;
 
-  bool has(const std::string& name) const { return elements.count(name) != 0; }
-  std::optional<std::string> text(const std::string& name) const;
+  bool has(std::string_view name) const { return elements.find(name) != elements.end(); }
+  std::optional<std::string> text(std::string_view name) const;
   // The element as an integer (decimal, "$" or "0x" hex); the fallback when missing or not a
   // number.
-  long long integer(const std::string& name, long long fallback) const;
+  long long integer(std::string_view name, long long fallback) const;
 };
 
 ParGenFile readParGenFile(const std::filesystem::path& path);

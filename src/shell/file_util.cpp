@@ -1,7 +1,9 @@
 #include "shell/file_util.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <random>
 #include <system_error>
@@ -9,18 +11,29 @@
 namespace tess {
 
 bool readFileBytes(const std::filesystem::path& path, std::string& out) {
-  // C stdio: the compiler reads many small files, and a stream costs more to open than to read.
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  // Plain system calls: the compiler reads many small files, and a stream or a C file costs more
+  // to open than such a file takes to read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
   // Only a regular file has a size to read (a folder opens, but reports a nonsense size).
   struct stat info {};
-  bool ok = ::fstat(::fileno(f), &info) == 0 && S_ISREG(info.st_mode);
-  const auto size = static_cast<long long>(info.st_size);
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   if (ok) {
-    out.resize(static_cast<std::size_t>(size));
-    ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+    out.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (ok && done < out.size()) {
+      const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = false; // an error, or the file shrank while being read
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
   }
-  std::fclose(f);
+  const int savedErrno = errno;
+  ::close(fd);
+  errno = savedErrno;
   return ok;
 }
 

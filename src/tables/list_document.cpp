@@ -25,20 +25,7 @@ bool sameName(std::string_view a, std::string_view b) {
 
 } // namespace
 
-const std::string_view* ListDocument::Row::find(std::string_view name) const {
-  // Rows of one layout hold a name at the same place, so where it was found last is used again
-  // without a comparison. The hint is keyed by the name's address, as callers pass literals, and
-  // is only made by the search below, which finds the first of repeated names.
-  struct Hint {
-    const char* key = nullptr;
-    std::uint64_t layout = 0;
-    std::size_t index = 0;
-  };
-  thread_local std::array<Hint, 256> hints;
-  Hint& hint = hints[(reinterpret_cast<std::uintptr_t>(name.data()) >> 2) & 255];
-  if (layout != 0 && hint.key == name.data() && hint.layout == layout &&
-      hint.index < attributes.size())
-    return &attributes[hint.index].value;
+const std::string_view* ListDocument::Row::search(std::string_view name, Hint& hint) const {
   for (std::size_t i = 0; i < attributes.size(); ++i)
     if (sameName(attributes[i].name, name)) {
       hint = {name.data(), layout, i};

@@ -3,6 +3,7 @@
 // views into the file's bytes (or into the parsed document when the file needs the full parser),
 // so reading a large table copies no text. Dialogs, which edit rows, use ListFile instead.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -30,7 +31,28 @@ public:
     std::uint64_t layout = 0;
 
     // The value of the first attribute of that name; nullptr when the row lacks it.
-    const std::string_view* find(std::string_view name) const;
+    const std::string_view* find(std::string_view name) const {
+      // Rows of one layout hold a name at the same place, so where it was found last is used
+      // again without a comparison. The hint is keyed by the name's address, as callers pass
+      // literals, and only the search finds (and records) the first of repeated names.
+      Hint& hint = hintFor(name.data());
+      if (layout != 0 && hint.key == name.data() && hint.layout == layout &&
+          hint.index < attributes.size())
+        return &attributes[hint.index].value;
+      return search(name, hint);
+    }
+
+  private:
+    struct Hint {
+      const char* key = nullptr;
+      std::uint64_t layout = 0;
+      std::size_t index = 0;
+    };
+    static Hint& hintFor(const char* key) {
+      thread_local std::array<Hint, 256> hints;
+      return hints[(reinterpret_cast<std::uintptr_t>(key) >> 2) & 255];
+    }
+    const std::string_view* search(std::string_view name, Hint& hint) const;
   };
   struct Section {
     std::string name; // empty: the rows stand directly under the root
