@@ -1,6 +1,8 @@
 #include "compiler/param_layout.h"
 
 #include <array>
+#include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 #include "shell/text_util.h"
@@ -101,9 +103,16 @@ std::array<long long, 4> dottedDefault(const char* text) {
 void putOctets(ParamRecords& r, const FieldSpec& f, const ParGenFile& pg, const char* suffix,
                const std::array<long long, 4>& defaults, const std::string& note) {
   Bytes& target = r.bytes(f.rec);
+  // The four keys differ only in their last digit: one buffer, no allocation per key.
+  char key[64];
+  const int length = std::snprintf(key, sizeof key, "%s%s1", f.key, suffix);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof key)
+    throw std::logic_error("parameter key too long");
   for (int i = 0; i < 4; ++i) {
-    const std::string key = std::string(f.key) + suffix + std::to_string(i + 1);
-    putLe(target, f.offset + i, 1, static_cast<std::uint64_t>(pg.integer(key, defaults[i])));
+    key[length - 1] = static_cast<char>('1' + i);
+    putLe(target, f.offset + i, 1,
+          static_cast<std::uint64_t>(
+              pg.integer(std::string_view(key, static_cast<std::size_t>(length)), defaults[i])));
   }
   if (r.trace) {
     FieldNote n;
