@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "cli/cli_registry.h"
-#include "shell/text_util.h"
 #include "shell/settings.h"
+#include "shell/text_util.h"
 
 namespace tess::cli {
 namespace {
@@ -65,18 +65,24 @@ int runInfo(CliContext& c, const CliArgs& argsIn) {
   }
   if (hasScanDecode(c.variant)) o << "  Also: " << stepCaption(c.lang, Step::ScanDecode) << "\n";
   o << "Files:       ";
-  for (ProjectFile f : files) o << " " << projectFileName(f);
-  o << "\nParameter group below GB_PROFINET: " << (v.secondGroup ? v.secondGroup : "(none)") << "\n";
+  for (ProjectFile f : files)
+    o << " " << projectFileName(f);
+  o << "\nParameter group below GB_PROFINET: " << (v.secondGroup ? v.secondGroup : "(none)")
+    << "\n";
   return kDone;
 }
 
 std::string escapeLine(const std::string& text) {
   std::string out;
   for (char ch : text) {
-    if (ch == '\n') out += "\\n";
-    else if (ch == '\t') out += "\\t";
-    else if (ch == '\r') out += "\\r";
-    else out += ch;
+    if (ch == '\n')
+      out += "\\n";
+    else if (ch == '\t')
+      out += "\\t";
+    else if (ch == '\r')
+      out += "\\r";
+    else
+      out += ch;
   }
   return out;
 }
@@ -86,7 +92,8 @@ int runLang(CliContext& c, const CliArgs& args) {
     c.err << "usage: lang dump\n";
     return kUsage;
   }
-  for (int i = 0; i < LanguageTable::kSize; ++i) c.out << i << "\t" << escapeLine(c.lang[i]) << "\n";
+  for (int i = 0; i < LanguageTable::kSize; ++i)
+    c.out << i << "\t" << escapeLine(c.lang[i]) << "\n";
   return kDone;
 }
 
@@ -110,15 +117,19 @@ int runList(CliContext& c, const CliArgs& args) {
     c.err << "usage: list\n";
     return kUsage;
   }
-  for (const std::string& name : listConfigurations(c.home)) c.out << name << "\n";
+  for (const std::string& name : listConfigurations(c.home))
+    c.out << name << "\n";
   return kDone;
 }
 
-const CliRegistrar kInfo({"info", "info [--json]                 identity, version, steps, files, groups",
+const CliRegistrar kInfo({"info",
+                          "info [--json]                 identity, version, steps, files, groups",
                           runInfo});
-const CliRegistrar kLang({"lang", "lang dump                     the 2100 language entries", runLang});
+const CliRegistrar kLang({"lang", "lang dump                     the 2100 language entries",
+                          runLang});
 const CliRegistrar kNew({"new", "new NAME                      create a configuration", runNew});
-const CliRegistrar kList({"list", "list                          list the configurations", runList});
+const CliRegistrar kList({"list", "list                          list the configurations",
+                          runList});
 
 } // namespace
 } // namespace tess::cli

@@ -43,7 +43,7 @@ void readPositions(CompileState& s, const std::string& fileName, std::size_t fir
   static const std::string noSection;
   const auto rows = sectionRows(&file, noSection);
   TableImage& t = s.canFrames;
-  static const char* const kB[] = {"B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8"};
+  static constexpr std::string_view kB[] = {"B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8"};
   for (std::size_t k = 0; k < rows.size() && k < frames; ++k) {
     const RowReader row(fileName, noSection, static_cast<int>(k + 1), rows[k]);
     const RowRef ref{fileName, noSection, static_cast<int>(k + 1)};
@@ -51,7 +51,7 @@ void readPositions(CompileState& s, const std::string& fileName, std::size_t fir
     const std::uint32_t dimension = t.bytes[t.slotOffset(slot, kTableName) + 14];
     for (std::uint32_t b = 0; b < 8 && b < dimension; ++b)
       s.put(t, slot, 16 + 2 * b, 2, static_cast<std::uint64_t>(row.required(kB[b])), ref,
-            kB[b]);
+            kB[b].data());
   }
 }
 

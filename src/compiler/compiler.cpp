@@ -365,7 +365,8 @@ void readModbusTables(CompileState& s, bool tcp) {
   static const std::string serialFile = "ModbusM_SetAccess.xml",
                            tcpFile = "ModbusTCPM_SetAccess.xml";
   const std::string& file = tcp ? tcpFile : serialFile;
-  const ListDocument list = readCompilerList(s.folder, file.c_str(), {"Modbus_Read", "Modbus_Write"});
+  const ListDocument list =
+      readCompilerList(s.folder, file.c_str(), {"Modbus_Read", "Modbus_Write"});
   ModbusTable m = tcp ? buildModbusTcpTable(&list, s.variant, s.mapType)
                       : buildModbusTable(&list, s.variant, s.mapType);
   applyTablePatches(s, m.patches);

@@ -13,6 +13,7 @@ namespace tess {
 // Reads a list file of the configuration folder. A missing file gives no sections (an empty
 // table); a file that is not well-formed XML throws CompileError.
 ListDocument readCompilerList(const std::filesystem::path& folder, const char* fileName,
-                          const std::vector<std::string>& sections, const char* rowElement = "row");
+                              const std::vector<std::string>& sections,
+                              const char* rowElement = "row");
 
 } // namespace tess

@@ -44,8 +44,9 @@ void putPdo(Bytes& b, std::size_t at, const RowReader& r, bool transmit) {
     putU32(b, at + 8, u(r.optional("NumSync", 0)));
   else
     putU32(b, at + 8, u(r.required("Send_Time")));
-  static const char* const kAddress[] = {"Address_B1", "Address_B2", "Address_B3", "Address_B4",
-                                         "Address_B5", "Address_B6", "Address_B7", "Address_B8"};
+  static constexpr std::string_view kAddress[] = {"Address_B1", "Address_B2", "Address_B3",
+                                                  "Address_B4", "Address_B5", "Address_B6",
+                                                  "Address_B7", "Address_B8"};
   const long long dimension = r.required("Dimension");
   for (int k = 1; k <= 8; ++k)
     putU16(b, at + 12 + 2 * static_cast<std::size_t>(k - 1),

@@ -71,7 +71,8 @@ DeviceNetOffsets readDeviceNetOffsets(const std::filesystem::path& path, std::st
         roles[i].node = static_cast<int>(result.nodes.size());
         result.nodes.emplace_back();
         seen.push_back({false, false});
-      } else if (parent.node >= 0 && parent.list < 0 && (e.name == "ByteIN" || e.name == "ByteOUT")) {
+      } else if (parent.node >= 0 && parent.list < 0 &&
+                 (e.name == "ByteIN" || e.name == "ByteOUT")) {
         const int list = e.name == "ByteIN" ? 0 : 1;
         if (!seen[static_cast<std::size_t>(parent.node)][static_cast<std::size_t>(list)]) {
           seen[static_cast<std::size_t>(parent.node)][static_cast<std::size_t>(list)] = true;

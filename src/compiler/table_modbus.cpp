@@ -51,15 +51,15 @@ BlockPatches countPatches(int count, const char* what) {
 
 int snmpValueFormat(std::string_view text) {
   static constexpr std::string_view kFormats[] = {"BYTE",
-                                         "INT 1 BYTE",
-                                         "INT 2 BYTES",
-                                         "INT 4 BYTES",
-                                         "INT 8 BYTES",
-                                         "OCTET STRING",
-                                         "FLOAT TO INT 1 BYTE",
-                                         "FLOAT TO INT 2 BYTES",
-                                         "FLOAT TO INT 4 BYTES",
-                                         "FLOAT TO INT 8 BYTES"};
+                                                  "INT 1 BYTE",
+                                                  "INT 2 BYTES",
+                                                  "INT 4 BYTES",
+                                                  "INT 8 BYTES",
+                                                  "OCTET STRING",
+                                                  "FLOAT TO INT 1 BYTE",
+                                                  "FLOAT TO INT 2 BYTES",
+                                                  "FLOAT TO INT 4 BYTES",
+                                                  "FLOAT TO INT 8 BYTES"};
   const std::string_view wanted = trim(text);
   for (int i = 0; i < 10; ++i)
     if (equalsIgnoreCase(wanted, kFormats[i])) return i;

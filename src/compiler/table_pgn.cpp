@@ -84,7 +84,8 @@ void putTransmit(Bytes& b, std::size_t at, const RowReader& r, const PgnOptions&
 
 } // namespace
 
-PgnTables buildPgnTables(const ListDocument* receive, const ListDocument* transmit, const PgnOptions& o) {
+PgnTables buildPgnTables(const ListDocument* receive, const ListDocument* transmit,
+                         const PgnOptions& o) {
   PgnTables t;
   t.bytes.assign(kPgnTableSize, 0);
   for (std::size_t slot = 0; slot < 2 * kPgnSlots; ++slot) {

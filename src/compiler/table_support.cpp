@@ -130,8 +130,7 @@ std::uint32_t RowReader::ipv4(std::string_view name, bool clampParts) const {
   return value;
 }
 
-std::span<const ListDocument::Row> sectionRows(const ListDocument* file,
-                                               std::string_view section) {
+std::span<const ListDocument::Row> sectionRows(const ListDocument* file, std::string_view section) {
   return file ? file->rows(section) : std::span<const ListDocument::Row>();
 }
 

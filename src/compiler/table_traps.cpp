@@ -48,9 +48,9 @@ void putTrap(Bytes& b, std::size_t at, const RowReader& r, Variant variant, bool
 } // namespace
 
 int trapConversionCode(std::string_view text) {
-  static constexpr std::string_view kCodes[] = {"FLOAT",       "FLOAT * 10",   "FLOAT * 100",  "FLOAT / 10",
-                                       "FLOAT / 100", "FLOAT * 1000", "FLOAT / 1000", "INT * 1000",
-                                       "INT * 100",   "INT * 10"};
+  static constexpr std::string_view kCodes[] = {
+      "FLOAT",        "FLOAT * 10",   "FLOAT * 100", "FLOAT / 10", "FLOAT / 100",
+      "FLOAT * 1000", "FLOAT / 1000", "INT * 1000",  "INT * 100",  "INT * 10"};
   const std::string_view wanted = trim(text);
   for (int i = 0; i < 10; ++i)
     if (equalsIgnoreCase(wanted, kCodes[i])) return i + 1;

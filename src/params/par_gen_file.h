@@ -11,11 +11,20 @@
 
 namespace tess {
 
+// Orders element names by length first: lookups then compare bytes only between names of equal
+// length. (Nothing depends on the order of the names.)
+struct ParGenKeyOrder {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  }
+};
+
 struct ParGenFile {
-  bool exists = false;                         // the file is there
-  bool wellFormed = false;                     // and parses as XML
+  bool exists = false;     // the file is there
+  bool wellFormed = false; // and parses as XML
   // First occurrence of each child of the root; looked up by any text without a copy.
-  std::map<std::string, std::string, std::less<>> elements;
+  std::map<std::string, std::string, ParGenKeyOrder> elements;
 
   bool has(std::string_view name) const { return elements.find(name) != elements.end(); }
   std::optional<std::string> text(std::string_view name) const;

@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <fstream>
 #include <random>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace tess {
 
@@ -37,7 +37,8 @@ bool readFileBytes(const std::filesystem::path& path, std::string& out) {
   return ok;
 }
 
-bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
+                     std::string* error) {
   namespace fs = std::filesystem;
   static thread_local std::mt19937 rng{std::random_device{}()};
   const fs::path tmp =

@@ -54,7 +54,8 @@ const char* valueStop(const char* p, const char* end, char quote) {
     const __m128i stop =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, q), _mm_cmpeq_epi8(x, amp)),
                      _mm_or_si128(_mm_cmpeq_epi8(x, lt), _mm_cmpeq_epi8(_mm_min_epu8(x, ctl), x)));
-    if (const int m = _mm_movemask_epi8(stop)) return p + std::countr_zero(static_cast<unsigned>(m));
+    if (const int m = _mm_movemask_epi8(stop))
+      return p + std::countr_zero(static_cast<unsigned>(m));
     p += 16;
   }
 #endif
@@ -70,8 +71,8 @@ const char* valueStop(const char* p, const char* end, char quote) {
       std::uint64_t x;
       std::memcpy(&x, p, 8);
       const std::uint64_t below = (x - kOnes * 0x20) & ~x & kHigh;
-      const std::uint64_t m = equal(x, static_cast<unsigned char>(quote)) | equal(x, '&') |
-                              equal(x, '<') | below;
+      const std::uint64_t m =
+          equal(x, static_cast<unsigned char>(quote)) | equal(x, '&') | equal(x, '<') | below;
       if (m) return p + (std::countr_zero(m) >> 3);
       p += 8;
     }
@@ -165,7 +166,7 @@ private:
   // An element starting at '<'; its index is pushed before its children.
   bool element(std::int32_t parent) {
     if (++m_depth > kMaxDepth) return false; // left to the parser, which does not recurse
-    ++m_p; // '<'
+    ++m_p;                                   // '<'
     SimpleXmlElement e;
     e.parent = parent;
     if (!name(e.name)) return false;
@@ -207,8 +208,7 @@ private:
       m_p = p + 1; // after the closing quote
       m_out.attributes.push_back(a);
     }
-    e.attributeCount =
-        static_cast<std::uint32_t>(m_out.attributes.size()) - e.firstAttribute;
+    e.attributeCount = static_cast<std::uint32_t>(m_out.attributes.size()) - e.firstAttribute;
     if (e.attributeCount > 0) {
       if (!sameNames || e.attributeCount != m_lastCount) ++m_layouts;
       e.layout = m_layouts;

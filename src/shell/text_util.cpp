@@ -8,8 +8,10 @@ namespace tess {
 std::string_view trim(std::string_view text) {
   size_t b = 0;
   size_t e = text.size();
-  while (b < e && static_cast<unsigned char>(text[b]) <= 0x20) ++b;
-  while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20) --e;
+  while (b < e && static_cast<unsigned char>(text[b]) <= 0x20)
+    ++b;
+  while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20)
+    --e;
   return text.substr(b, e - b);
 }
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <pugixml.hpp>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 

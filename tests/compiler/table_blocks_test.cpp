@@ -56,9 +56,9 @@ TEST(ModbusTable, ReadEntriesFunctionCodesAndByteCounts) {
   Attrs noEnable = modbusRow("", "Holding Register", "10");
   noEnable.erase(noEnable.begin());
   const ListDocument f = file({{"Modbus_Read",
-                            {row(modbusRow("Y", " coil status ", "10")), row(disabled),
-                             row(noEnable), row(modbusRow("y", "Input Register", "3"))}},
-                           {"Modbus_Write", {}}});
+                                {row(modbusRow("Y", " coil status ", "10")), row(disabled),
+                                 row(noEnable), row(modbusRow("y", "Input Register", "3"))}},
+                               {"Modbus_Write", {}}});
   const ModbusTable t = buildModbusTable(&f, 4, 0);
   ASSERT_EQ(t.count, 3); // the disabled row takes no slot
   ASSERT_EQ(t.bytes.size(), 3 * 32u);
@@ -167,9 +167,9 @@ TEST(TrapTables, RecordsCountsAndAddresses) {
   Attrs noEnable = trapRow("Y", "Int", "2");
   noEnable.erase(noEnable.begin());
   const ListDocument f = file({{"SNMP_Trap_Read",
-                            {row(trapRow("Y", "String", "2")), row(noEnable),
-                             row(trapRow("N", "Int", "1")), row(trapRow("Y", "Int", "2"))}},
-                           {"SNMP_Trap_Write", {row(trapRow("Y", "Int", "3"))}}});
+                                {row(trapRow("Y", "String", "2")), row(noEnable),
+                                 row(trapRow("N", "Int", "1")), row(trapRow("Y", "Int", "2"))}},
+                               {"SNMP_Trap_Write", {row(trapRow("Y", "Int", "3"))}}});
   const TrapTables t = buildTrapTables(&f, 18);
   ASSERT_EQ(t.bytes.size(), 24576u);
   EXPECT_EQ(t.readCount, 2);
@@ -314,20 +314,20 @@ TEST(PgnTables, J1939ReceiveAndTransmit) {
                    {"OnReq_Time", "500"}}),
               row({{"PGN", "65263"}, {"TP", "Y"}, {"TP_Start", "2"}, {"TP_NByte", "20"}})}}});
   const ListDocument tx = file({{"",
-                             {row({{"Priority", "6"},
-                                   {"DP", "0"},
-                                   {"PGN", "61444"},
-                                   {"SA", "3"},
-                                   {"TP_NByte", "9"},
-                                   {"On_Timer", "Y"},
-                                   {"SendTimer", "100"},
-                                   {"On_Request", "Y"}}),
-                              row({{"Priority", "3"},
-                                   {"DP", "0"},
-                                   {"PGN", "1"},
-                                   {"SA", "3"},
-                                   {"T_Type", "On Data Change"},
-                                   {"SendTimer", "100"}})}}});
+                                 {row({{"Priority", "6"},
+                                       {"DP", "0"},
+                                       {"PGN", "61444"},
+                                       {"SA", "3"},
+                                       {"TP_NByte", "9"},
+                                       {"On_Timer", "Y"},
+                                       {"SendTimer", "100"},
+                                       {"On_Request", "Y"}}),
+                                  row({{"Priority", "3"},
+                                       {"DP", "0"},
+                                       {"PGN", "1"},
+                                       {"SA", "3"},
+                                       {"T_Type", "On Data Change"},
+                                       {"SendTimer", "100"}})}}});
   PgnOptions o;
   o.timeout = 1500;
   const PgnTables t = buildPgnTables(&rx, &tx, o);
@@ -373,17 +373,17 @@ TEST(PgnTables, Nmea2000FastPacketFlags) {
   const ListDocument rx =
       file({{"", {row({{"PGN", "127250"}, {"SA", "1"}, {"FP", "Y"}, {"TP_NByte", "12"}})}}});
   const ListDocument tx = file({{"",
-                             {row({{"Priority", "2"},
-                                   {"PGN", "127250"},
-                                   {"SA", "1"},
-                                   {"FP", "Y"},
-                                   {"TP_NByte", "234"},
-                                   {"On_Data_Change", "Y"}}),
-                              row({{"Priority", "2"},
-                                   {"PGN", "127251"},
-                                   {"SA", "1"},
-                                   {"FP", "Y"},
-                                   {"TP_NByte", "233"}})}}});
+                                 {row({{"Priority", "2"},
+                                       {"PGN", "127250"},
+                                       {"SA", "1"},
+                                       {"FP", "Y"},
+                                       {"TP_NByte", "234"},
+                                       {"On_Data_Change", "Y"}}),
+                                  row({{"Priority", "2"},
+                                       {"PGN", "127251"},
+                                       {"SA", "1"},
+                                       {"FP", "Y"},
+                                       {"TP_NByte", "233"}})}}});
   PgnOptions o;
   o.protocol = PgnProtocol::Nmea2000;
   o.variant = 7;

@@ -13,7 +13,8 @@ namespace {
 // it refuses them.
 bool parseFull(const std::string& bytes, pugi::xml_document& doc, SimpleXml& out,
                std::string& texts) {
-  if (!doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single))
+  if (!doc.load_buffer(bytes.data(), bytes.size(),
+                       pugi::parse_default | pugi::parse_ws_pcdata_single))
     return false;
   out = {};
   texts.clear();

@@ -152,7 +152,8 @@ void MainWindow::buildLayout() {
       const Step step = rows[r][c];
       auto* b = new QPushButton(this);
       b->setObjectName(QString::fromLatin1(stepInfo(step).objectName));
-      b->setGeometry(c == 0 ? kLeftX : kRightX, rowTop(static_cast<int>(r) + 1), kButtonW, kButtonH);
+      b->setGeometry(c == 0 ? kLeftX : kRightX, rowTop(static_cast<int>(r) + 1), kButtonW,
+                     kButtonH);
       connect(b, &QPushButton::clicked, this, [this, step] { runStep(step); });
       m_buttons[step] = b;
       if (step == Step::CreateBin) updateTop = b->y();
@@ -196,11 +197,11 @@ void MainWindow::setLang() {
     button->setText(s.captionEntry >= 0 ? c.tr(s.captionEntry)
                                         : QString::fromLatin1(s.fixedCaption));
   }
-  const QString productUrl = QString::fromUtf8(build::kProductPageUrl) +
-                             QStringLiteral("?frompg=") + c.softwareCode();
-  m_vendorLink->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                            .arg(productUrl.toHtmlEscaped(),
-                                 QString::fromUtf8(build::kWebAddress).toHtmlEscaped()));
+  const QString productUrl =
+      QString::fromUtf8(build::kProductPageUrl) + QStringLiteral("?frompg=") + c.softwareCode();
+  m_vendorLink->setText(
+      QStringLiteral("<a href=\"%1\">%2</a>")
+          .arg(productUrl.toHtmlEscaped(), QString::fromUtf8(build::kWebAddress).toHtmlEscaped()));
   if (m_update->isVisible()) setUpdateNotice(true);
   showActiveConfiguration();
 }
@@ -228,7 +229,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::updateSnmpSteps() {
-  const auto enabled = snmpStepsEnabled(m_context->variant(), m_context->filePath(ProjectFile::ParGen));
+  const auto enabled =
+      snmpStepsEnabled(m_context->variant(), m_context->filePath(ProjectFile::ParGen));
   if (!enabled) return;
   for (Step step : {Step::SnmpTrap, Step::SnmpMib})
     if (QPushButton* b = stepButton(step)) b->setEnabled(*enabled);
@@ -296,8 +298,9 @@ bool MainWindow::saveSettings() {
   std::string error;
   if (tess::saveSettings(m_context->home().settingsFile(), m_context->settings(), &error))
     return true;
-  m_context->messages().error(this, QStringLiteral("The settings could not be saved: %1")
-                                        .arg(QString::fromStdString(error)));
+  m_context->messages().error(
+      this,
+      QStringLiteral("The settings could not be saved: %1").arg(QString::fromStdString(error)));
   return false;
 }
 
