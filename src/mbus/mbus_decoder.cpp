@@ -18,6 +18,16 @@ constexpr std::array<const char*, 8> kWeekdays{"",          "Monday ", "Tuesday 
 
 // ---- numbers ----
 
+// Default float form with up to 15 significant digits (as "%.15g"; zero of either sign as "0").
+// buf holds at least 32 characters; returns the end of the text.
+char* formatNumberTo(char* buf, double value) {
+  if (value == 0) {
+    *buf = '0';
+    return buf + 1;
+  }
+  return std::to_chars(buf, buf + 32, value, std::chars_format::general, 15).ptr;
+}
+
 double powerOfTen(double value, int exponent) {
   static constexpr std::array<double, 16> kPow{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -336,57 +346,118 @@ bool parseFixed(std::span<const std::uint8_t> f, TelegramInfo& t,
 
 // ---- texts ----
 
-void appendListBytes(std::string& list, std::span<const std::uint8_t> bytes) {
+void setIdentificationText(std::string& s, std::uint32_t id) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
+  char buf[8];
+  char* p = buf;
+  bool leading = true;
+  for (int shift = 28; shift >= 0; shift -= 4) {
+    const unsigned digit = (id >> shift) & 0x0F;
+    if (leading && digit == 0 && shift > 4) continue; // at least two digits
+    leading = false;
+    *p++ = kDigits[digit];
+  }
+  s.assign(buf, p);
+}
+// Every text is written into the record's own string (assign / resize), never built as a
+// temporary: a reused record keeps its buffers, so a replay allocates almost nothing.
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// "$xx " per byte.
+void setListBytes(std::string& list, std::span<const std::uint8_t> bytes) {
+  list.resize(bytes.size() * 4);
+  char* p = list.data();
   for (std::uint8_t b : bytes) {
-    list += '$';
-    list += kDigits[b >> 4];
-    list += kDigits[b & 0x0F];
-    list += ' ';
+    *p++ = '$';
+    *p++ = kHexDigits[b >> 4];
+    *p++ = kHexDigits[b & 0x0F];
+    *p++ = ' ';
   }
 }
 
-std::string twoDigits(int v) {
-  if (v >= 0 && v < 100) return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
-  return std::to_string(v);
+// Hex pairs without separator.
+void setHex(std::string& s, std::span<const std::uint8_t> bytes) {
+  s.resize(bytes.size() * 2);
+  char* p = s.data();
+  for (std::uint8_t b : bytes) {
+    *p++ = kHexDigits[b >> 4];
+    *p++ = kHexDigits[b & 0x0F];
+  }
 }
 
-std::string printable(std::span<const std::uint8_t> reversedChars) {
-  std::string s(reversedChars.rbegin(), reversedChars.rend());
-  for (char& ch : s)
-    if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7E) ch = '.';
-  return s;
+// Characters in reverse byte order, anything outside printable ASCII as '.'.
+void setPrintable(std::string& s, std::span<const std::uint8_t> reversedChars) {
+  s.resize(reversedChars.size());
+  char* p = s.data();
+  for (std::size_t i = reversedChars.size(); i-- > 0;) {
+    const std::uint8_t ch = reversedChars[i];
+    *p++ = ch < 0x20 || ch > 0x7E ? '.' : static_cast<char>(ch);
+  }
+}
+
+// Two digits for 0..99, plain decimal otherwise (years).
+char* putTwoDigits(char* p, int v) {
+  if (v >= 0 && v < 100) {
+    *p++ = static_cast<char>('0' + v / 10);
+    *p++ = static_cast<char>('0' + v % 10);
+    return p;
+  }
+  return std::to_chars(p, p + 12, v).ptr;
+}
+
+// dd/mm/yyyy of a type G date at d[i], d[i + 1].
+void setDate(std::string& s, std::span<const std::uint8_t> d, std::size_t i) {
+  const int year = 2000 + (((d[i] & 0xE0) >> 5) | ((d[i + 1] & 0xF0) >> 1));
+  char buf[32];
+  char* p = putTwoDigits(buf, d[i] & 0x1F);
+  *p++ = '/';
+  p = putTwoDigits(p, d[i + 1] & 0x0F);
+  *p++ = '/';
+  p = putTwoDigits(p, year);
+  s.assign(buf, p);
+}
+
+// hh:mm, or hh:mm:ss when seconds is not negative.
+void setTime(std::string& s, int hours, int minutes, int seconds) {
+  char buf[16];
+  char* p = putTwoDigits(buf, hours);
+  *p++ = ':';
+  p = putTwoDigits(p, minutes);
+  if (seconds >= 0) {
+    *p++ = ':';
+    p = putTwoDigits(p, seconds);
+  }
+  s.assign(buf, p);
 }
 
 // Date and time types G (2 bytes), J (3), F (4) and I (6).
 void timePointTexts(std::span<const std::uint8_t> d, TVariable_MBus& v) {
-  auto year = [](std::uint8_t lowByte, std::uint8_t highByte) {
-    return 2000 + (((lowByte & 0xE0) >> 5) | ((highByte & 0xF0) >> 1));
-  };
-  auto date = [&](std::size_t i) {
-    return twoDigits(d[i] & 0x1F) + "/" + twoDigits(d[i + 1] & 0x0F) + "/" +
-           twoDigits(year(d[i], d[i + 1]));
-  };
   switch (d.size()) {
   case 2:
-    v.datagiorno = date(0);
+    setDate(v.datagiorno, d, 0);
     v.ValueStr = v.datagiorno;
     break;
   case 3:
-    v.tempo = twoDigits(d[2] & 0x1F) + ":" + twoDigits(d[1] & 0x3F) + ":" + twoDigits(d[0] & 0x3F);
+    setTime(v.tempo, d[2] & 0x1F, d[1] & 0x3F, d[0] & 0x3F);
     v.ValueStr = v.tempo;
     break;
   case 4:
-    v.datagiorno = date(2);
-    v.tempo = twoDigits(d[1] & 0x1F) + ":" + twoDigits(d[0] & 0x3F);
-    v.ValueStr = v.datagiorno + " " + v.tempo;
+    setDate(v.datagiorno, d, 2);
+    setTime(v.tempo, d[1] & 0x1F, d[0] & 0x3F, -1);
+    v.ValueStr = v.datagiorno;
+    v.ValueStr += ' ';
+    v.ValueStr += v.tempo;
     break;
   case 6:
-    v.datagiorno = date(3);
-    v.tempo = twoDigits(d[2] & 0x1F) + ":" + twoDigits(d[1] & 0x3F) + ":" + twoDigits(d[0] & 0x3F);
-    v.ValueStr = std::string(kWeekdays[(d[2] >> 5) & 0x07]) + v.datagiorno + " " + v.tempo;
+    setDate(v.datagiorno, d, 3);
+    setTime(v.tempo, d[2] & 0x1F, d[1] & 0x3F, d[0] & 0x3F);
+    v.ValueStr = kWeekdays[(d[2] >> 5) & 0x07];
+    v.ValueStr += v.datagiorno;
+    v.ValueStr += ' ';
+    v.ValueStr += v.tempo;
     break;
-  default: break;
+  default: v.ValueStr.clear(); break;
   }
 }
 
@@ -400,25 +471,49 @@ const char* errorText(RecordError e) {
   return "";
 }
 
-std::string quantityText(std::span<const std::uint8_t> f, const RecordInfo& r) {
-  if (r.manufacturerData) return kManufacturerDataText;
+void setQuantityText(std::string& s, std::span<const std::uint8_t> f, const RecordInfo& r) {
+  if (r.manufacturerData) {
+    s = kManufacturerDataText;
+    return;
+  }
   if (r.fixedCounter) {
     const std::uint8_t unit = f[12 + static_cast<std::size_t>(r.fixedCounter)] & 0x3F;
-    return "Counter " + std::to_string(r.fixedCounter) + " (unit code $" +
-           toHex(std::span(&unit, 1)) + ")";
+    s = "Counter ";
+    s += static_cast<char>('0' + r.fixedCounter);
+    s += " (unit code $";
+    s += kHexDigits[unit >> 4];
+    s += kHexDigits[unit & 0x0F];
+    s += ')';
+    return;
   }
-  if (!r.vifRead) return "";
+  if (!r.vifRead) {
+    s.clear();
+    return;
+  }
   const std::uint8_t code = r.vif & 0x7F;
-  if (code == 0x7C) return printable(f.subspan(r.asciiPos, r.asciiLen));
-  if (!r.entry) return primaryVif(r.vif).quantity;
-  if (code == 0x6D && r.kind == ValueKind::TimePoint) {
-    if (r.dataLen == 6) return "Time Point Date and Time (Type I)";
-    if (r.dataLen == 3) return "Time Point Time (Type J)";
+  if (code == 0x7C) {
+    setPrintable(s, f.subspan(r.asciiPos, r.asciiLen));
+    return;
   }
-  return r.entry->quantity;
+  if (!r.entry) {
+    s = primaryVif(r.vif).quantity;
+    return;
+  }
+  if (code == 0x6D && r.kind == ValueKind::TimePoint) {
+    if (r.dataLen == 6) {
+      s = "Time Point Date and Time (Type I)";
+      return;
+    }
+    if (r.dataLen == 3) {
+      s = "Time Point Time (Type J)";
+      return;
+    }
+  }
+  s = r.entry->quantity;
 }
 
-// Fills a record in place (the record is large: moving it costs as much as filling it).
+// Fills every field of a record in place (the record is large: moving it costs as much as
+// filling it), so a reused record needs no reset first.
 void fillVariable(TVariable_MBus& v, std::span<const std::uint8_t> f, const RecordInfo& r) {
   v.dif = r.dif;
   v.dimension = r.dataField;
@@ -432,17 +527,20 @@ void fillVariable(TVariable_MBus& v, std::span<const std::uint8_t> f, const Reco
   v.numvife = r.numVife;
   v.vifvalue = r.vif;
   v.PrinVIFE = r.numVife > 0 ? f[r.vifePos] : 0;
-  appendListBytes(v.DIFE_List, f.subspan(r.difePos, static_cast<std::size_t>(r.numDife)));
-  appendListBytes(v.VIFE_List, f.subspan(r.vifePos, static_cast<std::size_t>(r.numVife)));
+  setListBytes(v.DIFE_List, f.subspan(r.difePos, static_cast<std::size_t>(r.numDife)));
+  setListBytes(v.VIFE_List, f.subspan(r.vifePos, static_cast<std::size_t>(r.numVife)));
   const auto data = f.subspan(r.dataPos, r.dataLen);
   v.raw.assign(data.begin(), data.end());
   v.nbyte = static_cast<int>(data.size());
-  v.Data_Hex = toHex(data, "");
+  setHex(v.Data_Hex, data);
   const std::uint64_t le = littleEndian(data);
   v.dato_A = static_cast<std::uint32_t>(le);
   v.dato_B = static_cast<std::uint32_t>(le >> 32);
-  if (r.asciiLen) v.VIF_ASCII = printable(f.subspan(r.asciiPos, r.asciiLen));
-  v.Desc_Type_Data = quantityText(f, r);
+  if (r.asciiLen)
+    setPrintable(v.VIF_ASCII, f.subspan(r.asciiPos, r.asciiLen));
+  else
+    v.VIF_ASCII.clear();
+  setQuantityText(v.Desc_Type_Data, f, r);
   v.Description = v.Desc_Type_Data;
   if (r.vifRead && r.entry && (r.vif & 0x7F) != 0x7F) {
     const std::size_t stored =
@@ -458,18 +556,25 @@ void fillVariable(TVariable_MBus& v, std::span<const std::uint8_t> f, const Reco
   v.descdim = v.DataFieldStr;
   v.FunctionFieldStr = functionFieldText(r.function);
   v.Is_BCD = r.isBcd;
+  v.Enable = true;
+  v.hasNumber = false;
+  v.numericValue = 0.0;
+  v.datagiorno.clear();
+  v.tempo.clear();
   switch (r.kind) {
-  case ValueKind::None: break;
-  case ValueKind::Number:
+  case ValueKind::None: v.ValueStr.clear(); break;
+  case ValueKind::Number: {
     v.hasNumber = true;
     v.numericValue = r.number;
-    v.ValueStr = formatNumber(r.number);
+    char buf[32];
+    v.ValueStr.assign(buf, formatNumberTo(buf, r.number));
     break;
-  case ValueKind::Text: v.ValueStr = printable(data); break;
-  case ValueKind::Hex: v.ValueStr = toHex(data, ""); break;
+  }
+  case ValueKind::Text: setPrintable(v.ValueStr, data); break;
+  case ValueKind::Hex: v.ValueStr = v.Data_Hex; break;
   case ValueKind::TimePoint: timePointTexts(data, v); break;
   }
-  if (r.manufacturerData) v.ValueStr = toHex(data, "");
+  if (r.manufacturerData) v.ValueStr = v.Data_Hex;
   v.errata = r.error != RecordError::None;
   v.sterror = errorText(r.error);
 }
@@ -522,23 +627,14 @@ bool parseTelegram(std::span<const std::uint8_t> f, TelegramInfo& t,
 }
 
 std::string identificationText(std::uint32_t id) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string s;
-  bool leading = true;
-  for (int shift = 28; shift >= 0; shift -= 4) {
-    const unsigned digit = (id >> shift) & 0x0F;
-    if (leading && digit == 0 && shift > 4) continue; // at least two digits
-    leading = false;
-    s += kDigits[digit];
-  }
+  setIdentificationText(s, id);
   return s;
 }
 
 std::string formatNumber(double value) {
-  if (value == 0) return "0";
-  char buf[64];
-  const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-  return std::string(buf, result.ptr);
+  char buf[32];
+  return std::string(buf, formatNumberTo(buf, value));
 }
 
 DecodedTelegram decodeTelegram(std::span<const std::uint8_t> f) {
@@ -548,7 +644,6 @@ DecodedTelegram decodeTelegram(std::span<const std::uint8_t> f) {
 }
 
 void decodeTelegramInto(std::span<const std::uint8_t> f, DecodedTelegram& t) {
-  static const TVariable_MBus kFresh;
   thread_local TelegramInfo info;
   thread_local std::vector<RecordInfo> records;
   t.valid = false;
@@ -569,7 +664,7 @@ void decodeTelegramInto(std::span<const std::uint8_t> f, DecodedTelegram& t) {
   t.address = info.address;
   t.ci = info.ci;
   t.idNumber = info.idNumber;
-  t.idText = identificationText(info.idNumber);
+  setIdentificationText(t.idText, info.idNumber);
   t.manufacturer = info.manufacturer;
   t.manufacturerLetters = manufacturerLetters(info.manufacturer);
   t.version = info.version;
@@ -579,13 +674,24 @@ void decodeTelegramInto(std::span<const std::uint8_t> f, DecodedTelegram& t) {
   t.status = info.status;
   t.signature = info.signature;
   t.moreRecords = info.moreRecords;
-  // Shrinking keeps the records' buffers; a record is reset by copy-assigning a fresh one, which
-  // empties its strings without giving their storage back.
-  if (t.records.size() > records.size()) t.records.resize(records.size());
+  // A kept record is overwritten field by field, keeping its strings' storage. Records a shorter
+  // telegram does not need wait in a per-thread pool for a longer one, so a replay of telegrams
+  // of mixed lengths does not free and rebuild them.
+  thread_local std::vector<TVariable_MBus> spare;
+  while (t.records.size() > records.size()) {
+    spare.push_back(std::move(t.records.back()));
+    t.records.pop_back();
+  }
   t.records.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
-    if (i < t.records.size()) t.records[i] = kFresh;
-    else t.records.emplace_back();
+    if (i == t.records.size()) {
+      if (spare.empty()) {
+        t.records.emplace_back();
+      } else {
+        t.records.push_back(std::move(spare.back()));
+        spare.pop_back();
+      }
+    }
     fillVariable(t.records[i], f, records[i]);
   }
 }

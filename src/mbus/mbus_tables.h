@@ -45,7 +45,7 @@ std::string_view mediumText(std::uint8_t medium);
 // Three letters of a manufacturer code; a letter outside A..Z shows as '?'.
 std::string manufacturerLetters(std::uint16_t code);
 // Texts of the data-field code (fixed lengths and variable length with its LVAR byte).
-std::string dataFieldText(int dataField, int lvar = -1);
+std::string_view dataFieldText(int dataField, int lvar = -1);
 std::string_view functionFieldText(int function);
 
 // Data bytes of a fixed-length data-field code; -1 for variable length (13).
