@@ -25,6 +25,10 @@ char* formatNumberTo(char* buf, double value) {
     *buf = '0';
     return buf + 1;
   }
+  // A whole number below 10^15 has at most 15 digits, so the float form is its plain digits;
+  // the integer conversion is several times faster than the precision one.
+  if (std::fabs(value) < 1e15 && value == std::trunc(value))
+    return std::to_chars(buf, buf + 32, static_cast<std::int64_t>(value)).ptr;
   return std::to_chars(buf, buf + 32, value, std::chars_format::general, 15).ptr;
 }
 
@@ -579,6 +583,36 @@ void fillVariable(TVariable_MBus& v, std::span<const std::uint8_t> f, const Reco
   v.sterror = errorText(r.error);
 }
 
+// Brings a reused result to n records that keep their strings' storage (a kept record is
+// overwritten field by field). A replay cycles through the same meters, so each short record
+// count keeps its own vector of records per thread, swapped in and out whole; any other change
+// moves records through a spare pool rather than freeing and rebuilding them.
+void sizeRecords(std::vector<TVariable_MBus>& recs, std::size_t n) {
+  constexpr std::size_t kCachedCounts = 48;
+  thread_local std::array<std::vector<TVariable_MBus>, kCachedCounts> byCount;
+  thread_local std::vector<TVariable_MBus> spare;
+  const std::size_t m = recs.size();
+  if (m == n) return;
+  if (m > 0 && m < kCachedCounts && byCount[m].empty()) recs.swap(byCount[m]);
+  if (recs.empty() && n < kCachedCounts && !byCount[n].empty()) {
+    recs.swap(byCount[n]);
+    return;
+  }
+  while (recs.size() > n) {
+    spare.push_back(std::move(recs.back()));
+    recs.pop_back();
+  }
+  recs.reserve(n);
+  while (recs.size() < n) {
+    if (spare.empty()) {
+      recs.emplace_back();
+    } else {
+      recs.push_back(std::move(spare.back()));
+      spare.pop_back();
+    }
+  }
+}
+
 } // namespace
 
 bool parseTelegram(std::span<const std::uint8_t> f, TelegramInfo& t,
@@ -674,26 +708,9 @@ void decodeTelegramInto(std::span<const std::uint8_t> f, DecodedTelegram& t) {
   t.status = info.status;
   t.signature = info.signature;
   t.moreRecords = info.moreRecords;
-  // A kept record is overwritten field by field, keeping its strings' storage. Records a shorter
-  // telegram does not need wait in a per-thread pool for a longer one, so a replay of telegrams
-  // of mixed lengths does not free and rebuild them.
-  thread_local std::vector<TVariable_MBus> spare;
-  while (t.records.size() > records.size()) {
-    spare.push_back(std::move(t.records.back()));
-    t.records.pop_back();
-  }
-  t.records.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (i == t.records.size()) {
-      if (spare.empty()) {
-        t.records.emplace_back();
-      } else {
-        t.records.push_back(std::move(spare.back()));
-        spare.pop_back();
-      }
-    }
+  sizeRecords(t.records, records.size());
+  for (std::size_t i = 0; i < records.size(); ++i)
     fillVariable(t.records[i], f, records[i]);
-  }
 }
 
 TSlave_MBus slaveFromTelegram(const DecodedTelegram& t) {
