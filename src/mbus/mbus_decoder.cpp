@@ -32,6 +32,43 @@ char* formatNumberTo(char* buf, double value) {
   return std::to_chars(buf, buf + 32, value, std::chars_format::general, 15).ptr;
 }
 
+// The same text for value = mantissa / 10^decimals (|mantissa| < 10^15, 0 < decimals < 16). Such a
+// quotient has at most 15 significant digits and the double nearest to it rounds back to them, so
+// the float form is the decimal itself without trailing zeros, unless it is below 10^-4 (then the
+// exponent form, left to the general conversion).
+char* formatDecimalTo(char* buf, std::int64_t mantissa, int decimals, double value) {
+  if (mantissa == 0) return formatNumberTo(buf, value);
+  char digits[24];
+  const std::uint64_t magnitude = mantissa < 0 ? 0 - static_cast<std::uint64_t>(mantissa)
+                                               : static_cast<std::uint64_t>(mantissa);
+  const int length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr -
+                                      digits);
+  const int whole = length - decimals; // digits before the point (none when not positive)
+  if (whole - 1 < -4) return formatNumberTo(buf, value);
+  int end = length; // trailing zeros of the fraction are dropped
+  while (end > whole && digits[end - 1] == '0')
+    --end;
+  char* p = buf;
+  if (mantissa < 0) *p++ = '-';
+  if (whole > 0) {
+    std::memcpy(p, digits, static_cast<std::size_t>(whole));
+    p += whole;
+    if (end > whole) {
+      *p++ = '.';
+      std::memcpy(p, digits + whole, static_cast<std::size_t>(end - whole));
+      p += end - whole;
+    }
+  } else {
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = whole; i < 0; ++i)
+      *p++ = '0';
+    std::memcpy(p, digits, static_cast<std::size_t>(end));
+    p += end;
+  }
+  return p;
+}
+
 double powerOfTen(double value, int exponent) {
   static constexpr std::array<double, 16> kPow{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -116,9 +153,15 @@ void setError(RecordInfo& r, RecordError e) {
 void interpret(std::span<const std::uint8_t> d, RecordInfo& r, int correction) {
   int exponent = correction;
   if (r.entry && r.entry->known && r.entry->scaled) exponent += r.entry->exponent;
-  auto number = [&](double n) {
+  auto number = [&](double n, bool whole) {
     r.kind = ValueKind::Number;
     r.number = exponent ? powerOfTen(n, exponent) : n;
+    // A whole number below 10^15 divided by an exact power of ten: its text can be written from
+    // the digits (see formatDecimalTo).
+    if (whole && exponent < 0 && exponent > -16 && std::fabs(n) < 1e15) {
+      r.mantissa = static_cast<std::int64_t>(n);
+      r.decimals = -exponent;
+    }
   };
   const int df = r.dataField;
   if (r.entry && r.entry->form == ValueForm::TimePoint && df != 13 && (df < 9 || df > 14) &&
@@ -134,8 +177,8 @@ void interpret(std::span<const std::uint8_t> d, RecordInfo& r, int correction) {
   case 3:
   case 4:
   case 6:
-  case 7: number(static_cast<double>(signedLittleEndian(d))); return;
-  case 5: number(ieeeFloat(d)); return;
+  case 7: number(static_cast<double>(signedLittleEndian(d)), true); return;
+  case 5: number(ieeeFloat(d), false); return;
   case 9:
   case 10:
   case 11:
@@ -144,7 +187,7 @@ void interpret(std::span<const std::uint8_t> d, RecordInfo& r, int correction) {
     r.isBcd = true;
     double n = 0;
     if (bcdValue(d, false, n))
-      number(n);
+      number(n, true);
     else
       setError(r, RecordError::DataType);
     return;
@@ -159,19 +202,19 @@ void interpret(std::span<const std::uint8_t> d, RecordInfo& r, int correction) {
     r.isBcd = true;
     double n = 0;
     if (d.size() <= 9 && bcdValue(d, lvar >= 0xD0, n))
-      number(n);
+      number(n, true);
     else
       setError(r, RecordError::DataType);
   } else if (lvar <= 0xEF) {
     if (!d.empty() && d.size() <= 8)
-      number(static_cast<double>(littleEndian(d)));
+      number(static_cast<double>(littleEndian(d)), true);
     else
       r.kind = ValueKind::Hex;
   } else if (lvar <= 0xFA) {
     if (d.size() == 4)
-      number(ieeeFloat(d));
+      number(ieeeFloat(d), false);
     else if (d.size() == 8)
-      number(ieeeDouble(d));
+      number(ieeeDouble(d), false);
     else
       setError(r, RecordError::DataType);
   } else {
@@ -368,15 +411,29 @@ void setIdentificationText(std::string& s, std::uint32_t id) {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// Two hex digits per byte value.
+constexpr auto kHexPairs = [] {
+  std::array<char, 512> pairs{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    pairs[2 * b] = kHexDigits[b >> 4];
+    pairs[2 * b + 1] = kHexDigits[b & 0x0F];
+  }
+  return pairs;
+}();
+
 // "$xx " per byte.
 void setListBytes(std::string& list, std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) {
+    list.clear();
+    return;
+  }
   list.resize(bytes.size() * 4);
   char* p = list.data();
   for (std::uint8_t b : bytes) {
-    *p++ = '$';
-    *p++ = kHexDigits[b >> 4];
-    *p++ = kHexDigits[b & 0x0F];
-    *p++ = ' ';
+    p[0] = '$';
+    std::memcpy(p + 1, &kHexPairs[2 * std::size_t{b}], 2);
+    p[3] = ' ';
+    p += 4;
   }
 }
 
@@ -385,8 +442,8 @@ void setHex(std::string& s, std::span<const std::uint8_t> bytes) {
   s.resize(bytes.size() * 2);
   char* p = s.data();
   for (std::uint8_t b : bytes) {
-    *p++ = kHexDigits[b >> 4];
-    *p++ = kHexDigits[b & 0x0F];
+    std::memcpy(p, &kHexPairs[2 * std::size_t{b}], 2);
+    p += 2;
   }
 }
 
@@ -571,7 +628,8 @@ void fillVariable(TVariable_MBus& v, std::span<const std::uint8_t> f, const Reco
     v.hasNumber = true;
     v.numericValue = r.number;
     char buf[32];
-    v.ValueStr.assign(buf, formatNumberTo(buf, r.number));
+    v.ValueStr.assign(buf, r.decimals > 0 ? formatDecimalTo(buf, r.mantissa, r.decimals, r.number)
+                                          : formatNumberTo(buf, r.number));
     break;
   }
   case ValueKind::Text: setPrintable(v.ValueStr, data); break;

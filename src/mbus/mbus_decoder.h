@@ -47,6 +47,9 @@ struct RecordInfo {
   ValueKind kind = ValueKind::None;
   bool isBcd = false;
   double number = 0; // scaled, when kind is Number
+  // When decimals > 0, number is exactly the quotient mantissa / 10^decimals of whole data.
+  std::int64_t mantissa = 0;
+  int decimals = 0;
   RecordError error = RecordError::None;
 };
 
