@@ -41,8 +41,8 @@ char* formatDecimalTo(char* buf, std::int64_t mantissa, int decimals, double val
   char digits[24];
   const std::uint64_t magnitude = mantissa < 0 ? 0 - static_cast<std::uint64_t>(mantissa)
                                                : static_cast<std::uint64_t>(mantissa);
-  const int length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr -
-                                      digits);
+  const int length =
+      static_cast<int>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
   const int whole = length - decimals; // digits before the point (none when not positive)
   if (whole - 1 < -4) return formatNumberTo(buf, value);
   int end = length; // trailing zeros of the fraction are dropped
