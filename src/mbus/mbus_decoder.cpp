@@ -423,10 +423,6 @@ constexpr auto kHexPairs = [] {
 
 // "$xx " per byte.
 void setListBytes(std::string& list, std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) {
-    list.clear();
-    return;
-  }
   list.resize(bytes.size() * 4);
   char* p = list.data();
   for (std::uint8_t b : bytes) {
@@ -588,8 +584,15 @@ void fillVariable(TVariable_MBus& v, std::span<const std::uint8_t> f, const Reco
   v.numvife = r.numVife;
   v.vifvalue = r.vif;
   v.PrinVIFE = r.numVife > 0 ? f[r.vifePos] : 0;
-  setListBytes(v.DIFE_List, f.subspan(r.difePos, static_cast<std::size_t>(r.numDife)));
-  setListBytes(v.VIFE_List, f.subspan(r.vifePos, static_cast<std::size_t>(r.numVife)));
+  // Most records have no extension bytes: clearing in place spares the call.
+  if (r.numDife)
+    setListBytes(v.DIFE_List, f.subspan(r.difePos, static_cast<std::size_t>(r.numDife)));
+  else
+    v.DIFE_List.clear();
+  if (r.numVife)
+    setListBytes(v.VIFE_List, f.subspan(r.vifePos, static_cast<std::size_t>(r.numVife)));
+  else
+    v.VIFE_List.clear();
   const auto data = f.subspan(r.dataPos, r.dataLen);
   v.raw.assign(data.begin(), data.end());
   v.nbyte = static_cast<int>(data.size());

@@ -399,14 +399,7 @@ std::string variableLengthText(int lvar) {
 
 } // namespace
 
-std::string_view dataFieldText(int dataField, int lvar) {
-  static constexpr std::array<std::string_view, 16> kText{
-      "No Data",         "8 Bit Integer",   "16 Bit Integer",
-      "24 Bit Integer",  "32 Bit Integer",  "32 Bit Real",
-      "48 Bit Integer",  "64 Bit Integer",  "Selection for Readout",
-      "2 Digit BCD",     "4 Digit BCD",     "6 Digit BCD",
-      "8 Digit BCD",     "Variable Length", "12 Digit BCD",
-      "Special Function"};
+std::string_view variableDataFieldText(int lvar) {
   // Built once: a decode then copies the text without composing it.
   static const std::array<std::string, 256> kVariable = [] {
     std::array<std::string, 256> texts;
@@ -414,15 +407,7 @@ std::string_view dataFieldText(int dataField, int lvar) {
       texts[static_cast<std::size_t>(l)] = variableLengthText(l);
     return texts;
   }();
-  if ((dataField & 0x0F) != 13 || lvar < 0)
-    return kText[static_cast<std::size_t>(dataField & 0x0F)];
   return kVariable[static_cast<std::size_t>(lvar & 0xFF)];
-}
-
-std::string_view functionFieldText(int function) {
-  static constexpr std::array<std::string_view, 4> kText{
-      "Istantaneous value", "Maximum value", "Minimum value", "Value during error state"};
-  return kText[static_cast<std::size_t>(function & 3)];
 }
 
 } // namespace tess::mbus
