@@ -392,6 +392,8 @@ bool parseFixed(std::span<const std::uint8_t> f, TelegramInfo& t,
 }
 
 // ---- texts ----
+// Every text is written into the record's own string (assign / resize), never built as a
+// temporary: a reused record keeps its buffers, so a replay allocates almost nothing.
 
 void setIdentificationText(std::string& s, std::uint32_t id) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -406,8 +408,6 @@ void setIdentificationText(std::string& s, std::uint32_t id) {
   }
   s.assign(buf, p);
 }
-// Every text is written into the record's own string (assign / resize), never built as a
-// temporary: a reused record keeps its buffers, so a replay allocates almost nothing.
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
