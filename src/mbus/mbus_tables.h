@@ -51,7 +51,7 @@ std::string manufacturerLetters(std::uint16_t code);
 std::string_view variableDataFieldText(int lvar);
 // Data-field code, with the LVAR byte when the length is variable.
 inline std::string_view dataFieldText(int dataField, int lvar = -1) {
-  constexpr std::array<std::string_view, 16> kText{
+  static constexpr std::array<std::string_view, 16> kText{
       "No Data",         "8 Bit Integer",   "16 Bit Integer",
       "24 Bit Integer",  "32 Bit Integer",  "32 Bit Real",
       "48 Bit Integer",  "64 Bit Integer",  "Selection for Readout",
@@ -63,8 +63,8 @@ inline std::string_view dataFieldText(int dataField, int lvar = -1) {
   return variableDataFieldText(lvar);
 }
 inline std::string_view functionFieldText(int function) {
-  constexpr std::array<std::string_view, 4> kText{"Istantaneous value", "Maximum value",
-                                                  "Minimum value", "Value during error state"};
+  static constexpr std::array<std::string_view, 4> kText{
+      "Istantaneous value", "Maximum value", "Minimum value", "Value during error state"};
   return kText[static_cast<std::size_t>(function & 3)];
 }
 
