@@ -1,8 +1,10 @@
 // Telegram decoding speed over the real meter telegrams of the test data.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "mbus/mbus_decoder.h"
@@ -66,6 +68,35 @@ void ReplayRealTelegrams(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(ReplayRealTelegrams);
+
+// A building's log: the real telegrams many times over in a shuffled (fixed) order, replayed into
+// one result; record counts change from telegram to telegram as they do in a real log.
+void ReplayShuffledLog(benchmark::State& state) {
+  const auto frames = loadFrames();
+  if (frames.empty()) {
+    state.SkipWithError("no telegrams found");
+    return;
+  }
+  std::vector<const tess::mbus::Bytes*> log;
+  for (int copy = 0; copy < 50; ++copy)
+    for (const auto& f : frames)
+      log.push_back(&f);
+  std::mt19937 random(7);
+  std::shuffle(log.begin(), log.end(), random);
+  std::size_t bytes = 0;
+  for (const auto* f : log)
+    bytes += f->size();
+  tess::mbus::DecodedTelegram t;
+  for (auto _ : state) {
+    for (const auto* f : log) {
+      tess::mbus::decodeTelegramInto(*f, t);
+      benchmark::DoNotOptimize(t.records.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["telegrams"] = static_cast<double>(log.size());
+}
+BENCHMARK(ReplayShuffledLog);
 
 // The structural decode alone (codes, positions, scaled numbers, indexes; no texts).
 void ParseRealTelegrams(benchmark::State& state) {

@@ -51,6 +51,7 @@ int runDecode(CliContext& c, CliArgs args) {
   }
   bool refused = false;
   int number = 0;
+  DecodedTelegram t; // reused from telegram to telegram of a log
   for (const FramePiece& piece : splitFrames(hex.bytes)) {
     if (!piece.isFrame) {
       c.err << "error: " << args[0] << ": byte " << piece.offset << " (" << piece.bytes.size()
@@ -58,7 +59,7 @@ int runDecode(CliContext& c, CliArgs args) {
       refused = true;
       continue;
     }
-    const DecodedTelegram t = decodeTelegram(piece.bytes);
+    decodeTelegramInto(piece.bytes, t);
     ++number;
     if (json)
       c.out << telegramJson(t) << "\n";

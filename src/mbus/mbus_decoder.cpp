@@ -18,6 +18,57 @@ constexpr std::array<const char*, 8> kWeekdays{"",          "Monday ", "Tuesday 
 
 // ---- numbers ----
 
+// Default float form with up to 15 significant digits (as "%.15g"; zero of either sign as "0").
+// buf holds at least 32 characters; returns the end of the text.
+char* formatNumberTo(char* buf, double value) {
+  if (value == 0) {
+    *buf = '0';
+    return buf + 1;
+  }
+  // A whole number below 10^15 has at most 15 digits, so the float form is its plain digits;
+  // the integer conversion is several times faster than the precision one.
+  if (std::fabs(value) < 1e15 && value == std::trunc(value))
+    return std::to_chars(buf, buf + 32, static_cast<std::int64_t>(value)).ptr;
+  return std::to_chars(buf, buf + 32, value, std::chars_format::general, 15).ptr;
+}
+
+// The same text for value = mantissa / 10^decimals (|mantissa| < 10^15, 0 < decimals < 16). Such a
+// quotient has at most 15 significant digits and the double nearest to it rounds back to them, so
+// the float form is the decimal itself without trailing zeros, unless it is below 10^-4 (then the
+// exponent form, left to the general conversion).
+char* formatDecimalTo(char* buf, std::int64_t mantissa, int decimals, double value) {
+  if (mantissa == 0) return formatNumberTo(buf, value);
+  char digits[24];
+  const std::uint64_t magnitude = mantissa < 0 ? 0 - static_cast<std::uint64_t>(mantissa)
+                                               : static_cast<std::uint64_t>(mantissa);
+  const int length =
+      static_cast<int>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+  const int whole = length - decimals; // digits before the point (none when not positive)
+  if (whole - 1 < -4) return formatNumberTo(buf, value);
+  int end = length; // trailing zeros of the fraction are dropped
+  while (end > whole && digits[end - 1] == '0')
+    --end;
+  char* p = buf;
+  if (mantissa < 0) *p++ = '-';
+  if (whole > 0) {
+    std::memcpy(p, digits, static_cast<std::size_t>(whole));
+    p += whole;
+    if (end > whole) {
+      *p++ = '.';
+      std::memcpy(p, digits + whole, static_cast<std::size_t>(end - whole));
+      p += end - whole;
+    }
+  } else {
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = whole; i < 0; ++i)
+      *p++ = '0';
+    std::memcpy(p, digits, static_cast<std::size_t>(end));
+    p += end;
+  }
+  return p;
+}
+
 double powerOfTen(double value, int exponent) {
   static constexpr std::array<double, 16> kPow{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -102,9 +153,15 @@ void setError(RecordInfo& r, RecordError e) {
 void interpret(std::span<const std::uint8_t> d, RecordInfo& r, int correction) {
   int exponent = correction;
   if (r.entry && r.entry->known && r.entry->scaled) exponent += r.entry->exponent;
-  auto number = [&](double n) {
+  auto number = [&](double n, bool whole) {
     r.kind = ValueKind::Number;
     r.number = exponent ? powerOfTen(n, exponent) : n;
+    // A whole number below 10^15 divided by an exact power of ten: its text can be written from
+    // the digits (see formatDecimalTo).
+    if (whole && exponent < 0 && exponent > -16 && std::fabs(n) < 1e15) {
+      r.mantissa = static_cast<std::int64_t>(n);
+      r.decimals = -exponent;
+    }
   };
   const int df = r.dataField;
   if (r.entry && r.entry->form == ValueForm::TimePoint && df != 13 && (df < 9 || df > 14) &&
@@ -120,8 +177,8 @@ void interpret(std::span<const std::uint8_t> d, RecordInfo& r, int correction) {
   case 3:
   case 4:
   case 6:
-  case 7: number(static_cast<double>(signedLittleEndian(d))); return;
-  case 5: number(ieeeFloat(d)); return;
+  case 7: number(static_cast<double>(signedLittleEndian(d)), true); return;
+  case 5: number(ieeeFloat(d), false); return;
   case 9:
   case 10:
   case 11:
@@ -130,7 +187,7 @@ void interpret(std::span<const std::uint8_t> d, RecordInfo& r, int correction) {
     r.isBcd = true;
     double n = 0;
     if (bcdValue(d, false, n))
-      number(n);
+      number(n, true);
     else
       setError(r, RecordError::DataType);
     return;
@@ -145,19 +202,19 @@ void interpret(std::span<const std::uint8_t> d, RecordInfo& r, int correction) {
     r.isBcd = true;
     double n = 0;
     if (d.size() <= 9 && bcdValue(d, lvar >= 0xD0, n))
-      number(n);
+      number(n, true);
     else
       setError(r, RecordError::DataType);
   } else if (lvar <= 0xEF) {
     if (!d.empty() && d.size() <= 8)
-      number(static_cast<double>(littleEndian(d)));
+      number(static_cast<double>(littleEndian(d)), true);
     else
       r.kind = ValueKind::Hex;
   } else if (lvar <= 0xFA) {
     if (d.size() == 4)
-      number(ieeeFloat(d));
+      number(ieeeFloat(d), false);
     else if (d.size() == 8)
-      number(ieeeDouble(d));
+      number(ieeeDouble(d), false);
     else
       setError(r, RecordError::DataType);
   } else {
@@ -335,58 +392,129 @@ bool parseFixed(std::span<const std::uint8_t> f, TelegramInfo& t,
 }
 
 // ---- texts ----
+// Every text is written into the record's own string (assign / resize), never built as a
+// temporary: a reused record keeps its buffers, so a replay allocates almost nothing.
 
-void appendListBytes(std::string& list, std::span<const std::uint8_t> bytes) {
+void setIdentificationText(std::string& s, std::uint32_t id) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
+  char buf[8];
+  char* p = buf;
+  bool leading = true;
+  for (int shift = 28; shift >= 0; shift -= 4) {
+    const unsigned digit = (id >> shift) & 0x0F;
+    if (leading && digit == 0 && shift > 4) continue; // at least two digits
+    leading = false;
+    *p++ = kDigits[digit];
+  }
+  s.assign(buf, p);
+}
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Two hex digits per byte value.
+constexpr auto kHexPairs = [] {
+  std::array<char, 512> pairs{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    pairs[2 * b] = kHexDigits[b >> 4];
+    pairs[2 * b + 1] = kHexDigits[b & 0x0F];
+  }
+  return pairs;
+}();
+
+// "$xx " per byte.
+void setListBytes(std::string& list, std::span<const std::uint8_t> bytes) {
+  list.resize(bytes.size() * 4);
+  char* p = list.data();
   for (std::uint8_t b : bytes) {
-    list += '$';
-    list += kDigits[b >> 4];
-    list += kDigits[b & 0x0F];
-    list += ' ';
+    p[0] = '$';
+    std::memcpy(p + 1, &kHexPairs[2 * std::size_t{b}], 2);
+    p[3] = ' ';
+    p += 4;
   }
 }
 
-std::string twoDigits(int v) {
-  if (v >= 0 && v < 100) return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
-  return std::to_string(v);
+// Hex pairs without separator.
+void setHex(std::string& s, std::span<const std::uint8_t> bytes) {
+  s.resize(bytes.size() * 2);
+  char* p = s.data();
+  for (std::uint8_t b : bytes) {
+    std::memcpy(p, &kHexPairs[2 * std::size_t{b}], 2);
+    p += 2;
+  }
 }
 
-std::string printable(std::span<const std::uint8_t> reversedChars) {
-  std::string s(reversedChars.rbegin(), reversedChars.rend());
-  for (char& ch : s)
-    if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7E) ch = '.';
-  return s;
+// Characters in reverse byte order, anything outside printable ASCII as '.'.
+void setPrintable(std::string& s, std::span<const std::uint8_t> reversedChars) {
+  s.resize(reversedChars.size());
+  char* p = s.data();
+  for (std::size_t i = reversedChars.size(); i-- > 0;) {
+    const std::uint8_t ch = reversedChars[i];
+    *p++ = ch < 0x20 || ch > 0x7E ? '.' : static_cast<char>(ch);
+  }
+}
+
+// Two digits for 0..99, plain decimal otherwise (years).
+char* putTwoDigits(char* p, int v) {
+  if (v >= 0 && v < 100) {
+    *p++ = static_cast<char>('0' + v / 10);
+    *p++ = static_cast<char>('0' + v % 10);
+    return p;
+  }
+  return std::to_chars(p, p + 12, v).ptr;
+}
+
+// dd/mm/yyyy of a type G date at d[i], d[i + 1].
+void setDate(std::string& s, std::span<const std::uint8_t> d, std::size_t i) {
+  const int year = 2000 + (((d[i] & 0xE0) >> 5) | ((d[i + 1] & 0xF0) >> 1));
+  char buf[32];
+  char* p = putTwoDigits(buf, d[i] & 0x1F);
+  *p++ = '/';
+  p = putTwoDigits(p, d[i + 1] & 0x0F);
+  *p++ = '/';
+  p = putTwoDigits(p, year);
+  s.assign(buf, p);
+}
+
+// hh:mm, or hh:mm:ss when seconds is not negative.
+void setTime(std::string& s, int hours, int minutes, int seconds) {
+  char buf[16];
+  char* p = putTwoDigits(buf, hours);
+  *p++ = ':';
+  p = putTwoDigits(p, minutes);
+  if (seconds >= 0) {
+    *p++ = ':';
+    p = putTwoDigits(p, seconds);
+  }
+  s.assign(buf, p);
 }
 
 // Date and time types G (2 bytes), J (3), F (4) and I (6).
 void timePointTexts(std::span<const std::uint8_t> d, TVariable_MBus& v) {
-  auto year = [](std::uint8_t lowByte, std::uint8_t highByte) {
-    return 2000 + (((lowByte & 0xE0) >> 5) | ((highByte & 0xF0) >> 1));
-  };
-  auto date = [&](std::size_t i) {
-    return twoDigits(d[i] & 0x1F) + "/" + twoDigits(d[i + 1] & 0x0F) + "/" +
-           twoDigits(year(d[i], d[i + 1]));
-  };
   switch (d.size()) {
   case 2:
-    v.datagiorno = date(0);
+    setDate(v.datagiorno, d, 0);
     v.ValueStr = v.datagiorno;
     break;
   case 3:
-    v.tempo = twoDigits(d[2] & 0x1F) + ":" + twoDigits(d[1] & 0x3F) + ":" + twoDigits(d[0] & 0x3F);
+    setTime(v.tempo, d[2] & 0x1F, d[1] & 0x3F, d[0] & 0x3F);
     v.ValueStr = v.tempo;
     break;
   case 4:
-    v.datagiorno = date(2);
-    v.tempo = twoDigits(d[1] & 0x1F) + ":" + twoDigits(d[0] & 0x3F);
-    v.ValueStr = v.datagiorno + " " + v.tempo;
+    setDate(v.datagiorno, d, 2);
+    setTime(v.tempo, d[1] & 0x1F, d[0] & 0x3F, -1);
+    v.ValueStr = v.datagiorno;
+    v.ValueStr += ' ';
+    v.ValueStr += v.tempo;
     break;
   case 6:
-    v.datagiorno = date(3);
-    v.tempo = twoDigits(d[2] & 0x1F) + ":" + twoDigits(d[1] & 0x3F) + ":" + twoDigits(d[0] & 0x3F);
-    v.ValueStr = std::string(kWeekdays[(d[2] >> 5) & 0x07]) + v.datagiorno + " " + v.tempo;
+    setDate(v.datagiorno, d, 3);
+    setTime(v.tempo, d[2] & 0x1F, d[1] & 0x3F, d[0] & 0x3F);
+    v.ValueStr = kWeekdays[(d[2] >> 5) & 0x07];
+    v.ValueStr += v.datagiorno;
+    v.ValueStr += ' ';
+    v.ValueStr += v.tempo;
     break;
-  default: break;
+  default: v.ValueStr.clear(); break;
   }
 }
 
@@ -400,25 +528,49 @@ const char* errorText(RecordError e) {
   return "";
 }
 
-std::string quantityText(std::span<const std::uint8_t> f, const RecordInfo& r) {
-  if (r.manufacturerData) return kManufacturerDataText;
+void setQuantityText(std::string& s, std::span<const std::uint8_t> f, const RecordInfo& r) {
+  if (r.manufacturerData) {
+    s = kManufacturerDataText;
+    return;
+  }
   if (r.fixedCounter) {
     const std::uint8_t unit = f[12 + static_cast<std::size_t>(r.fixedCounter)] & 0x3F;
-    return "Counter " + std::to_string(r.fixedCounter) + " (unit code $" +
-           toHex(std::span(&unit, 1)) + ")";
+    s = "Counter ";
+    s += static_cast<char>('0' + r.fixedCounter);
+    s += " (unit code $";
+    s += kHexDigits[unit >> 4];
+    s += kHexDigits[unit & 0x0F];
+    s += ')';
+    return;
   }
-  if (!r.vifRead) return "";
+  if (!r.vifRead) {
+    s.clear();
+    return;
+  }
   const std::uint8_t code = r.vif & 0x7F;
-  if (code == 0x7C) return printable(f.subspan(r.asciiPos, r.asciiLen));
-  if (!r.entry) return primaryVif(r.vif).quantity;
-  if (code == 0x6D && r.kind == ValueKind::TimePoint) {
-    if (r.dataLen == 6) return "Time Point Date and Time (Type I)";
-    if (r.dataLen == 3) return "Time Point Time (Type J)";
+  if (code == 0x7C) {
+    setPrintable(s, f.subspan(r.asciiPos, r.asciiLen));
+    return;
   }
-  return r.entry->quantity;
+  if (!r.entry) {
+    s = primaryVif(r.vif).quantity;
+    return;
+  }
+  if (code == 0x6D && r.kind == ValueKind::TimePoint) {
+    if (r.dataLen == 6) {
+      s = "Time Point Date and Time (Type I)";
+      return;
+    }
+    if (r.dataLen == 3) {
+      s = "Time Point Time (Type J)";
+      return;
+    }
+  }
+  s = r.entry->quantity;
 }
 
-// Fills a record in place (the record is large: moving it costs as much as filling it).
+// Fills every field of a record in place (the record is large: moving it costs as much as
+// filling it), so a reused record needs no reset first.
 void fillVariable(TVariable_MBus& v, std::span<const std::uint8_t> f, const RecordInfo& r) {
   v.dif = r.dif;
   v.dimension = r.dataField;
@@ -432,17 +584,27 @@ void fillVariable(TVariable_MBus& v, std::span<const std::uint8_t> f, const Reco
   v.numvife = r.numVife;
   v.vifvalue = r.vif;
   v.PrinVIFE = r.numVife > 0 ? f[r.vifePos] : 0;
-  appendListBytes(v.DIFE_List, f.subspan(r.difePos, static_cast<std::size_t>(r.numDife)));
-  appendListBytes(v.VIFE_List, f.subspan(r.vifePos, static_cast<std::size_t>(r.numVife)));
+  // Most records have no extension bytes: clearing in place spares the call.
+  if (r.numDife)
+    setListBytes(v.DIFE_List, f.subspan(r.difePos, static_cast<std::size_t>(r.numDife)));
+  else
+    v.DIFE_List.clear();
+  if (r.numVife)
+    setListBytes(v.VIFE_List, f.subspan(r.vifePos, static_cast<std::size_t>(r.numVife)));
+  else
+    v.VIFE_List.clear();
   const auto data = f.subspan(r.dataPos, r.dataLen);
   v.raw.assign(data.begin(), data.end());
   v.nbyte = static_cast<int>(data.size());
-  v.Data_Hex = toHex(data, "");
+  setHex(v.Data_Hex, data);
   const std::uint64_t le = littleEndian(data);
   v.dato_A = static_cast<std::uint32_t>(le);
   v.dato_B = static_cast<std::uint32_t>(le >> 32);
-  if (r.asciiLen) v.VIF_ASCII = printable(f.subspan(r.asciiPos, r.asciiLen));
-  v.Desc_Type_Data = quantityText(f, r);
+  if (r.asciiLen)
+    setPrintable(v.VIF_ASCII, f.subspan(r.asciiPos, r.asciiLen));
+  else
+    v.VIF_ASCII.clear();
+  setQuantityText(v.Desc_Type_Data, f, r);
   v.Description = v.Desc_Type_Data;
   if (r.vifRead && r.entry && (r.vif & 0x7F) != 0x7F) {
     const std::size_t stored =
@@ -458,20 +620,58 @@ void fillVariable(TVariable_MBus& v, std::span<const std::uint8_t> f, const Reco
   v.descdim = v.DataFieldStr;
   v.FunctionFieldStr = functionFieldText(r.function);
   v.Is_BCD = r.isBcd;
+  v.Enable = true;
+  v.hasNumber = false;
+  v.numericValue = 0.0;
+  v.datagiorno.clear();
+  v.tempo.clear();
   switch (r.kind) {
-  case ValueKind::None: break;
-  case ValueKind::Number:
+  case ValueKind::None: v.ValueStr.clear(); break;
+  case ValueKind::Number: {
     v.hasNumber = true;
     v.numericValue = r.number;
-    v.ValueStr = formatNumber(r.number);
+    char buf[32];
+    v.ValueStr.assign(buf, r.decimals > 0 ? formatDecimalTo(buf, r.mantissa, r.decimals, r.number)
+                                          : formatNumberTo(buf, r.number));
     break;
-  case ValueKind::Text: v.ValueStr = printable(data); break;
-  case ValueKind::Hex: v.ValueStr = toHex(data, ""); break;
+  }
+  case ValueKind::Text: setPrintable(v.ValueStr, data); break;
+  case ValueKind::Hex: v.ValueStr = v.Data_Hex; break;
   case ValueKind::TimePoint: timePointTexts(data, v); break;
   }
-  if (r.manufacturerData) v.ValueStr = toHex(data, "");
+  if (r.manufacturerData) v.ValueStr = v.Data_Hex;
   v.errata = r.error != RecordError::None;
   v.sterror = errorText(r.error);
+}
+
+// Brings a reused result to n records that keep their strings' storage (a kept record is
+// overwritten field by field). A replay cycles through the same meters, so each short record
+// count keeps its own vector of records per thread, swapped in and out whole; any other change
+// moves records through a spare pool rather than freeing and rebuilding them.
+void sizeRecords(std::vector<TVariable_MBus>& recs, std::size_t n) {
+  constexpr std::size_t kCachedCounts = 48;
+  thread_local std::array<std::vector<TVariable_MBus>, kCachedCounts> byCount;
+  thread_local std::vector<TVariable_MBus> spare;
+  const std::size_t m = recs.size();
+  if (m == n) return;
+  if (m > 0 && m < kCachedCounts && byCount[m].empty()) recs.swap(byCount[m]);
+  if (recs.empty() && n < kCachedCounts && !byCount[n].empty()) {
+    recs.swap(byCount[n]);
+    return;
+  }
+  while (recs.size() > n) {
+    spare.push_back(std::move(recs.back()));
+    recs.pop_back();
+  }
+  recs.reserve(n);
+  while (recs.size() < n) {
+    if (spare.empty()) {
+      recs.emplace_back();
+    } else {
+      recs.push_back(std::move(spare.back()));
+      spare.pop_back();
+    }
+  }
 }
 
 } // namespace
@@ -522,23 +722,14 @@ bool parseTelegram(std::span<const std::uint8_t> f, TelegramInfo& t,
 }
 
 std::string identificationText(std::uint32_t id) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string s;
-  bool leading = true;
-  for (int shift = 28; shift >= 0; shift -= 4) {
-    const unsigned digit = (id >> shift) & 0x0F;
-    if (leading && digit == 0 && shift > 4) continue; // at least two digits
-    leading = false;
-    s += kDigits[digit];
-  }
+  setIdentificationText(s, id);
   return s;
 }
 
 std::string formatNumber(double value) {
-  if (value == 0) return "0";
-  char buf[64];
-  const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-  return std::string(buf, result.ptr);
+  char buf[32];
+  return std::string(buf, formatNumberTo(buf, value));
 }
 
 DecodedTelegram decodeTelegram(std::span<const std::uint8_t> f) {
@@ -548,7 +739,6 @@ DecodedTelegram decodeTelegram(std::span<const std::uint8_t> f) {
 }
 
 void decodeTelegramInto(std::span<const std::uint8_t> f, DecodedTelegram& t) {
-  static const TVariable_MBus kFresh;
   thread_local TelegramInfo info;
   thread_local std::vector<RecordInfo> records;
   t.valid = false;
@@ -569,7 +759,7 @@ void decodeTelegramInto(std::span<const std::uint8_t> f, DecodedTelegram& t) {
   t.address = info.address;
   t.ci = info.ci;
   t.idNumber = info.idNumber;
-  t.idText = identificationText(info.idNumber);
+  setIdentificationText(t.idText, info.idNumber);
   t.manufacturer = info.manufacturer;
   t.manufacturerLetters = manufacturerLetters(info.manufacturer);
   t.version = info.version;
@@ -579,15 +769,9 @@ void decodeTelegramInto(std::span<const std::uint8_t> f, DecodedTelegram& t) {
   t.status = info.status;
   t.signature = info.signature;
   t.moreRecords = info.moreRecords;
-  // Shrinking keeps the records' buffers; a record is reset by copy-assigning a fresh one, which
-  // empties its strings without giving their storage back.
-  if (t.records.size() > records.size()) t.records.resize(records.size());
-  t.records.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (i < t.records.size()) t.records[i] = kFresh;
-    else t.records.emplace_back();
+  sizeRecords(t.records, records.size());
+  for (std::size_t i = 0; i < records.size(); ++i)
     fillVariable(t.records[i], f, records[i]);
-  }
 }
 
 TSlave_MBus slaveFromTelegram(const DecodedTelegram& t) {

@@ -47,6 +47,9 @@ struct RecordInfo {
   ValueKind kind = ValueKind::None;
   bool isBcd = false;
   double number = 0; // scaled, when kind is Number
+  // When decimals > 0, number is exactly the quotient mantissa / 10^decimals of whole data.
+  std::int64_t mantissa = 0;
+  int decimals = 0;
   RecordError error = RecordError::None;
 };
 
@@ -74,7 +77,8 @@ bool parseTelegram(std::span<const std::uint8_t> frame, TelegramInfo& info,
 // Decodes one answer. A frame that fails the long-telegram check gives valid = false and an error.
 DecodedTelegram decodeTelegram(std::span<const std::uint8_t> frame);
 // The same into an existing result, reusing its records' storage: what a replay of many telegrams
-// uses, since building the texts then allocates almost nothing.
+// uses, since building the texts then allocates almost nothing. Records a shorter telegram does
+// not need are kept per thread (bounded) for later telegrams.
 void decodeTelegramInto(std::span<const std::uint8_t> frame, DecodedTelegram& telegram);
 
 // Header fields of a decoded telegram as the meter record (without variables).

@@ -379,16 +379,9 @@ int dataFieldLength(int dataField) {
   return kLength[static_cast<std::size_t>(dataField & 0x0F)];
 }
 
-std::string dataFieldText(int dataField, int lvar) {
-  static constexpr std::array<const char*, 16> kText{
-      "No Data",         "8 Bit Integer",   "16 Bit Integer",
-      "24 Bit Integer",  "32 Bit Integer",  "32 Bit Real",
-      "48 Bit Integer",  "64 Bit Integer",  "Selection for Readout",
-      "2 Digit BCD",     "4 Digit BCD",     "6 Digit BCD",
-      "8 Digit BCD",     "Variable Length", "12 Digit BCD",
-      "Special Function"};
-  if ((dataField & 0x0F) != 13 || lvar < 0)
-    return kText[static_cast<std::size_t>(dataField & 0x0F)];
+namespace {
+
+std::string variableLengthText(int lvar) {
   if (lvar <= 0xBF)
     return "Variable Length - ASCII String with " + std::to_string(lvar) + "characters";
   if (lvar <= 0xCF)
@@ -404,10 +397,17 @@ std::string dataFieldText(int dataField, int lvar) {
   return "Variable Length - Reserved";
 }
 
-std::string_view functionFieldText(int function) {
-  static constexpr std::array<std::string_view, 4> kText{
-      "Istantaneous value", "Maximum value", "Minimum value", "Value during error state"};
-  return kText[static_cast<std::size_t>(function & 3)];
+} // namespace
+
+std::string_view variableDataFieldText(int lvar) {
+  // Built once: a decode then copies the text without composing it.
+  static const std::array<std::string, 256> kVariable = [] {
+    std::array<std::string, 256> texts;
+    for (int l = 0; l < 256; ++l)
+      texts[static_cast<std::size_t>(l)] = variableLengthText(l);
+    return texts;
+  }();
+  return kVariable[static_cast<std::size_t>(lvar & 0xFF)];
 }
 
 } // namespace tess::mbus

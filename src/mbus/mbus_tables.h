@@ -2,6 +2,7 @@
 // function fields, VIF and VIFE meanings, and the indexes the meter network model uses.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,9 +45,28 @@ const VifeEntry& combinableVifeFC(std::uint8_t code);
 std::string_view mediumText(std::uint8_t medium);
 // Three letters of a manufacturer code; a letter outside A..Z shows as '?'.
 std::string manufacturerLetters(std::uint16_t code);
-// Texts of the data-field code (fixed lengths and variable length with its LVAR byte).
-std::string dataFieldText(int dataField, int lvar = -1);
-std::string_view functionFieldText(int function);
+// Texts of the data-field and function codes: views of static text, valid for the program's
+// life; inline because a decode asks for them on every record.
+// Variable length (data field 13) by its LVAR byte.
+std::string_view variableDataFieldText(int lvar);
+// Data-field code, with the LVAR byte when the length is variable.
+inline std::string_view dataFieldText(int dataField, int lvar = -1) {
+  static constexpr std::array<std::string_view, 16> kText{
+      "No Data",         "8 Bit Integer",   "16 Bit Integer",
+      "24 Bit Integer",  "32 Bit Integer",  "32 Bit Real",
+      "48 Bit Integer",  "64 Bit Integer",  "Selection for Readout",
+      "2 Digit BCD",     "4 Digit BCD",     "6 Digit BCD",
+      "8 Digit BCD",     "Variable Length", "12 Digit BCD",
+      "Special Function"};
+  if ((dataField & 0x0F) != 13 || lvar < 0)
+    return kText[static_cast<std::size_t>(dataField & 0x0F)];
+  return variableDataFieldText(lvar);
+}
+inline std::string_view functionFieldText(int function) {
+  static constexpr std::array<std::string_view, 4> kText{
+      "Istantaneous value", "Maximum value", "Minimum value", "Value during error state"};
+  return kText[static_cast<std::size_t>(function & 3)];
+}
 
 // Data bytes of a fixed-length data-field code; -1 for variable length (13).
 int dataFieldLength(int dataField);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tess::mbus {
@@ -23,9 +24,9 @@ struct TVariable_MBus {
   int type_data = kNoTypeIndex; // type index of the network model
   int Type_Data_Vife = 0;       // VIFE list index of the network model
   bool errata = false;          // record not decodable
-  std::string sterror;          // its text
+  std::string_view sterror;     // its text (static)
   int nbyte = 0;                // data bytes
-  std::string descdim;          // data-field text
+  std::string_view descdim;     // data-field text (static)
   int numdife = 0;
   int numvife = 0;
   std::uint8_t vifvalue = 0; // the VIF byte
@@ -41,8 +42,9 @@ struct TVariable_MBus {
   std::string datagiorno;     // date text of time-point records
   std::string tempo;          // time text of time-point records
   std::string ValueStr;       // scaled value as text
-  std::string FunctionFieldStr;
-  std::string DataFieldStr;
+  // Fixed texts of the code tables: views of static storage, valid for the program's life.
+  std::string_view FunctionFieldStr;
+  std::string_view DataFieldStr;
   bool Is_BCD = false;
   bool Enable = true;
   bool hasNumber = false; // numericValue holds the scaled number

@@ -30,12 +30,19 @@ std::string telegramText(const DecodedTelegram& t) {
     s += "  " + std::to_string(i + 1) + ": Value = " + v.ValueStr + " - Type = " + v.Description +
          " (U" + std::to_string(v.device) + "S" + std::to_string(v.storage_number) + "T" +
          std::to_string(v.tarif) + ")";
-    s += " - " + v.FunctionFieldStr + " - " + v.DataFieldStr + " - DIF = $" + hexByte(v.dif);
+    s += " - ";
+    s += v.FunctionFieldStr;
+    s += " - ";
+    s += v.DataFieldStr;
+    s += " - DIF = $" + hexByte(v.dif);
     if (!vifHex(v).empty()) s += " - VIF = $" + vifHex(v);
     if (!v.DIFE_List.empty()) s += " - DIFE = " + v.DIFE_List.substr(0, v.DIFE_List.size() - 1);
     if (!v.VIFE_List.empty()) s += " - VIFE = " + v.VIFE_List.substr(0, v.VIFE_List.size() - 1);
     s += " - DATA = $" + v.Data_Hex;
-    if (v.errata) s += " - ERROR: " + v.sterror;
+    if (v.errata) {
+      s += " - ERROR: ";
+      s += v.sterror;
+    }
     s += "\n";
   }
   return s;
@@ -50,7 +57,10 @@ std::string slaveText(const TSlave_MBus& m) {
     s += "  Value = " + v.ValueStr + " - Type = " + v.Description + " (U" +
          std::to_string(v.device) + "S" + std::to_string(v.storage_number) + "T" +
          std::to_string(v.tarif) + ")";
-    if (v.errata) s += " - ERROR: " + v.sterror;
+    if (v.errata) {
+      s += " - ERROR: ";
+      s += v.sterror;
+    }
     s += "\n";
   }
   return s;
