@@ -76,9 +76,23 @@ public:
   std::uint32_t ipv4(std::string_view name, bool clampParts) const;
   [[noreturn]] void fail(std::string_view name, const std::string& why) const;
 
-  // Plain decimal digits, as the dialogs write numbers, read inline; false for anything else
-  // (blanks, a sign, hexadecimal, many digits), which takes the full reading.
+  // Plain decimal digits or "0x" and hexadecimal digits, as the dialogs write numbers, read
+  // inline; false for anything else (blanks, a sign, "$", many digits), which takes the full
+  // reading.
   static bool plainNumber(std::string_view text, long long& value) {
+    if (text.size() > 2 && text.size() <= 17 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+      unsigned long long v = 0; // up to 15 hexadecimal digits: never past 64 bits
+      for (char c : text.substr(2)) {
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+        if (d < 0) return false;
+        v = v * 16 + static_cast<unsigned>(d);
+      }
+      value = static_cast<long long>(v);
+      return true;
+    }
     if (text.empty() || text.size() > 18) return false;
     unsigned long long v = 0;
     for (char c : text) {

@@ -112,7 +112,7 @@ public:
     m_out.attributes.clear();
     // Rough sizes from the byte count, so that large tables grow their arrays rarely.
     const auto size = static_cast<std::size_t>(m_end - m_p);
-    m_out.elements.reserve(size / 96 + 4);
+    m_out.elements.reserve(size / 48 + 4);
     m_out.attributes.reserve(size / 8 + 4);
     if (!misc()) return false;
     if (m_p == m_end || *m_p != '<') return false; // no root, or text before it
