@@ -63,6 +63,13 @@ DeviceNetOffsets readDeviceNetOffsets(const std::filesystem::path& path, std::st
       int list = -1; // 0 input, 1 output
     };
     std::vector<Role> roles(simple.elements.size());
+    struct Entry {
+      int node;
+      int list;
+      std::string_view offset;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(simple.elements.size());
     std::vector<std::array<bool, 2>> seen;
     for (std::size_t i = 1; i < simple.elements.size(); ++i) {
       const SimpleXmlElement& e = simple.elements[i];
@@ -85,9 +92,20 @@ DeviceNetOffsets readDeviceNetOffsets(const std::filesystem::path& path, std::st
             offset = simple.attributes[e.firstAttribute + a].value;
             break;
           }
-        auto& node = result.nodes[static_cast<std::size_t>(parent.node)];
-        (parent.list == 0 ? node.in : node.out).emplace_back(offset);
+        entries.push_back({parent.node, parent.list, offset});
       }
+    }
+    // Each list is sized once, then filled in file order.
+    std::vector<std::array<std::size_t, 2>> counts(result.nodes.size(), {0, 0});
+    for (const Entry& x : entries)
+      ++counts[static_cast<std::size_t>(x.node)][static_cast<std::size_t>(x.list)];
+    for (std::size_t n = 0; n < result.nodes.size(); ++n) {
+      result.nodes[n].in.reserve(counts[n][0]);
+      result.nodes[n].out.reserve(counts[n][1]);
+    }
+    for (const Entry& x : entries) {
+      auto& node = result.nodes[static_cast<std::size_t>(x.node)];
+      (x.list == 0 ? node.in : node.out).emplace_back(x.offset);
     }
     return result;
   }

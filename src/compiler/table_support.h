@@ -80,7 +80,8 @@ public:
   // inline; false for anything else (blanks, a sign, "$", many digits), which takes the full
   // reading.
   static bool plainNumber(std::string_view text, long long& value) {
-    if (text.size() > 2 && text.size() <= 17 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    if (text.size() > 2 && text.size() <= 17 && text[0] == '0' &&
+        (text[1] == 'x' || text[1] == 'X')) {
       unsigned long long v = 0; // up to 15 hexadecimal digits: never past 64 bits
       for (char c : text.substr(2)) {
         const int d = c >= '0' && c <= '9'   ? c - '0'
