@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -293,6 +296,25 @@ TEST_F(ParGenDialog, EveryVariantSavesWhatItShows) {
               shownValues);
     messages.clear();
   }
+}
+
+} // namespace
+} // namespace tess
+
+namespace tess {
+namespace {
+
+// The tallest forms keep their buttons on the screen: the groups scroll above them.
+TEST_F(ParGenDialog, AFormTallerThanTheScreenScrollsAboveItsButtons) {
+  open(33);
+  show();
+  const int available = dialog->screen()->availableGeometry().height();
+  ASSERT_LT(available, 1000) << "the test screen is expected to be smaller than the form";
+  EXPECT_LE(dialog->height(), available);
+  auto* ok = find<QPushButton>("Btn_OK");
+  EXPECT_LE(ok->geometry().bottom(), dialog->height());
+  auto* scroll = find<QScrollArea>("SB_ParGen");
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "params/ui/tf_par_gen.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QToolButton>
 
@@ -16,18 +20,26 @@
 
 namespace tess {
 
-TFParGen::TFParGen(AppContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context), m_fields(new ParGenFields(context.variant(), this)) {
+TFParGen::TFParGen(AppContext& context, QWidget* parent) : QDialog(parent), m_context(context) {
   setObjectName(QStringLiteral("TFParGen"));
   setModal(true);
-  m_swCode = new QLabel(this);
+  // The form's labels and groups live in a page that scrolls only when the form is taller than
+  // the screen; otherwise the page is the form's own area and nothing changes.
+  m_scroll = new QScrollArea(this);
+  m_scroll->setObjectName(QStringLiteral("SB_ParGen"));
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_page = new QWidget;
+  m_scroll->setWidget(m_page);
+  m_fields = new ParGenFields(context.variant(), m_page);
+  m_swCode = new QLabel(m_page);
   m_swCode->setObjectName(QStringLiteral("L_SW_Code"));
   m_swCode->setGeometry(8, 8, ParGenGroupLayout::kFormWidth - 16, 24);
   QFont big = m_swCode->font();
   big.setBold(true);
   big.setPointSize(big.pointSize() + 4);
   m_swCode->setFont(big);
-  m_swDesc = new QLabel(this);
+  m_swDesc = new QLabel(m_page);
   m_swDesc->setObjectName(QStringLiteral("L_SW_Desc"));
   m_swDesc->setGeometry(8, 38, ParGenGroupLayout::kFormWidth - 16, 22);
   m_ok = new QPushButton(this);
@@ -76,9 +88,21 @@ ParGenValues TFParGen::currentValues() const { return m_fields->values(m_loaded)
 
 void TFParGen::moveGroupBoxs() {
   const int bottom = m_layout->moveGroupBoxs(currentValues());
-  m_ok->setGeometry(70, bottom + 13, 80, 28);
-  m_cancel->setGeometry(162, bottom + 13, 80, 28);
-  setFixedSize(ParGenGroupLayout::kFormWidth, bottom + 54);
+  const int width = ParGenGroupLayout::kFormWidth;
+  m_page->resize(width, bottom);
+  // Room for the window frame and the task bar; a taller form scrolls above its buttons.
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  const int available = screen ? screen->availableGeometry().height() - 60 : bottom + 54;
+  int view = bottom;
+  int formWidth = width;
+  if (bottom + 54 > available && available > 200) {
+    view = available - 54;
+    formWidth += m_scroll->verticalScrollBar()->sizeHint().width();
+  }
+  m_scroll->setGeometry(0, 0, formWidth, view);
+  m_ok->setGeometry(70, view + 13, 80, 28);
+  m_cancel->setGeometry(162, view + 13, 80, 28);
+  setFixedSize(formWidth, view + 54);
 }
 
 void TFParGen::collapseGroup(const std::string& group, bool collapse) {

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace tess {
 
@@ -48,6 +49,8 @@ private:
   void collapseGroup(const std::string& group, bool collapse);
 
   AppContext& m_context;
+  QScrollArea* m_scroll;
+  QWidget* m_page; // the labels and groups; scrolls when the form is taller than the screen
   ParGenFields* m_fields;
   std::unique_ptr<ParGenGroupLayout> m_layout;
   MBusWorkingMode* m_mbus = nullptr;
