@@ -27,6 +27,14 @@ void placeHead(QWidget* head, int y) {
     head->setGeometry(kLabelX, y, kFieldX - kLabelX - 2, kFieldHeight);
 }
 
+// True for a check box whose caption does not fit beside its field.
+bool checkCaptionTooWide(QWidget* head) {
+  const auto* box = qobject_cast<QCheckBox*>(head);
+  if (!box) return false;
+  const int indicator = 22; // the box and its spacing
+  return box->fontMetrics().horizontalAdvance(box->text()) + indicator > kFieldX - kLabelX - 2;
+}
+
 void setRowVisible(RowWidgets& row, bool visible) {
   row.head->setVisible(visible);
   for (QWidget* f : row.fields)
@@ -82,6 +90,13 @@ int ParGenGroupLayout::positionRows(GroupWidgets& group, const ParGenValues& val
     case RowKind::Field:
       if (row.fields.empty()) {
         row.head->setGeometry(kLabelX, y, kGroupWidth - 2 * kLabelX, kFieldHeight);
+      } else if (checkCaptionTooWide(row.head)) {
+        // A check box cannot wrap its caption: a long one takes the line, its field goes below.
+        row.head->setGeometry(kLabelX, y, kGroupWidth - 2 * kLabelX, kFieldHeight);
+        row.fields.front()->setGeometry(kFieldX, y + 26, 130, kFieldHeight);
+        bottom = y + 26 + kFieldHeight;
+        y += 26 + kRowPitch;
+        break;
       } else {
         placeHead(row.head, y);
         row.fields.front()->setGeometry(kFieldX, y, 130, kFieldHeight);

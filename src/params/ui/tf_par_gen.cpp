@@ -82,6 +82,7 @@ void TFParGen::setLang() {
   m_ok->setText(m_context.tr(149));
   m_cancel->setText(m_context.tr(150));
   m_fields->setLang(m_context.lang());
+  if (m_layout) moveGroupBoxs(); // captions of another length may change the rows' layout
 }
 
 ParGenValues TFParGen::currentValues() const { return m_fields->values(m_loaded); }
