@@ -1,8 +1,8 @@
 #include "compiler/table_support.h"
 
-#include "shell/text_util.h"
-
 #include <optional>
+
+#include "shell/text_util.h"
 
 namespace tess {
 
@@ -16,12 +16,6 @@ void check(const Bytes& block, std::size_t offset, std::size_t width) {
 }
 
 } // namespace
-
-void fill(Bytes& block, std::size_t offset, std::size_t count, std::uint8_t value) {
-  check(block, offset, count);
-  std::fill(block.begin() + static_cast<std::ptrdiff_t>(offset),
-            block.begin() + static_cast<std::ptrdiff_t>(offset + count), value);
-}
 
 void applyPatches(Bytes& block, ParamBlock kind, const BlockPatches& patches) {
   for (const BlockPatch& p : patches) {

@@ -2,6 +2,7 @@
 // Shared pieces of the table serializers: byte writers, the count and address fields a table sets
 // in the parameter blocks, and strict or lenient reading of list-file attributes.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -14,8 +15,13 @@
 
 namespace tess {
 
-// Fills count bytes with value; writing outside the block throws.
-void fill(Bytes& block, std::size_t offset, std::size_t count, std::uint8_t value);
+// Fills count bytes with value; writing outside the block throws. Inline: tables reset thousands
+// of slots.
+inline void fill(Bytes& block, std::size_t offset, std::size_t count, std::uint8_t value) {
+  if (offset > block.size() || count > block.size() - offset)
+    throwOutsideBlock(block.size(), offset, count);
+  std::fill_n(block.begin() + static_cast<std::ptrdiff_t>(offset), count, value);
+}
 
 enum class ParamBlock { Main, K64 };
 

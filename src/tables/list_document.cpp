@@ -13,18 +13,6 @@
 
 namespace tess {
 
-namespace {
-
-// Short names compare faster inline than through a library call.
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-} // namespace
-
 const std::string_view* ListDocument::Row::search(std::string_view name, Hint& hint) const {
   for (std::size_t i = 0; i < attributes.size(); ++i)
     if (sameName(attributes[i].name, name)) {

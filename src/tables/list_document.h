@@ -32,12 +32,12 @@ public:
 
     // The value of the first attribute of that name; nullptr when the row lacks it.
     const std::string_view* find(std::string_view name) const {
-      // Rows of one layout hold a name at the same place, so where it was found last is used
-      // again without a comparison. The hint is keyed by the name's address, as callers pass
-      // literals, and only the search finds (and records) the first of repeated names.
+      // Rows of one layout hold a name at the same place, so where it was found last is tried
+      // first. The hint is keyed by the name's address (callers pass literals) and checked
+      // against the name; only the search finds (and records) the first of repeated names.
       Hint& hint = hintFor(name.data());
       if (layout != 0 && hint.key == name.data() && hint.layout == layout &&
-          hint.index < attributes.size())
+          hint.index < attributes.size() && sameName(attributes[hint.index].name, name))
         return &attributes[hint.index].value;
       return search(name, hint);
     }
@@ -53,6 +53,12 @@ public:
       return hints[(reinterpret_cast<std::uintptr_t>(key) >> 2) & 255];
     }
     const std::string_view* search(std::string_view name, Hint& hint) const;
+    static bool sameName(std::string_view a, std::string_view b) {
+      if (a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+      return true;
+    }
   };
   struct Section {
     std::string name; // empty: the rows stand directly under the root
