@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -334,6 +335,37 @@ void BM_ParseXml(benchmark::State& state, const Fixture* f) {
   }
 }
 
+// Both in turn in every iteration, so that a busy machine slows them alike: the ratio of the
+// compile time to the parse time is the figure to compare with the target (at most 2).
+void BM_CompileVsParse(benchmark::State& state, const Fixture* f) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(f->dir))
+    if (e.path().extension() == ".xml") files.push_back(e.path());
+  Clock::duration parse{}, compile{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (const fs::path& p : files) {
+      pugi::xml_document doc;
+      benchmark::DoNotOptimize(doc.load_file(p.c_str()));
+    }
+    const auto t1 = Clock::now();
+    tess::CompileResult r = tess::compileConfiguration(f->variant, f->dir);
+    if (!r.ok()) state.SkipWithError(r.error.c_str());
+    benchmark::DoNotOptimize(r);
+    const auto t2 = Clock::now();
+    parse += t1 - t0;
+    compile += t2 - t1;
+  }
+  const auto us = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count() /
+           static_cast<double>(state.iterations());
+  };
+  state.counters["parse_us"] = us(parse);
+  state.counters["compile_us"] = us(compile);
+  state.counters["ratio"] = us(parse) > 0 ? us(compile) / us(parse) : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -357,6 +389,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("ReadListFiles" + suffix).c_str(), BM_ReadListFiles, &f)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("ReadListDocuments" + suffix).c_str(), BM_ReadListDocuments, &f)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("CompileVsParse" + suffix).c_str(), BM_CompileVsParse, &f)
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);

@@ -42,10 +42,10 @@ bool isNameStart(char c) { return is(c, kNameStart); }
 bool isNameChar(char c) { return is(c, kName); }
 
 // The first byte of an attribute value that ends or refuses it: the quote, '&', '<' or a control
-// character; `end` when there is none. Eight bytes at a time where the bytes allow it.
-const char* valueStop(const char* p, const char* end, char quote) {
+// character; `end` when there is none. Sixteen or eight bytes at a time where the bytes allow it.
+template <char Quote> const char* valueStop(const char* p, const char* end) {
 #if defined(__SSE2__)
-  const __m128i q = _mm_set1_epi8(quote);
+  const __m128i q = _mm_set1_epi8(Quote);
   const __m128i amp = _mm_set1_epi8('&');
   const __m128i lt = _mm_set1_epi8('<');
   const __m128i ctl = _mm_set1_epi8(0x1F);
@@ -72,12 +72,12 @@ const char* valueStop(const char* p, const char* end, char quote) {
       std::memcpy(&x, p, 8);
       const std::uint64_t below = (x - kOnes * 0x20) & ~x & kHigh;
       const std::uint64_t m =
-          equal(x, static_cast<unsigned char>(quote)) | equal(x, '&') | equal(x, '<') | below;
+          equal(x, static_cast<unsigned char>(Quote)) | equal(x, '&') | equal(x, '<') | below;
       if (m) return p + (std::countr_zero(m) >> 3);
       p += 8;
     }
   }
-  while (p != end && *p != quote && !is(*p, kValueStop))
+  while (p != end && *p != Quote && !is(*p, kValueStop))
     ++p;
   return p;
 }
@@ -201,7 +201,7 @@ private:
       if (m_p == m_end || (*m_p != '"' && *m_p != '\'')) return false;
       const char quote = *m_p++;
       const char* start = m_p;
-      const char* p = valueStop(start, m_end, quote);
+      const char* p = quote == '"' ? valueStop<'"'>(start, m_end) : valueStop<'\''>(start, m_end);
       // References, markup and characters the parser would convert are left to it.
       if (p == m_end || *p != quote) return false;
       a.value = std::string_view(start, static_cast<std::size_t>(p - start));
