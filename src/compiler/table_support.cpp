@@ -59,23 +59,8 @@ bool RowReader::isNumber(std::string_view name) const {
   return text && (plainNumber(*text, v) || parseInteger(*text).has_value());
 }
 
-bool RowReader::is(std::string_view name, std::string_view upperText) const {
-  const std::string_view* text = m_data.find(name);
-  if (!text) return false;
-  if (text->size() == upperText.size()) { // trimming could only make it shorter
-    for (std::size_t i = 0; i < upperText.size(); ++i) {
-      const char c = (*text)[i];
-      if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upperText[i])
-        return false;
-    }
-    return true;
-  }
-  return equalsIgnoreCase(trim(*text), upperText);
-}
-
-std::string_view RowReader::text(std::string_view name) const {
-  const std::string_view* text = m_data.find(name);
-  return text ? *text : std::string_view();
+bool RowReader::isTrimmed(std::string_view text, std::string_view upperText) {
+  return equalsIgnoreCase(trim(text), upperText);
 }
 
 std::uint32_t RowReader::ipv4(std::string_view name, bool clampParts) const {

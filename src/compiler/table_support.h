@@ -72,11 +72,24 @@ public:
   // True when the attribute is present and holds an integer.
   bool isNumber(std::string_view name) const;
   // True when the text, trimmed, equals `upperText` ignoring case (false when missing).
-  bool is(std::string_view name, std::string_view upperText) const;
+  bool is(std::string_view name, std::string_view upperText) const {
+    const std::string_view* text = m_data.find(name);
+    if (!text) return false;
+    if (text->size() != upperText.size()) return isTrimmed(*text, upperText);
+    for (std::size_t i = 0; i < upperText.size(); ++i) { // trimming could only make it shorter
+      const char c = (*text)[i];
+      if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upperText[i])
+        return false;
+    }
+    return true;
+  }
   // A check-box flag: "Y" after trimming, ignoring case.
   bool flag(std::string_view name) const { return is(name, "Y"); }
   // The text as stored; empty when missing.
-  std::string_view text(std::string_view name) const;
+  std::string_view text(std::string_view name) const {
+    const std::string_view* text = m_data.find(name);
+    return text ? *text : std::string_view();
+  }
   // A dotted address "a.b.c.d" as one number with a in the most significant byte. Every part must
   // be an integer (else TableError); with clampParts a part outside 0..255 counts as 0.
   std::uint32_t ipv4(std::string_view name, bool clampParts) const;
@@ -112,6 +125,7 @@ public:
 
 private:
   long long requiredSlow(std::string_view name, const std::string_view* text) const;
+  static bool isTrimmed(std::string_view text, std::string_view upperText);
 
   std::string_view m_file;
   std::string_view m_section;

@@ -31,12 +31,12 @@ void putTrap(Bytes& b, std::size_t at, const RowReader& r, Variant variant, bool
   if (!write) {
     if (r.flag("On_Change")) flags |= 0x01;
     if (!isOneOf(variant, {20, 21, 35}) && r.flag("On_Command")) flags |= 0x02;
-    if (r.flag("On_Timer")) flags |= 0x04;
   }
-  putU8(b, at + 7, flags);
   // The period is checked (and needed) only for a trap on timer; the dialog saves others with any
   // text.
   const bool onTimer = !write && r.flag("On_Timer");
+  if (onTimer) flags |= 0x04;
+  putU8(b, at + 7, flags);
   putU32(b, at + 8,
          write ? 0
                : static_cast<std::uint32_t>(onTimer ? r.required("Time") : r.optional("Time", 0)));
