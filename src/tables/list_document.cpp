@@ -75,12 +75,11 @@ bool ListDocument::load(const std::string& name, const std::vector<std::string>&
 bool ListDocument::loadWithParser(const std::string& name,
                                   const std::vector<std::string>& sectionNames,
                                   const char* rowElement) {
-  const std::string original = *m_bytes; // parsing in place changes the bytes
   m_doc = std::make_unique<pugi::xml_document>();
-  const pugi::xml_parse_result parsed =
-      m_doc->load_buffer_inplace(m_bytes->data(), m_bytes->size());
+  const pugi::xml_parse_result parsed = m_doc->load_buffer(m_bytes->data(), m_bytes->size());
   if (!parsed) {
-    error = listParseError(name, original, parsed);
+    // The dialogs' reader words the fault, so that both name it alike (with the rows kept).
+    error = readListBytes(*m_bytes, name, sectionNames, rowElement).error;
     return false;
   }
   m_xml = {};

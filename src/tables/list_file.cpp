@@ -88,18 +88,26 @@ ListReadResult readListFile(const std::filesystem::path& path,
   ListReadResult result;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return result;
-  result.exists = true;
   std::string bytes;
   if (!readFileBytes(path, bytes)) {
+    result.exists = true;
     result.error = "The file " + path.string() + " cannot be read.";
     return result;
   }
+  return readListBytes(bytes, path.string(), sectionNames, rowElement);
+}
+
+ListReadResult readListBytes(const std::string& bytes, const std::string& name,
+                             const std::vector<std::string>& sectionNames,
+                             const std::string& rowElement) {
+  ListReadResult result;
+  result.exists = true;
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
   std::ptrdiff_t errorOffset = -1;
   if (!parsed) {
     errorOffset = parsed.offset;
-    result.error = listParseError(path.string(), bytes, parsed);
+    result.error = listParseError(name, bytes, parsed);
   }
   // After a parse error the part read before it is kept: the rows up to the fault stay.
   const pugi::xml_node root = doc.document_element();

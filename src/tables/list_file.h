@@ -51,6 +51,11 @@ ListReadResult readListFile(const std::filesystem::path& path,
                             const std::vector<std::string>& sectionNames,
                             const std::string& rowElement = "row");
 
+// The same for bytes already read; `name` is what messages call the file.
+ListReadResult readListBytes(const std::string& bytes, const std::string& name,
+                             const std::vector<std::string>& sectionNames,
+                             const std::string& rowElement = "row");
+
 // The file's bytes as the dialogs write them: no XML declaration, the root, the version comment
 // after it, then the sections (or rows) in order; every attribute of every row written.
 std::string listFileXml(const ListFile& file, const std::string& version,

@@ -69,6 +69,7 @@ TEST(ListDocument, MissingMalformedAndUnreadableFiles) {
   EXPECT_TRUE(bad.exists);
   EXPECT_NE(bad.error.find("bad.xml is not well-formed XML"), std::string::npos) << bad.error;
   EXPECT_NE(bad.error.find("line 4"), std::string::npos) << bad.error;
+  EXPECT_EQ(bad.error, readListFile(dir.path() / "bad.xml", {}).error); // worded alike
   std::filesystem::create_directory(dir.path() / "folder.xml");
   const ListDocument folder = ListDocument::read(dir.path() / "folder.xml", {});
   EXPECT_TRUE(folder.exists);
