@@ -4,15 +4,6 @@
 
 namespace tess {
 
-namespace {
-
-void checkRange(const Bytes& block, std::size_t offset, std::size_t width) {
-  if (offset > block.size() || width > block.size() - offset)
-    throwOutsideBlock(block.size(), offset, width);
-}
-
-} // namespace
-
 void throwOutsideBlock(std::size_t blockSize, std::size_t offset, std::size_t width) {
   throw std::out_of_range("write of " + std::to_string(width) + " bytes at offset " +
                           std::to_string(offset) + " leaves a record of " +
@@ -20,7 +11,7 @@ void throwOutsideBlock(std::size_t blockSize, std::size_t offset, std::size_t wi
 }
 
 std::uint64_t getLe(const Bytes& block, std::size_t offset, int width) {
-  checkRange(block, offset, static_cast<std::size_t>(width));
+  requireInside(block, offset, static_cast<std::size_t>(width));
   std::uint64_t v = 0;
   for (int i = width - 1; i >= 0; --i)
     v = (v << 8) | block[offset + i];
@@ -35,7 +26,7 @@ std::uint32_t getU32(const Bytes& block, std::size_t offset) {
 }
 
 void putText(Bytes& block, std::size_t offset, std::size_t width, std::string_view text) {
-  checkRange(block, offset, width);
+  requireInside(block, offset, width);
   std::size_t out = 0;
   std::size_t i = 0;
   while (i < text.size() && out < width) {

@@ -23,12 +23,17 @@ public:
 // Throws std::out_of_range for a write or read of width bytes at offset that leaves the block.
 [[noreturn]] void throwOutsideBlock(std::size_t blockSize, std::size_t offset, std::size_t width);
 
+// Throws std::out_of_range unless the width bytes at offset lie inside the block.
+inline void requireInside(const Bytes& block, std::size_t offset, std::size_t width) {
+  if (offset > block.size() || width > block.size() - offset)
+    throwOutsideBlock(block.size(), offset, width);
+}
+
 // Little-endian writers and readers. Throw std::out_of_range when offset + width passes the end.
 // The writers are inline: tables write thousands of fields per compile.
 inline void putLe(Bytes& block, std::size_t offset, int width, std::uint64_t value) {
   const auto w = static_cast<std::size_t>(width);
-  if (offset > block.size() || w > block.size() - offset)
-    throwOutsideBlock(block.size(), offset, w);
+  requireInside(block, offset, w);
   for (std::size_t i = 0; i < w; ++i)
     block[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }

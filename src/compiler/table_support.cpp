@@ -6,17 +6,6 @@
 
 namespace tess {
 
-namespace {
-
-void check(const Bytes& block, std::size_t offset, std::size_t width) {
-  if (offset > block.size() || width > block.size() - offset)
-    throw std::out_of_range("write of " + std::to_string(width) + " bytes at " +
-                            std::to_string(offset) + " outside a block of " +
-                            std::to_string(block.size()));
-}
-
-} // namespace
-
 void applyPatches(Bytes& block, ParamBlock kind, const BlockPatches& patches) {
   for (const BlockPatch& p : patches) {
     if (p.block != kind) continue;
@@ -25,7 +14,7 @@ void applyPatches(Bytes& block, ParamBlock kind, const BlockPatches& patches) {
     case 2: putU16(block, p.offset, p.value); break;
     case 4: putU32(block, p.offset, p.value); break;
     default:
-      check(block, p.offset, p.bytes.size());
+      requireInside(block, p.offset, p.bytes.size());
       std::copy(p.bytes.begin(), p.bytes.end(),
                 block.begin() + static_cast<std::ptrdiff_t>(p.offset));
     }

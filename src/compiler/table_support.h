@@ -18,8 +18,7 @@ namespace tess {
 // Fills count bytes with value; writing outside the block throws. Inline: tables reset thousands
 // of slots.
 inline void fill(Bytes& block, std::size_t offset, std::size_t count, std::uint8_t value) {
-  if (offset > block.size() || count > block.size() - offset)
-    throwOutsideBlock(block.size(), offset, count);
+  requireInside(block, offset, count);
   std::fill_n(block.begin() + static_cast<std::ptrdiff_t>(offset), count, value);
 }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <pugixml.hpp>
 
 #include "shell/file_util.h"
 #include "tables/list_file.h"
@@ -75,40 +74,27 @@ bool ListDocument::load(const std::string& name, const std::vector<std::string>&
 bool ListDocument::loadWithParser(const std::string& name,
                                   const std::vector<std::string>& sectionNames,
                                   const char* rowElement) {
-  m_doc = std::make_unique<pugi::xml_document>();
-  const pugi::xml_parse_result parsed = m_doc->load_buffer(m_bytes->data(), m_bytes->size());
-  if (!parsed) {
-    // The dialogs' reader words the fault, so that both name it alike (with the rows kept).
-    error = readListBytes(*m_bytes, name, sectionNames, rowElement).error;
+  // The dialogs' reader, whose rows the views then point into: the same rows, the same messages.
+  ListReadResult read = readListBytes(*m_bytes, name, sectionNames, rowElement);
+  if (!read.ok()) {
+    error = read.error;
     return false;
   }
+  m_parsed = std::make_unique<ListFile>(std::move(read.file));
   m_xml = {};
-  struct Pending {
-    std::size_t section, first, count;
-  };
-  std::vector<Pending> pending;
-  auto collect = [&](pugi::xml_node parent, std::size_t section) {
-    for (pugi::xml_node r = parent.child(rowElement); r; r = r.next_sibling(rowElement)) {
-      const std::size_t first = m_xml.attributes.size();
-      for (pugi::xml_attribute a = r.first_attribute(); a; a = a.next_attribute())
-        m_xml.attributes.push_back({a.name(), a.value()});
-      pending.push_back({section, first, m_xml.attributes.size() - first});
-    }
-  };
-  const pugi::xml_node root = m_doc->document_element();
-  if (sectionNames.empty()) {
-    m_sections.emplace_back();
-    collect(root, 0);
-  } else {
-    for (const std::string& sectionName : sectionNames) {
-      m_sections.push_back({sectionName, {}});
-      if (const pugi::xml_node node = root.child(sectionName.c_str()))
-        collect(node, m_sections.size() - 1);
+  for (const ListSection& section : m_parsed->sections)
+    for (const ListRow& row : section.rows)
+      for (const auto& [key, value] : row.attributes)
+        m_xml.attributes.push_back({key, value});
+  // Rows are made once every attribute is stored, so that their views stay valid.
+  std::size_t first = 0;
+  for (const ListSection& section : m_parsed->sections) {
+    m_sections.push_back({section.name, {}});
+    for (const ListRow& row : section.rows) {
+      addRow(m_sections.back(), first, row.attributes.size(), 0);
+      first += row.attributes.size();
     }
   }
-  // Rows are made once every attribute is stored, so that their views stay valid.
-  for (const Pending& p : pending)
-    addRow(m_sections[p.section], p.first, p.count, 0);
   return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A list file read for lookups only, as the compiler reads it: attribute names and values are
-// views into the file's bytes (or into the parsed document when the file needs the full parser),
+// views into the file's bytes (or into the dialogs' reading of it when it needs the full parser),
 // so reading a large table copies no text. Dialogs, which edit rows, use ListFile instead.
 
 #include <array>
@@ -15,11 +15,9 @@
 
 #include "shell/simple_xml.h"
 
-namespace pugi {
-class xml_document;
-}
-
 namespace tess {
+
+struct ListFile;
 
 class ListDocument {
 public:
@@ -95,10 +93,10 @@ private:
                       const char* rowElement);
   void addRow(Section& section, std::size_t first, std::size_t count, std::uint32_t layout);
 
-  std::unique_ptr<std::string> m_bytes;      // never moves: the views point into it
-  std::unique_ptr<pugi::xml_document> m_doc; // only when the full parser read the file
-  SimpleXml m_xml;                           // the attributes of every row live here
-  std::uint64_t m_generation = 0;            // makes the layouts of the document unique
+  std::unique_ptr<std::string> m_bytes; // never moves: the views point into it
+  std::unique_ptr<ListFile> m_parsed;   // only when the full parser read the file
+  SimpleXml m_xml;                      // the attributes of every row live here
+  std::uint64_t m_generation = 0;       // makes the layouts of the document unique
   std::vector<Section> m_sections;
 };
 
