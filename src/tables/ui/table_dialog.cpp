@@ -159,7 +159,8 @@ void TableDialog::setLang() {
   if (m_delete) m_delete->setText(text(t.deleteRow));
   if (m_copy) m_copy->setText(text(t.copyRow));
   if (m_paste) m_paste->setText(text(t.pasteRow));
-  if (m_csv) m_csv->setText(text(t.exportCsv));
+  // The language table has no entry for the export button.
+  if (m_csv) m_csv->setText(t.exportCsv >= 0 ? text(t.exportCsv) : QStringLiteral("Export CSV"));
   for (size_t i = 0; i < m_fills.size(); ++i)
     m_fills[i]->setText(text(m_schema.fillButtons[i].captionEntry));
   if (m_pages)
