@@ -1,5 +1,6 @@
 // The main window's table steps: each opens its dialog modally over the main window.
 
+#include "shell/ui/app_context.h"
 #include "shell/ui/step_registry.h"
 #include "tables/can_frames.h"
 #include "tables/dmx_default.h"
