@@ -550,3 +550,47 @@ TEST(FieldTables, RegistryChecksTrapFileOnlyWhereItsStepIsInUse) {
 
 } // namespace
 } // namespace tess
+
+namespace tess {
+namespace {
+
+TEST(FieldTablesCli, TablesAndCheckCoverModbusTrapAndDmxFiles) {
+  test::TempDir home;
+  const std::string h = home.path().string();
+  const auto folder = home.path() / "PROJECTS" / "Line";
+  std::filesystem::create_directories(folder);
+  test::writeText(folder / "SNMP_Trap.xml",
+                  "<SNMP_Trap><SNMP_Trap_Read><row Enable=\"Y\" Community_Name=\"Public\" "
+                  "Type=\"Int\" On_Timer=\"N\" Position=\"0\" Bit=\"0\" NumBits=\"8\" "
+                  "Description=\"level\" IP_Address=\"10.0.0.9\" Conversion=\"None\"/>"
+                  "</SNMP_Trap_Read><SNMP_Trap_Write/></SNMP_Trap>");
+  const std::string readRow = "<row Enable=\"Y\" Slave_ID=\"1\" Type=\"Holding Register\" "
+                              "Address=\"0\" NPoint=\"1\" PollTime=\"10\" MaxError=\"0\" "
+                              "Position=\"0\" Bit=\"0\" Mnemonic=\"\"/>";
+  test::writeText(folder / "ModbusM_SetAccess.xml",
+                  "<EtherNetIP_to_Modbus><Modbus_Read>" + readRow +
+                      "</Modbus_Read><Modbus_Write><row Slave_ID=\"248\" Type=\"Coil Status\" "
+                      "Address=\"0\" NPoint=\"1\" PollTime=\"0\" OnChange=\"N\" MaxError=\"0\" "
+                      "Position=\"0\" Bit=\"0\" Mnemonic=\"\"/></Modbus_Write>"
+                      "</EtherNetIP_to_Modbus>");
+  const auto tables = test::runCli({"--home", h, "--variant", "18", "tables", "Line", "--json"});
+  EXPECT_EQ(tables.exitCode, 1);
+  EXPECT_EQ(tables.out, "[{\"file\": \"SNMP_Trap.xml\", \"exists\": true, \"rows\": 1, "
+                        "\"message\": \"\"}, {\"file\": \"ModbusM_SetAccess.xml\", \"exists\": "
+                        "true, \"rows\": 2, \"message\": \"Error row 1!! [Modbus Write] Slave ID "
+                        "must be between 0 and 247\"}]\n");
+  const auto check = test::runCli({"--home", h, "--variant", "18", "check", "Line"});
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_EQ(check.err, "Error row 1!! [Modbus Write] Slave ID must be between 0 and 247\n");
+
+  test::writeText(folder / "DMX_Default_Values.xml",
+                  "<DMX_Default_Values><Row Default_Value=\"7\"/><Row Default_Value=\"300\"/>"
+                  "</DMX_Default_Values>");
+  const auto dmx = test::runCli({"--home", h, "--variant", "29", "tables", "Line"});
+  EXPECT_EQ(dmx.exitCode, 1);
+  EXPECT_EQ(dmx.out, "DMX_Default_Values.xml\tpresent\t512 rows\tError row 2!! Default Value "
+                     "must be between 0 and 255\n");
+}
+
+} // namespace
+} // namespace tess
