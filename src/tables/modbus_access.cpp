@@ -130,7 +130,7 @@ ColumnDef text(int caption, const char* attribute, int width) {
 }
 
 ColumnDef box(int caption, const char* attribute, const char* missing) {
-  ColumnDef c = text(caption, attribute, 60);
+  ColumnDef c = text(caption, attribute, 80);
   c.editor = EditorKind::CheckBox;
   if (missing) {
     c.optional = true;

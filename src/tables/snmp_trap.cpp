@@ -137,7 +137,7 @@ ColumnDef column(int caption, int hint, const char* attribute, int width,
 }
 
 ColumnDef box(int caption, int hint, const char* attribute, const char* missing) {
-  ColumnDef c = column(caption, hint, attribute, 60, EditorKind::CheckBox);
+  ColumnDef c = column(caption, hint, attribute, 80, EditorKind::CheckBox);
   c.missingDefault = missing;
   return c;
 }
@@ -149,7 +149,7 @@ ColumnDef enableBox(int caption, int hint) {
 }
 
 ColumnDef community(int caption, int hint) {
-  ColumnDef c = column(caption, hint, "Community_Name", 110, EditorKind::EditableList);
+  ColumnDef c = column(caption, hint, "Community_Name", 130, EditorKind::EditableList);
   c.items = {"Public", "Private"};
   c.maxLength = 15;
   return c;
@@ -227,7 +227,7 @@ GridDef readGrid() {
                column(1023, 1045, "Time", 80),
                positionList(1024, 1046),
                bitList(1025, 1047),
-               column(1026, 1048, "NumBits", 90),
+               column(1026, 1048, "NumBits", 110),
                description(1027, 1049),
                column(1028, 1050, "IP_Address", 110),
                conversion(1081, 1083),
@@ -249,7 +249,7 @@ GridDef writeGrid() {
   g.pageHiddenIn = {21};
   g.columns = {
       enableBox(1031, 1052),    community(1032, 1053),  typeList(1033, 1054),
-      positionList(1034, 1055), bitList(1035, 1056),    column(1036, 1057, "NumBits", 90),
+      positionList(1034, 1055), bitList(1035, 1056),    column(1036, 1057, "NumBits", 110),
       description(1037, 1058),  conversion(1082, 1084), column(1038, 1059, "Mnemonic", 160)};
   return g;
 }
@@ -273,7 +273,7 @@ ListSchema makeSchema() {
              .deleteQuestion = 1075,
              .copyRow = 1006,
              .pasteRow = 1007};
-  s.clientWidth = 1100;
+  s.clientWidth = 1200;
   s.grids = {readGrid(), writeGrid()};
   s.check = checkSnmpTrap;
   return s;

@@ -1,5 +1,7 @@
 #include "tables/ui/table_dialog.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -176,7 +178,13 @@ void TableDialog::applyColumns() {
   for (size_t i = 0; i < m_grids.size(); ++i) {
     const GridDef& def = m_schema.grids[i];
     if (m_pages) m_pages->setTabVisible(static_cast<int>(i), !def.pageHidden(m_env));
-    m_grids[i]->setColumnWidth(0, 40);
+    // The number column fits its caption ("Channel" in the DMX table).
+    const QString numberCaption =
+        m_models[i]->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString();
+    m_grids[i]->setColumnWidth(
+        0, std::max(40,
+                    m_grids[i]->horizontalHeader()->fontMetrics().horizontalAdvance(numberCaption) +
+                        14));
     for (int c = 1; c <= def.columnCount(); ++c) {
       m_grids[i]->setColumnWidth(c, def.columns[static_cast<size_t>(c - 1)].width);
       m_grids[i]->setColumnHidden(c, def.hidden(c, m_env));
