@@ -2,11 +2,18 @@
 
 #include "tables/can_frames.h"
 #include "tables/can_info.h"
+#include "tables/canopen_tables.h"
+#include "tables/devicenet_tables.h"
+#include "tables/j1939_tables.h"
+#include "tables/nmea_tables.h"
 
 namespace tess {
 
 std::vector<const ListSchema*> tableSchemas() {
-  return {&canRecFramesSchema(), &canSendFramesSchema()};
+  return {&canRecFramesSchema(),  &canSendFramesSchema(), &j1939ReceiveSchema(),
+          &j1939TransmitSchema(), &nmeaReceiveSchema(),   &nmeaTransmitSchema(),
+          &sdoServerSchema(),     &sdoClientSchema(),     &pdoSchema(),
+          &reStartSchema(),       &nodeGuardSchema(),     &dnetNetSchema()};
 }
 
 const ListSchema* findTableSchema(ProjectFile file) {
@@ -65,6 +72,22 @@ TableFileCheck checkInfoFile(CanDirection direction, const LanguageTable& lang,
   return out;
 }
 
+// The DeviceNet offsets: read over the network's slaves, checked as the offset dialog's OK does.
+TableFileCheck checkDnetOffsetFile(const TableEnv& env, const LanguageTable& lang,
+                                   const std::map<ProjectFile, std::filesystem::path>& paths) {
+  TableFileCheck out;
+  out.file = ProjectFile::DnetDefOff;
+  const DnetOffsetLoad load =
+      loadDnetOffsets(pathOf(paths, ProjectFile::DnetNet), pathOf(paths, ProjectFile::DnetDefOff));
+  out.exists = load.offsetsExist;
+  out.rows = load.nodesRead;
+  out.message = !load.error.empty()
+                    ? load.error
+                    : checkDnetOffsets(lang, load.slaves, dnetArraySize(env.parGen, true),
+                                       dnetArraySize(env.parGen, false));
+  return out;
+}
+
 } // namespace
 
 std::vector<TableFileCheck>
@@ -82,6 +105,8 @@ checkTableFiles(Variant variant, const LanguageTable& lang,
       out.push_back(checkInfoFile(CanDirection::Receive, lang, paths));
     } else if (file == ProjectFile::CanSendInfo) {
       out.push_back(checkInfoFile(CanDirection::Send, lang, paths));
+    } else if (file == ProjectFile::DnetDefOff) {
+      out.push_back(checkDnetOffsetFile(env, lang, paths));
     }
   }
   return out;
