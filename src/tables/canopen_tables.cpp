@@ -122,7 +122,7 @@ ListSchema makePdoSchema() {
                               .insertRow = 397,
                               .deleteRow = 396,
                               .deleteQuestion = 450},
-                             1100);
+                             1200);
   ColumnDef numSync = optionalText(2004, "NumSync", 70);
   s.grids = {
       page("sga", "Receive_PDO", 398, 30, 400,

@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "shell/file_util.h"
 #include "shell/ui/app_context.h"
@@ -175,7 +176,8 @@ void TableDialog::applyColumns() {
   for (size_t i = 0; i < m_grids.size(); ++i) {
     const GridDef& def = m_schema.grids[i];
     if (m_pages) m_pages->setTabVisible(static_cast<int>(i), !def.pageHidden(m_env));
-    m_grids[i]->setColumnWidth(0, 40);
+    // The number column is wide enough for its caption ("CANopen ID").
+    m_grids[i]->setColumnWidth(0, std::max(40, m_grids[i]->horizontalHeader()->sectionSizeHint(0)));
     for (int c = 1; c <= def.columnCount(); ++c) {
       m_grids[i]->setColumnWidth(c, def.columns[static_cast<size_t>(c - 1)].width);
       m_grids[i]->setColumnHidden(c, def.hidden(c, m_env));
