@@ -47,6 +47,9 @@ ListSchema makeNetSchema() {
                text(556, "Mnemonic", 180)};
   s.grids = {g};
   s.check = checkDnetNet;
+  s.hasFollower = true;
+  s.follower = ProjectFile::DnetDefOff;
+  s.followRows = followDnetRowOps;
   return s;
 }
 
@@ -248,6 +251,52 @@ std::string dnetOffsetsXml(const std::vector<DnetSlave>& slaves, const std::stri
 }
 
 std::string dnetVersion(Variant variant) { return dnetNetSchema().version(variant); }
+
+std::string followDnetRowOps(Variant variant, const std::filesystem::path& path,
+                             const std::vector<RowOp>& ops, int capacity) {
+  std::error_code ec;
+  if (ops.empty() || !std::filesystem::exists(path, ec)) return {};
+  std::string bytes;
+  if (!readFileBytes(path, bytes)) return "The file " + path.string() + " cannot be read.";
+  pugi::xml_document in;
+  const pugi::xml_parse_result parsed = in.load_buffer(bytes.data(), bytes.size());
+  if (!parsed) return listParseError(path.string(), bytes, parsed);
+  // The nodes as they stand, then the edits on that list; the file is written anew.
+  std::vector<pugi::xml_node> nodes;
+  for (pugi::xml_node n = in.document_element().child("Nodo_DNET"); n;
+       n = n.next_sibling("Nodo_DNET"))
+    nodes.push_back(n);
+  for (const RowOp& op : ops) {
+    if (op.row < 1) continue;
+    const size_t at = static_cast<size_t>(op.row - 1);
+    if (op.kind == RowOp::Insert) {
+      if (at <= nodes.size())
+        nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(at), pugi::xml_node());
+    } else if (at < nodes.size()) {
+      nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    if (capacity >= 0 && nodes.size() > static_cast<size_t>(capacity))
+      nodes.resize(static_cast<size_t>(capacity));
+  }
+  pugi::xml_document out;
+  pugi::xml_node root = out.append_child("Define_Offset");
+  out.append_child(pugi::node_comment).set_value(("SW_VERSION = " + dnetVersion(variant)).c_str());
+  for (const pugi::xml_node& n : nodes) {
+    if (n) {
+      root.append_copy(n);
+    } else {
+      pugi::xml_node fresh = root.append_child("Nodo_DNET");
+      fresh.append_child("ByteIN");
+      fresh.append_child("ByteOUT");
+    }
+  }
+  std::ostringstream text;
+  out.save(text, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
+  std::string error;
+  if (!writeFileAtomic(path, text.str(), &error))
+    return error.empty() ? "The file " + path.string() + " cannot be written." : error;
+  return {};
+}
 
 bool saveDnetOffsets(const std::filesystem::path& path, Variant variant,
                      const std::vector<DnetSlave>& slaves, std::string* error) {

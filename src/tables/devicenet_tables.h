@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tables/list_schema.h"
+#include "tables/row_tools.h"
 
 namespace tess {
 
@@ -65,5 +66,11 @@ bool saveDnetOffsets(const std::filesystem::path& path, Variant variant,
                      const std::vector<DnetSlave>& slaves, std::string* error = nullptr);
 // The version comment of both DeviceNet files.
 std::string dnetVersion(Variant variant);
+
+// The network dialog's inserts and deletes applied to the offset file, whose Nodo_DNET elements
+// belong to the network rows by position: an insert adds an empty node, a delete removes one, so
+// every slave keeps its own offsets. A missing file is left alone. Returns an error text.
+std::string followDnetRowOps(Variant variant, const std::filesystem::path& path,
+                             const std::vector<RowOp>& ops, int capacity);
 
 } // namespace tess

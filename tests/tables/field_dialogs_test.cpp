@@ -375,6 +375,39 @@ TEST_F(FieldDialogsTest, DeviceNetNetworkAndOffsetsCompileIntoTheNodeAndOffsetTa
   EXPECT_EQ(u32(t, out + 4), 0xFFFFFFFFu);
 }
 
+TEST_F(FieldDialogsTest, SlavesInsertedOrDeletedInTheNetworkKeepTheirOwnOffsets) {
+  open(1);
+  test::writeText(folder() / "DNETM_Net.xml",
+                  "<DNET_Net><row ID=\"7\" NB_IN=\"1\" NB_OUT=\"0\" Mnemonic=\"a\"/>"
+                  "<row ID=\"3\" NB_IN=\"1\" NB_OUT=\"0\" Mnemonic=\"b\"/></DNET_Net>");
+  test::writeText(folder() / "DNETM_DefOff.xml",
+                  "<Define_Offset><Nodo_DNET><ByteIN><row Offset=\"70\" Mnemonic=\"\"/></ByteIN>"
+                  "<ByteOUT/></Nodo_DNET><Nodo_DNET><ByteIN><row Offset=\"30\" Mnemonic=\"\"/>"
+                  "</ByteIN><ByteOUT/></Nodo_DNET></Define_Offset>");
+  {
+    TableDialog dialog(*context, dnetNetSchema());
+    dialog.show();
+    dialog.grid(0)->setCurrentIndex(dialog.grid(0)->model()->index(0, 1));
+    dialog.insertRowClick();
+    fill(dialog.grid(0), 1, {"12", "1", "0"});
+    // Deleting slave 3 (now row 3) takes its offsets along.
+    dialog.grid(0)->setCurrentIndex(dialog.grid(0)->model()->index(2, 1));
+    dialog.deleteRowClick();
+    EXPECT_EQ(messages.lastText(), "Are you sure to delete the Row number 3");
+    messages.clear();
+    confirm(dialog);
+  }
+  DnetOffsetLoad load = loadDnetOffsets(folder() / "DNETM_Net.xml", folder() / "DNETM_DefOff.xml");
+  ASSERT_EQ(load.slaves.size(), 2u);
+  EXPECT_EQ(load.slaves[0].id, 12);
+  EXPECT_EQ(load.slaves[0].offsetIn, std::vector<int>{-1});
+  EXPECT_EQ(load.slaves[1].id, 7);
+  EXPECT_EQ(load.slaves[1].offsetIn, std::vector<int>{70});
+  EXPECT_EQ(load.nodesRead, 2);
+  EXPECT_NE(test::readText(folder() / "DNETM_DefOff.xml").find("<!--SW_VERSION = 1.102-->"),
+            std::string::npos);
+}
+
 TEST_F(FieldDialogsTest, OffsetDialogWithoutNetworkIsEmptyAndCancelWritesNothing) {
   open(1);
   DeviceNetOffsetDialog dialog(*context);
