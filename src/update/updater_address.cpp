@@ -56,6 +56,8 @@ std::optional<DeviceAddress> parseDeviceAddress(const std::array<std::string, 4>
   return address;
 }
 
+bool isValidOctet(std::string_view part) { return parseOctet(part).has_value(); }
+
 std::string deviceAddressError(std::string_view text) {
   return "\"" + std::string(text) +
          "\" is not a device address: it must be four numbers from 0 to 255 separated by "

@@ -26,6 +26,9 @@ std::optional<DeviceAddress> parseDeviceAddress(std::string_view text);
 // The four parts as typed in four separate fields.
 std::optional<DeviceAddress> parseDeviceAddress(const std::array<std::string, 4>& parts);
 
+// One of the four parts alone.
+bool isValidOctet(std::string_view part);
+
 // The message shown when an address is refused.
 std::string deviceAddressError(std::string_view text);
 

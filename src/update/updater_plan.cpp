@@ -46,6 +46,12 @@ std::string fileList(const std::vector<UpdateFile>& files) {
 
 } // namespace
 
+std::string updateDeviceName(Variant v) {
+  if (v == 1018) return build::kOemAModel;
+  if (v == 2004) return build::kOemBModel;
+  return hardwareCode(v);
+}
+
 std::string updaterProgramName(Variant v) {
   if (v == 1018) return build::kUpdaterOemA;
   if (v == 2004) return build::kUpdaterOemB;

@@ -10,6 +10,9 @@
 
 namespace tess {
 
+// How the update dialog names the device: the hardware order code, or an OEM edition's model name.
+std::string updateDeviceName(Variant variant);
+
 // The updater program's file name: the descriptor-driven updater (its OEM editions' own), or for
 // the command-line products TCP_, the model code and _Update.exe. From the build settings.
 std::string updaterProgramName(Variant variant);
