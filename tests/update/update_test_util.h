@@ -23,22 +23,22 @@ inline std::string text(const pugi::xml_node& node, const char* name) {
 // The values that tell operations apart: protection, file, start address, bank type, read back,
 // Address_CSS and GoToApp_After.
 inline std::string shortOp(const pugi::xml_node& op) {
-  std::string out;
-  for (const char* name : {"Ope_Protection_Enabled", "Ope_FileName", "Ope_Start_Address",
-                           "Ope_Bank_Type", "Ope_Read_Back", "Ope_Address_CSS",
-                           "Ope_GoToApp_After"}) {
-    if (!out.empty()) out += '|';
-    out += text(op, name);
-  }
+  std::string out = text(op, "Ope_Protection_Enabled");
+  for (const char* name : {"Ope_FileName", "Ope_Start_Address", "Ope_Bank_Type", "Ope_Read_Back",
+                           "Ope_Address_CSS", "Ope_GoToApp_After"})
+    out += std::string("|") + text(op, name);
   return out;
 }
 
 // Every value of the operation after the file name, in document order, "|" between.
 inline std::string kindValues(const pugi::xml_node& op) {
   std::string out;
-  bool after = false;
+  bool after = false, first = true;
   for (const pugi::xml_node& c : op.children()) {
-    if (after) out += std::string(out.empty() ? "" : "|") + c.text().get();
+    if (after) {
+      out += std::string(first ? "" : "|") + c.text().get();
+      first = false;
+    }
     if (std::string(c.name()) == "Ope_FileName") after = true;
   }
   return out;

@@ -33,7 +33,7 @@ UpdateReport executeUpdate(const UpdatePlan& plan, int timeoutMs) {
   o.started = r.started;
   o.finished = r.finished;
   o.exitCode = r.exitCode;
-  o.waitedSeconds = timeoutMs / 1000;
+  o.waitedSeconds = (timeoutMs + 999) / 1000;
   if (!r.started) {
     // startProgram's sentence names the program; the report names it itself.
     const QString marker = QStringLiteral(" could not be started: ");
