@@ -76,8 +76,8 @@ int runDescriptor(CliContext& c, const CliArgs& args) {
       c.out << a << "\n";
   }
   for (const UpdateFile& f : missingUpdateFiles(updateFiles(u.inputs)))
-    c.err << "warning: " << (f.firmware ? "firmware" : "bank") << " file missing: "
-          << f.path.string() << "\n";
+    c.err << "warning: " << (f.firmware ? "firmware" : "bank")
+          << " file missing: " << f.path.string() << "\n";
   return kDone;
 }
 
@@ -105,8 +105,7 @@ int runUpdate(CliContext& c, const CliArgs& args) {
   if (!plan.firmwareQuestion.empty())
     for (const UpdateFile& f : missingUpdateFiles(updateFiles(u.inputs)))
       if (f.firmware)
-        c.err << "warning: firmware file missing, left to the updater: " << f.path.string()
-              << "\n";
+        c.err << "warning: firmware file missing, left to the updater: " << f.path.string() << "\n";
   std::unique_ptr<QCoreApplication> app;
   if (!QCoreApplication::instance()) {
     static int argc = 1;

@@ -100,9 +100,9 @@ OpTable operationTable(Variant v) {
             {{K::C, "bank.bin", "0x68000", Proc::P1}, {K::CK, "bank1.bin", nullptr, Proc::P2}}};
   case 15:
   case 34:
-    return {{f0},
-            {{K::C, "bank1.bin", "0x68000", Proc::None},
-             {K::T, "bank2.bin", "0x50000", Proc::None}}};
+    return {
+        {f0},
+        {{K::C, "bank1.bin", "0x68000", Proc::None}, {K::T, "bank2.bin", "0x50000", Proc::None}}};
   case 16:
   case 20:
   case 25:
@@ -122,28 +122,27 @@ OpTable operationTable(Variant v) {
   case 19:
   case 30: return {{f0}, {{K::C, "bank.bin", "0x62000", Proc::None}}};
   case 27:
-    return {{f0},
-            {{K::C, "bank1.bin", "0x68000", Proc::None},
-             {K::T, "bank2.bin", "0x50000", Proc::None}}};
+    return {
+        {f0},
+        {{K::C, "bank1.bin", "0x68000", Proc::None}, {K::T, "bank2.bin", "0x50000", Proc::None}}};
   case 28:
   case 32:
-    return {{f0},
-            {{K::C, "bank1.bin", "0x68000", Proc::None},
-             {K::T, "bank2.bin", "0x58000", Proc::None}}};
+    return {
+        {f0},
+        {{K::C, "bank1.bin", "0x68000", Proc::None}, {K::T, "bank2.bin", "0x58000", Proc::None}}};
   case 33:
-    return {{f0},
-            {{K::C, "bank1.bin", "0x68000", Proc::None},
-             {K::T, "bank2.bin", "0x56000", Proc::None}}};
+    return {
+        {f0},
+        {{K::C, "bank1.bin", "0x68000", Proc::None}, {K::T, "bank2.bin", "0x56000", Proc::None}}};
   case 35:
     return {{{K::FK, nullptr, nullptr, Proc::P1}},
             {{K::CK, "bank1.bin", nullptr, Proc::P1}, {K::T, "bank2.bin", "0x80000", Proc::P1}}};
   case 29:
-    return {{{K::NF, nullptr, nullptr, Proc::None}},
-            {{K::NC, "bank1.bin", "0x07000", Proc::None},
-             {K::NC, "bank2.bin", "0x68800", Proc::None}}};
+    return {
+        {{K::NF, nullptr, nullptr, Proc::None}},
+        {{K::NC, "bank1.bin", "0x07000", Proc::None}, {K::NC, "bank2.bin", "0x68800", Proc::None}}};
   case 31:
-    return {{{K::NF, nullptr, nullptr, Proc::None}},
-            {{K::NC, "bank.bin", "0x07000", Proc::None}}};
+    return {{{K::NF, nullptr, nullptr, Proc::None}}, {{K::NC, "bank.bin", "0x07000", Proc::None}}};
   default: return {};
   }
 }
@@ -239,8 +238,8 @@ void addMBusOperations(const Builder& b, UpdateDescriptor& d) {
   if (b.in.boxes.firmware) {
     d.operations.push_back(
         b.firmware(K::MBusFirmware, mainText, b.in.masterFolder / mainFirmwareFile(v, 0)));
-    UpdateOperation second = b.firmware(K::MBusFirmware, secondText,
-                                        b.in.masterFolder / ("Sim" + model + "_B244.sim"));
+    UpdateOperation second =
+        b.firmware(K::MBusFirmware, secondText, b.in.masterFolder / ("Sim" + model + "_B244.sim"));
     second.widAddress = "0x78300";
     d.operations.push_back(std::move(second));
   }
@@ -255,8 +254,8 @@ void addMBusOperations(const Builder& b, UpdateDescriptor& d) {
 void addStm32Operations(const Builder& b, UpdateDescriptor& d) {
   d.hasStm32 = true;
   if (b.in.boxes.firmware)
-    d.stm32Operations.push_back(b.firmware(
-        K::Stm32Firmware, "", b.in.masterFolder / "SimX12_STM32.sim", "0x08040000"));
+    d.stm32Operations.push_back(
+        b.firmware(K::Stm32Firmware, "", b.in.masterFolder / "SimX12_STM32.sim", "0x08040000"));
   if (b.in.boxes.configuration)
     d.stm32Operations.push_back(b.bank(K::Stm32Bank, "", "bank1.bin", "0x08020800", true));
 }
@@ -311,8 +310,7 @@ std::vector<std::string> protectionCodes(Variant v) {
   std::vector<std::string> codes = configuredCodes(v);
   if (codes.size() == count) return codes;
   codes.clear();
-  const unsigned first =
-      build::kProtectionCodeBase + 4u * static_cast<unsigned>(variantOrdinal(v));
+  const unsigned first = build::kProtectionCodeBase + 4u * static_cast<unsigned>(variantOrdinal(v));
   for (std::size_t i = 0; i < count; ++i)
     codes.push_back(hexCode(first + static_cast<unsigned>(i)));
   return codes;
@@ -356,7 +354,8 @@ UpdateDescriptor buildDescriptor(const UpdateInputs& in) {
   const OpTable table = operationTable(v);
   if (in.boxes.firmware)
     for (const OpRow& row : table.firmware) {
-      const std::string file = row.kind == K::FK ? k64FirmwareFile(v) : mainFirmwareFile(v, in.mapType);
+      const std::string file =
+          row.kind == K::FK ? k64FirmwareFile(v) : mainFirmwareFile(v, in.mapType);
       d.operations.push_back(b.firmware(row.kind, code(row.proc), in.masterFolder / file));
     }
   if (in.boxes.configuration)

@@ -24,9 +24,9 @@ struct UpdateInputs {
   Variant variant = 0;
   DeviceAddress address;
   UpdateBoxes boxes;
-  int mapType = 0;                     // SNMP_MapType as the update reads it (updateMapType)
-  std::filesystem::path masterFolder;  // firmware files
-  std::filesystem::path configFolder;  // the active configuration; banks are in its bin folder
+  int mapType = 0;                    // SNMP_MapType as the update reads it (updateMapType)
+  std::filesystem::path masterFolder; // firmware files
+  std::filesystem::path configFolder; // the active configuration; banks are in its bin folder
 };
 
 // Products whose updater reads the descriptor (the others take a command line).

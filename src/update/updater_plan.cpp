@@ -77,8 +77,8 @@ std::vector<std::string> updaterArguments(const UpdateInputs& in) {
                                    b.readFirmware ? "FR" : "NO",
                                    b.configuration ? "PW" : "NO",
                                    b.readConfiguration ? "PR" : "NO"};
-  args.push_back((in.masterFolder / ("sim" + std::string(variantInfo(in.variant).model) + ".sim"))
-                     .string());
+  args.push_back(
+      (in.masterFolder / ("sim" + std::string(variantInfo(in.variant).model) + ".sim")).string());
   const fs::path bin = in.configFolder / "bin";
   // The folder form hands over every bank in it; the trailing separator says it is a folder.
   args.push_back(bankFolderStyle(in.variant) ? (bin / "").string() : (bin / "bank.bin").string());
@@ -195,14 +195,12 @@ std::string updaterFailure(const std::string& program, const UpdaterOutcome& o) 
            (o.startError.empty() ? std::string(".") : ": " + o.startError + ".") +
            "\nThe device was not updated.";
   if (!o.finished)
-    return "The updater " + program + " is still running after " +
-           std::to_string(o.waitedSeconds) +
+    return "The updater " + program + " is still running after " + std::to_string(o.waitedSeconds) +
            " s. It goes on by itself; check its window before you use the device.";
   if (o.exitCode == 0) return {};
-  std::string text = o.exitCode < 0
-                         ? "The updater " + program + " stopped abnormally."
-                         : "The updater " + program + " ended with error code " +
-                               std::to_string(o.exitCode) + ".";
+  std::string text = o.exitCode < 0 ? "The updater " + program + " stopped abnormally."
+                                    : "The updater " + program + " ended with error code " +
+                                          std::to_string(o.exitCode) + ".";
   const std::string said = lastLines(o.output, 8);
   if (!said.empty()) text += "\n\n" + said;
   text += "\n\nThe device may not have been updated completely.";

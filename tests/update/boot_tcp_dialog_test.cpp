@@ -277,24 +277,35 @@ TEST_F(BootTcpDialog, UpdateRunsTheStandInWithTheDescriptorAndReportsItsPlan) {
   find<QPushButton>("Btn_Update")->click();
 
   ASSERT_FALSE(messages.shown().isEmpty());
-  EXPECT_EQ(messages.shown().last().icon, MsgIcon::Information) << messages.lastText().toStdString();
+  EXPECT_EQ(messages.shown().last().icon, MsgIcon::Information)
+      << messages.lastText().toStdString();
   const std::vector<std::string> codes = protectionCodes(0);
   const std::string bin = (config / "bin").string();
-  const QString expected = QString::fromStdString(
-      "The updater " + std::string(build::kUpdaterEthernet) +
-      " finished.\n\n"
-      "Device 127.0.0.1, application port 5000, boot ports 2008 and 2007\n"
-      "Protections: " + codes[0] + " " + codes[1] + "\n"
-      "1. firmware " + fw + " (8 bytes) at 0x8000 on processor " + codes[0] + "\n"
-      "2. firmware " + fwK64 + " (8 bytes) at 0x8000 on processor " + codes[1] + "\n"
-      "3. bank " + bin + "/bank1.bin (2048 bytes) at 0x68000 on processor " + codes[0] +
-      ", read back\n"
-      "4. bank " + bin + "/bank3.bin (2048 bytes) at 0x07000 on processor " + codes[1] +
-      ", read back\n"
-      "5. bank " + bin + "/bank2.bin (0 bytes) at 0x50000 on processor " + codes[0] +
-      ", read back, then start the application\n"
-      "6. bank " + bin + "/bank2.bin (0 bytes) at 0x80000 on processor " + codes[1] +
-      ", read back, then start the application");
+  const QString expected =
+      QString::fromStdString("The updater " + std::string(build::kUpdaterEthernet) +
+                             " finished.\n\n"
+                             "Device 127.0.0.1, application port 5000, boot ports 2008 and 2007\n"
+                             "Protections: " +
+                             codes[0] + " " + codes[1] +
+                             "\n"
+                             "1. firmware " +
+                             fw + " (8 bytes) at 0x8000 on processor " + codes[0] +
+                             "\n"
+                             "2. firmware " +
+                             fwK64 + " (8 bytes) at 0x8000 on processor " + codes[1] +
+                             "\n"
+                             "3. bank " +
+                             bin + "/bank1.bin (2048 bytes) at 0x68000 on processor " + codes[0] +
+                             ", read back\n"
+                             "4. bank " +
+                             bin + "/bank3.bin (2048 bytes) at 0x07000 on processor " + codes[1] +
+                             ", read back\n"
+                             "5. bank " +
+                             bin + "/bank2.bin (0 bytes) at 0x50000 on processor " + codes[0] +
+                             ", read back, then start the application\n"
+                             "6. bank " +
+                             bin + "/bank2.bin (0 bytes) at 0x80000 on processor " + codes[1] +
+                             ", read back, then start the application");
   EXPECT_EQ(messages.lastText(), expected);
   EXPECT_TRUE(fs::exists(home.path() / "Ethernet_Update.xml"));
   EXPECT_TRUE(dialog->isVisible()); // Update may be pressed again
@@ -313,9 +324,11 @@ TEST_F(BootTcpDialog, CommandLineProductsRunTheirUpdaterWithArguments) {
   EXPECT_EQ(messages.lastText().toStdString(),
             "The updater " + updaterProgramName(1) +
                 " finished.\n\nDevice 127.0.0.1, boot port 2007\n"
-                "1. firmware " + fw + " (8 bytes), read back\n"
-                "2. bank " + (config / "bin" / "bank.bin").string() + " (" +
-                std::to_string(bank) + " bytes)");
+                "1. firmware " +
+                fw +
+                " (8 bytes), read back\n"
+                "2. bank " +
+                (config / "bin" / "bank.bin").string() + " (" + std::to_string(bank) + " bytes)");
   EXPECT_FALSE(fs::exists(home.path() / "Ethernet_Update.xml"));
 }
 
@@ -367,14 +380,16 @@ TEST_F(UpdateFailures, AMissingOrUnstartableUpdaterIsReported) {
   goToStep2(0);
   update();
   EXPECT_EQ(messages.shown().last().icon, MsgIcon::Error);
-  EXPECT_TRUE(messages.lastText().contains("is not installed")) << messages.lastText().toStdString();
+  EXPECT_TRUE(messages.lastText().contains("is not installed"))
+      << messages.lastText().toStdString();
   EXPECT_FALSE(fs::exists(home.path() / "Ethernet_Update.xml"));
 
   writeText(updaters.path() / build::kUpdaterEthernet, "not a program");
   fs::permissions(updaters.path() / build::kUpdaterEthernet, fs::perms::owner_read);
   update();
   EXPECT_EQ(messages.shown().last().icon, MsgIcon::Error);
-  EXPECT_TRUE(messages.lastText().contains("could not be started")) << messages.lastText().toStdString();
+  EXPECT_TRUE(messages.lastText().contains("could not be started"))
+      << messages.lastText().toStdString();
 }
 
 TEST_F(UpdateFailures, MissingFilesAreNamedBeforeTheUpdaterStarts) {

@@ -17,8 +17,8 @@ struct CliUpdate : ::testing::Test {
 };
 
 TEST_F(CliUpdate, DescriptorPrintsTheDocumentWithTheBoxesApplied) {
-  const CliRun run = runCli({"--home", h, "--variant", "15", "descriptor", "P", "--ip",
-                             "10.0.0.9", "--no-firmware", "--no-read-configuration"});
+  const CliRun run = runCli({"--home", h, "--variant", "15", "descriptor", "P", "--ip", "10.0.0.9",
+                             "--no-firmware", "--no-read-configuration"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("<Ethernet_Update>"), std::string::npos);
   EXPECT_NE(run.out.find("<IP_Address_Dev>10.0.0.9</IP_Address_Dev>"), std::string::npos);
@@ -31,8 +31,8 @@ TEST_F(CliUpdate, DescriptorPrintsTheDocumentWithTheBoxesApplied) {
 }
 
 TEST_F(CliUpdate, DescriptorOfACommandLineProductPrintsProgramAndArguments) {
-  const CliRun run = runCli({"--home", h, "--variant", "7", "descriptor", "P", "--ip", "10.0.0.9",
-                             "--no-read-firmware"});
+  const CliRun run = runCli(
+      {"--home", h, "--variant", "7", "descriptor", "P", "--ip", "10.0.0.9", "--no-read-firmware"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string p = (home.path() / "PROJECTS" / "P").string();
   EXPECT_EQ(run.out, std::string(build::kUpdaterTcpPrefix) + "X07" + build::kUpdaterTcpSuffix +
@@ -52,15 +52,19 @@ TEST_F(CliUpdate, BadCallsAreRefused) {
 
 TEST_F(CliUpdate, UpdateCompilesWritesTheDescriptorAndRunsTheStandIn) {
   writeText(home.path() / "MASTER" / "SimX15.sim", "FW");
-  const CliRun run =
-      runCli({"--home", h, "--variant", "15", "update", "P", "--ip", "127.0.0.1"});
+  const CliRun run = runCli({"--home", h, "--variant", "15", "update", "P", "--ip", "127.0.0.1"});
   ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
   const std::string bin = (home.path() / "PROJECTS" / "P" / "bin").string();
-  EXPECT_NE(run.out.find("1. firmware " + h + "/MASTER/SimX15.sim (2 bytes) at 0x8000 on "
+  EXPECT_NE(run.out.find("1. firmware " + h +
+                         "/MASTER/SimX15.sim (2 bytes) at 0x8000 on "
                          "processor (unprotected), read back\n"
-                         "2. bank " + bin + "/bank1.bin (26624 bytes) at 0x68000 on processor "
+                         "2. bank " +
+                         bin +
+                         "/bank1.bin (26624 bytes) at 0x68000 on processor "
                          "(unprotected), read back\n"
-                         "3. bank " + bin + "/bank2.bin (0 bytes) at 0x50000 on processor "
+                         "3. bank " +
+                         bin +
+                         "/bank2.bin (0 bytes) at 0x50000 on processor "
                          "(unprotected), read back, then start the application\n"),
             std::string::npos)
       << run.out;
@@ -69,11 +73,9 @@ TEST_F(CliUpdate, UpdateCompilesWritesTheDescriptorAndRunsTheStandIn) {
 
 TEST_F(CliUpdate, AFailingUpdaterIsAFailure) {
   // The firmware is left to the updater, and the stand-in does not find it either.
-  const CliRun run =
-      runCli({"--home", h, "--variant", "15", "update", "P", "--ip", "127.0.0.1"});
+  const CliRun run = runCli({"--home", h, "--variant", "15", "update", "P", "--ip", "127.0.0.1"});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("warning: firmware file missing, left to the updater"),
-            std::string::npos);
+  EXPECT_NE(run.err.find("warning: firmware file missing, left to the updater"), std::string::npos);
   EXPECT_NE(run.err.find("ended with error code 1"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("file not found"), std::string::npos) << run.err;
 }

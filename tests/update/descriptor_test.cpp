@@ -35,7 +35,8 @@ TEST_P(DescriptorOperations, ListsTheWritesOfTheOperationTableInOrder) {
   EXPECT_EQ(shortOps(d.root.child("Operations")), c.operations);
   EXPECT_EQ(shortOps(d.root.child("STM32").child("Operations")), c.stm32);
   // What no kind changes.
-  for (const pugi::xml_node& ops : {d.root.child("Operations"), d.root.child("STM32").child("Operations")})
+  for (const pugi::xml_node& ops :
+       {d.root.child("Operations"), d.root.child("STM32").child("Operations")})
     for (const pugi::xml_node& op : ops.children("Operation")) {
       EXPECT_EQ(text(op, "Ope_GoToBoot_Before"), "0");
       EXPECT_EQ(text(op, "Ope_GoToApp_Before"), "0");
@@ -166,12 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
                       {"|/M/SimX16_FixMap.sim|0x8000|1|1|0x78100|0",
                        "|/C/bin/bank.bin|0x68000|2|1|0x50100|1"},
                       {}},
-        OperationCase{"P16VariableMap",
-                      16,
-                      kAll,
-                      1,
-                      {"|/M/SimX16.sim|0x8000|1|1|0x78100|0", "|/C/bin/bank.bin|0x68000|2|1|0x50100|1"},
-                      {}},
+        OperationCase{
+            "P16VariableMap",
+            16,
+            kAll,
+            1,
+            {"|/M/SimX16.sim|0x8000|1|1|0x78100|0", "|/C/bin/bank.bin|0x68000|2|1|0x50100|1"},
+            {}},
         OperationCase{"P17FixedMap",
                       17,
                       kAll,
@@ -209,51 +211,52 @@ INSTANTIATE_TEST_SUITE_P(
                       {"|/M/SimX19_FixMap.sim|0x8000|1|1|0x78100|0",
                        "|/C/bin/bank.bin|0x62000|2|1|0x50100|1"},
                       {}},
-        OperationCase{"P30",
-                      30,
-                      kAll,
-                      1,
-                      {"|/M/SimX30.sim|0x8000|1|1|0x78100|0", "|/C/bin/bank.bin|0x62000|2|1|0x50100|1"},
-                      {}},
+        OperationCase{
+            "P30",
+            30,
+            kAll,
+            1,
+            {"|/M/SimX30.sim|0x8000|1|1|0x78100|0", "|/C/bin/bank.bin|0x62000|2|1|0x50100|1"},
+            {}},
         OperationCase{"P20", 20, kNoFirmware, 0, {"|/C/bin/bank.bin|0x68000|2|1|0x50100|1"}, {}},
         OperationCase{"P25", 25, kNoFirmware, 0, {"|/C/bin/bank.bin|0x68000|2|1|0x50100|1"}, {}},
         OperationCase{"P26", 26, kNoFirmware, 0, {"|/C/bin/bank.bin|0x68000|2|1|0x50100|1"}, {}},
         OperationCase{"P37", 37, kNoFirmware, 0, {"|/C/bin/bank.bin|0x68000|2|1|0x50100|1"}, {}},
-        OperationCase{"P27",
-                      27,
-                      kNoFirmware,
-                      0,
-                      {"|/C/bin/bank1.bin|0x68000|2|1|0x50100|0",
-                       "|/C/bin/bank2.bin|0x50000|2|1|0x50100|1"},
-                      {}},
-        OperationCase{"P28",
-                      28,
-                      kNoFirmware,
-                      0,
-                      {"|/C/bin/bank1.bin|0x68000|2|1|0x50100|0",
-                       "|/C/bin/bank2.bin|0x58000|2|1|0x50100|1"},
-                      {}},
-        OperationCase{"P32",
-                      32,
-                      kNoFirmware,
-                      0,
-                      {"|/C/bin/bank1.bin|0x68000|2|1|0x50100|0",
-                       "|/C/bin/bank2.bin|0x58000|2|1|0x50100|1"},
-                      {}},
-        OperationCase{"P33",
-                      33,
-                      kNoFirmware,
-                      0,
-                      {"|/C/bin/bank1.bin|0x68000|2|1|0x50100|0",
-                       "|/C/bin/bank2.bin|0x56000|2|1|0x50100|1"},
-                      {}},
-        OperationCase{"P34",
-                      34,
-                      kNoFirmware,
-                      0,
-                      {"|/C/bin/bank1.bin|0x68000|2|1|0x50100|0",
-                       "|/C/bin/bank2.bin|0x50000|2|1|0x50100|1"},
-                      {}},
+        OperationCase{
+            "P27",
+            27,
+            kNoFirmware,
+            0,
+            {"|/C/bin/bank1.bin|0x68000|2|1|0x50100|0", "|/C/bin/bank2.bin|0x50000|2|1|0x50100|1"},
+            {}},
+        OperationCase{
+            "P28",
+            28,
+            kNoFirmware,
+            0,
+            {"|/C/bin/bank1.bin|0x68000|2|1|0x50100|0", "|/C/bin/bank2.bin|0x58000|2|1|0x50100|1"},
+            {}},
+        OperationCase{
+            "P32",
+            32,
+            kNoFirmware,
+            0,
+            {"|/C/bin/bank1.bin|0x68000|2|1|0x50100|0", "|/C/bin/bank2.bin|0x58000|2|1|0x50100|1"},
+            {}},
+        OperationCase{
+            "P33",
+            33,
+            kNoFirmware,
+            0,
+            {"|/C/bin/bank1.bin|0x68000|2|1|0x50100|0", "|/C/bin/bank2.bin|0x56000|2|1|0x50100|1"},
+            {}},
+        OperationCase{
+            "P34",
+            34,
+            kNoFirmware,
+            0,
+            {"|/C/bin/bank1.bin|0x68000|2|1|0x50100|0", "|/C/bin/bank2.bin|0x50000|2|1|0x50100|1"},
+            {}},
         // No main-processor firmware and no main bank: the first bank write is the K64 one.
         OperationCase{"P35",
                       35,
@@ -281,13 +284,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "|/C/bin/bank1.bin|0x07000|2|1|0x07A00|0",
                        "|/C/bin/bank2.bin|0x68800|2|1|0x07A00|1"},
                       {}},
-        OperationCase{"P31",
-                      31,
-                      kAll,
-                      0,
-                      {"|/M/SimX31.sim|0x8000|1|1|0x07A00|0",
-                       "|/C/bin/bank.bin|0x07000|2|1|0x07A00|1"},
-                      {}},
+        OperationCase{
+            "P31",
+            31,
+            kAll,
+            0,
+            {"|/M/SimX31.sim|0x8000|1|1|0x07A00|0", "|/C/bin/bank.bin|0x07000|2|1|0x07A00|1"},
+            {}},
         // Both M-Bus products name the codes of both in the same texts.
         OperationCase{"P10MBus",
                       10,
@@ -323,11 +326,11 @@ TEST(DescriptorKinds, EachKindCarriesItsOwnValues) {
     const char* values;
   };
   const Case cases[] = {
-      {0, "", 0, "0x8000|0|1|1|1|0x78100|0x0B|0|0x78300|0x0B||0"},         // F
-      {0, "", 1, "0x8000|0|1|1|1|0x7A00|0x02|0|0x78300|0x0B||0"},          // FK
-      {0, "", 2, "0x68000|0|2|1|0|0x50100|0x0B|0|0x78300|0x0B||0"},        // C
-      {0, "", 3, "0x07000|0|2|1|0|0x50100|0x0B|0|0x78300|0x0B||0"},        // CK
-      {0, "", 4, "0x50000|0|2|1|0|0x50100|0x0B|0|0x78300|0x0B||1"},        // T
+      {0, "", 0, "0x8000|0|1|1|1|0x78100|0x0B|0|0x78300|0x0B||0"},                         // F
+      {0, "", 1, "0x8000|0|1|1|1|0x7A00|0x02|0|0x78300|0x0B||0"},                          // FK
+      {0, "", 2, "0x68000|0|2|1|0|0x50100|0x0B|0|0x78300|0x0B||0"},                        // C
+      {0, "", 3, "0x07000|0|2|1|0|0x50100|0x0B|0|0x78300|0x0B||0"},                        // CK
+      {0, "", 4, "0x50000|0|2|1|0|0x50100|0x0B|0|0x78300|0x0B||1"},                        // T
       {29, "", 0, "0x8000|0|1|1|1|0x07A00|0x02|0|0x07810|0x02|0x00, 0x00, 0x00, 0x01|0"},  // NF
       {29, "", 1, "0x07000|0|2|1|0|0x07A00|0x02|0|0x07810|0x02|0x00, 0x00, 0x00, 0x01|0"}, // NC
       {10, "", 0, "0x8000|0|1|1|1|0x78100|0x0B|0|0x78200|0x0B||0"},
@@ -340,8 +343,9 @@ TEST(DescriptorKinds, EachKindCarriesItsOwnValues) {
   for (const Case& c : cases) {
     ParsedDescriptor d;
     parseDescriptor(descriptorXml(buildDescriptor(inputsFor(c.variant))), d);
-    pugi::xml_node ops = std::string(c.section).empty() ? d.root.child("Operations")
-                                                        : d.root.child(c.section).child("Operations");
+    pugi::xml_node ops = std::string(c.section).empty()
+                             ? d.root.child("Operations")
+                             : d.root.child(c.section).child("Operations");
     pugi::xml_node op = ops.child("Operation");
     for (std::size_t i = 0; i < c.index; ++i)
       op = op.next_sibling("Operation");
@@ -356,10 +360,10 @@ TEST(DescriptorHeader, ElementsComeInOrderWithTheProductsValues) {
   std::vector<std::string> names;
   for (const pugi::xml_node& c : d.root.children())
     names.push_back(c.name());
-  EXPECT_EQ(names, (std::vector<std::string>{"Version", "Title", "IP_Address_Dev",
-                                             "Application_Port", "Boot_Port", "Boot_Port_Sec",
-                                             "Address_Protection", "Address_Protection_Sec",
-                                             "Protections", "Operations"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Version", "Title", "IP_Address_Dev", "Application_Port",
+                                      "Boot_Port", "Boot_Port_Sec", "Address_Protection",
+                                      "Address_Protection_Sec", "Protections", "Operations"}));
   EXPECT_EQ(text(d.root, "Version"), "1000");
   EXPECT_EQ(text(d.root, "Title"), std::string(build::kVendorName) + " - SWX00 Ethernet Update");
   EXPECT_EQ(text(d.root, "IP_Address_Dev"), "192.168.0.5");
@@ -371,13 +375,26 @@ TEST(DescriptorHeader, ElementsComeInOrderWithTheProductsValues) {
   std::vector<std::string> opNames;
   for (const pugi::xml_node& c : d.root.child("Operations").child("Operation").children())
     opNames.push_back(c.name());
-  EXPECT_EQ(opNames,
-            (std::vector<std::string>{
-                "Ope_Protection_Enabled", "Ope_GoToBoot_Before", "Ope_GoToApp_Before",
-                "Ope_IP_Address", "Ope_Port", "Ope_Port_Sec", "Ope_Erase_Memory", "Ope_FileName",
-                "Ope_Start_Address", "Ope_Memory_Type", "Ope_Bank_Type", "Ope_Read_Back",
-                "Ope_Write_CSS", "Ope_Address_CSS", "Ope_Command_CSS", "Ope_Write_Internal_Data",
-                "Ope_WID_Address", "Ope_WID_Command", "Ope_WID_Data", "Ope_GoToApp_After"}));
+  EXPECT_EQ(opNames, (std::vector<std::string>{"Ope_Protection_Enabled",
+                                               "Ope_GoToBoot_Before",
+                                               "Ope_GoToApp_Before",
+                                               "Ope_IP_Address",
+                                               "Ope_Port",
+                                               "Ope_Port_Sec",
+                                               "Ope_Erase_Memory",
+                                               "Ope_FileName",
+                                               "Ope_Start_Address",
+                                               "Ope_Memory_Type",
+                                               "Ope_Bank_Type",
+                                               "Ope_Read_Back",
+                                               "Ope_Write_CSS",
+                                               "Ope_Address_CSS",
+                                               "Ope_Command_CSS",
+                                               "Ope_Write_Internal_Data",
+                                               "Ope_WID_Address",
+                                               "Ope_WID_Command",
+                                               "Ope_WID_Data",
+                                               "Ope_GoToApp_After"}));
 }
 
 TEST(DescriptorHeader, PortsProtectionsAndTitlesDifferByProduct) {
@@ -468,7 +485,8 @@ TEST(DescriptorEdgeCases, EveryBankNamedIsWrittenByTheProductsCompile) {
       bool written = false;
       for (const BankImage& bank : compiled.output.banks)
         written = written || (dir.path() / "bin" / bank.file) == f.path;
-      EXPECT_TRUE(written) << "product " << v << " names " << f.path << " which it does not compile";
+      EXPECT_TRUE(written) << "product " << v << " names " << f.path
+                           << " which it does not compile";
     }
   }
 }

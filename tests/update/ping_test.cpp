@@ -15,8 +15,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 TEST(EchoPacket, RequestCarriesIdentifierSequencePayloadAndChecksum) {
   // Words 0x0800 0x1234 0x0001 0x0102 sum to 0x1B37; the checksum is its complement.
-  EXPECT_EQ(echoRequest(0x1234, 1, 2), (Bytes{0x08, 0x00, 0xE4, 0xC8, 0x12, 0x34, 0x00, 0x01,
-                                              0x01, 0x02}));
+  EXPECT_EQ(echoRequest(0x1234, 1, 2),
+            (Bytes{0x08, 0x00, 0xE4, 0xC8, 0x12, 0x34, 0x00, 0x01, 0x01, 0x02}));
   const Bytes full = echoRequest(7, 9);
   EXPECT_EQ(full.size(), 8u + 1024u);
   EXPECT_EQ(internetChecksum(full), 0);

@@ -138,7 +138,8 @@ struct PlanFixture : ::testing::Test {
 
 TEST_F(PlanFixture, MissingBanksStopTheUpdateAndNameEveryOne) {
   writeText(updaters / build::kUpdaterEthernet, "x");
-  const UpdatePlan plan = planUpdate(inputs(0, {false, false, true, true}), home.path(), {updaters});
+  const UpdatePlan plan =
+      planUpdate(inputs(0, {false, false, true, true}), home.path(), {updaters});
   EXPECT_NE(plan.refusal.find("These bank files are missing:"), std::string::npos) << plan.refusal;
   EXPECT_NE(plan.refusal.find((config / "bin" / "bank1.bin").string()), std::string::npos);
   EXPECT_NE(plan.refusal.find((config / "bin" / "bank3.bin").string()), std::string::npos);
@@ -172,9 +173,9 @@ TEST_F(PlanFixture, MissingFirmwareIsAQuestionAndMissingUpdaterARefusal) {
   EXPECT_TRUE(plan.arguments.empty());
 
   // Without Firmware the missing file does not matter.
-  EXPECT_EQ(planUpdate(inputs(0, {false, true, true, true}), home.path(), {updaters})
-                .firmwareQuestion,
-            "");
+  EXPECT_EQ(
+      planUpdate(inputs(0, {false, true, true, true}), home.path(), {updaters}).firmwareQuestion,
+      "");
 }
 
 TEST_F(PlanFixture, CommandLineProductsCheckTheWholeBankFolder) {

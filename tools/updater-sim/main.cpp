@@ -78,14 +78,26 @@ struct Step {
   int processor = -1;
 };
 
-const std::vector<std::string> kOrderFull = {
-    "Ope_Protection_Enabled", "Ope_GoToBoot_Before", "Ope_GoToApp_Before",
-    "Ope_IP_Address",         "Ope_Port",            "Ope_Port_Sec",
-    "Ope_Erase_Memory",       "Ope_FileName",        "Ope_Start_Address",
-    "Ope_Memory_Type",        "Ope_Bank_Type",       "Ope_Read_Back",
-    "Ope_Write_CSS",          "Ope_Address_CSS",     "Ope_Command_CSS",
-    "Ope_Write_Internal_Data", "Ope_WID_Address",    "Ope_WID_Command",
-    "Ope_WID_Data",           "Ope_GoToApp_After"};
+const std::vector<std::string> kOrderFull = {"Ope_Protection_Enabled",
+                                             "Ope_GoToBoot_Before",
+                                             "Ope_GoToApp_Before",
+                                             "Ope_IP_Address",
+                                             "Ope_Port",
+                                             "Ope_Port_Sec",
+                                             "Ope_Erase_Memory",
+                                             "Ope_FileName",
+                                             "Ope_Start_Address",
+                                             "Ope_Memory_Type",
+                                             "Ope_Bank_Type",
+                                             "Ope_Read_Back",
+                                             "Ope_Write_CSS",
+                                             "Ope_Address_CSS",
+                                             "Ope_Command_CSS",
+                                             "Ope_Write_Internal_Data",
+                                             "Ope_WID_Address",
+                                             "Ope_WID_Command",
+                                             "Ope_WID_Data",
+                                             "Ope_GoToApp_After"};
 
 Step readStep(const pugi::xml_node& op, const std::string& where, const std::string& device,
               const std::set<std::string>& protections, bool stm32) {
@@ -123,7 +135,8 @@ Step readStep(const pugi::xml_node& op, const std::string& where, const std::str
          where + ": Ope_Write_CSS of a " + (s.firmware ? "firmware" : "bank") + " write");
   s.address = child(op, "Ope_Start_Address", where);
   const auto start = hexNumber(s.address);
-  if (!start) refuse(where + ": Ope_Start_Address \"" + s.address + "\" is not a hexadecimal address");
+  if (!start)
+    refuse(where + ": Ope_Start_Address \"" + s.address + "\" is not a hexadecimal address");
   s.start = *start;
   for (const char* css : {"Ope_Address_CSS", "Ope_Command_CSS"})
     if (!hexNumber(child(op, css, where))) refuse(where + ": " + css + " is not hexadecimal");
@@ -153,9 +166,11 @@ int runDescriptor(const fs::path& path) {
   expect(child(root, "Version", "descriptor"), "1000", "Version");
   const std::string device = child(root, "IP_Address_Dev", "descriptor");
   const auto address = tess::parseDeviceAddress(device);
-  if (!address || address->text() != device) refuse("IP_Address_Dev \"" + device + "\" is not an address");
+  if (!address || address->text() != device)
+    refuse("IP_Address_Dev \"" + device + "\" is not an address");
   const std::string appPort = child(root, "Application_Port", "descriptor");
-  if (appPort != "5000" && appPort != "10000") refuse("Application_Port " + appPort + " is unknown");
+  if (appPort != "5000" && appPort != "10000")
+    refuse("Application_Port " + appPort + " is unknown");
   expect(child(root, "Boot_Port", "descriptor"), "2008", "Boot_Port");
   expect(child(root, "Boot_Port_Sec", "descriptor"), "2007", "Boot_Port_Sec");
   if (!hexNumber(child(root, "Address_Protection", "descriptor")))
@@ -178,8 +193,8 @@ int runDescriptor(const fs::path& path) {
     if (!hexNumber(child(stm32, "Address_Protection", "STM32")))
       refuse("STM32 Address_Protection is not hexadecimal");
     for (const pugi::xml_node& op : stm32.child("Operations").children("Operation"))
-      steps.push_back(readStep(op, "STM32 operation " + std::to_string(++n), device, protections,
-                               true));
+      steps.push_back(
+          readStep(op, "STM32 operation " + std::to_string(++n), device, protections, true));
   }
 
   // Processors: steps naming a common code write the same one; unprotected steps the only one.

@@ -30,7 +30,8 @@ void updateDevice(AppContext& context, QWidget* mainWindow) {
   QStringList remarks;
   for (const std::string& remark : result.output.remarks)
     remarks << QString::fromStdString(remark);
-  if (!remarks.isEmpty()) context.messages().information(mainWindow, remarks.join(QLatin1Char('\n')));
+  if (!remarks.isEmpty())
+    context.messages().information(mainWindow, remarks.join(QLatin1Char('\n')));
   showBootTcp(context, mainWindow);
 }
 

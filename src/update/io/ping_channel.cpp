@@ -87,7 +87,8 @@ bool IcmpEchoChannel::open(QString* error) {
   return true;
 #else
   if (error)
-    *error = QStringLiteral("The presence check cannot run on this system: it has no ICMP sockets.");
+    *error =
+        QStringLiteral("The presence check cannot run on this system: it has no ICMP sockets.");
   return false;
 #endif
 }
@@ -137,9 +138,9 @@ void IcmpEchoChannel::readReplies() {
     if (fromLength < sizeof from || from.sin_family != AF_INET ||
         ntohl(from.sin_addr.s_addr) != m_target)
       continue;
-    const auto reply = parseEchoReply(
-        std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)),
-        m_kind == Kind::Raw);
+    const auto reply =
+        parseEchoReply(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)),
+                       m_kind == Kind::Raw);
     if (!reply) continue;
     // A datagram socket's identifier is chosen by the system, which also sorts replies for us.
     if (m_kind == Kind::Raw && reply->identifier != m_identifier) continue;

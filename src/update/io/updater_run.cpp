@@ -17,8 +17,8 @@ UpdateReport executeUpdate(const UpdatePlan& plan, int timeoutMs) {
   if (!plan.descriptorPath.empty()) {
     std::string error;
     if (!writeFileAtomic(plan.descriptorPath, plan.descriptorText, &error)) {
-      report.message = "The update descriptor cannot be written (" + error +
-                       "). The updater was not started.";
+      report.message =
+          "The update descriptor cannot be written (" + error + "). The updater was not started.";
       return report;
     }
   }

@@ -66,8 +66,8 @@ TFBootTCP::TFBootTCP(AppContext& context, QWidget* parent)
   m_step1->setObjectName(QStringLiteral("Pnl_Step1"));
   m_step1->setGeometry(0, 64, 350, 126);
   m_addressLabel = makeLabel(m_step1, "L_IP_Address", 8, 0, 334, 18);
-  auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")),
-                                                 this);
+  auto* digits =
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this);
   for (int i = 0; i < 4; ++i) {
     auto* e = new QLineEdit(m_step1);
     e->setObjectName(QStringLiteral("E_IP%1").arg(i + 1));
@@ -117,8 +117,7 @@ TFBootTCP::TFBootTCP(AppContext& context, QWidget* parent)
   connect(m_probe, &PresenceProbe::finished, this, &TFBootTCP::pingFinished);
   connect(&context, &AppContext::languageChanged, this, &TFBootTCP::Set_Lang);
 
-  const std::filesystem::path programFolder =
-      QCoreApplication::applicationDirPath().toStdString();
+  const std::filesystem::path programFolder = QCoreApplication::applicationDirPath().toStdString();
   m_updaterFolders = {programFolder};
   if (context.home().home != programFolder) m_updaterFolders.push_back(context.home().home);
   Set_Lang();
@@ -212,8 +211,8 @@ void TFBootTCP::Btn_PingClick() {
   const auto address = parseDeviceAddress(addressParts());
   if (!address) {
     // A malformed address never reaches the network.
-    m_context.messages().error(this, QString::fromStdString(deviceAddressError(
-                                         joinedAddress().toStdString())));
+    m_context.messages().error(
+        this, QString::fromStdString(deviceAddressError(joinedAddress().toStdString())));
     for (QLineEdit* e : m_octets)
       if (!isValidOctet(e->text().toStdString())) {
         e->setFocus();
