@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "build_settings.h"
 #include "compiler/compiler.h"
@@ -18,6 +17,7 @@
 #include "update/io/ping_probe.h"
 #include "update/ui/boot_tcp_dialog.h"
 #include "update/updater_plan.h"
+#include "update_test_util.h"
 
 namespace tess::test {
 namespace {
@@ -268,7 +268,7 @@ TEST_F(BootTcpDialog, UpdateRunsTheStandInWithTheDescriptorAndReportsItsPlan) {
   const std::string fw = masterFile("SimX00.sim");
   const std::string fwK64 = masterFile("SimX00_K64.sim");
   ping(); // the real ICMP check of loopback
-  if (result() != "Device Found!" && ::geteuid() != 0)
+  if (result() != "Device Found!" && !mayOpenRawSocket())
     GTEST_SKIP() << "no ICMP socket for this user";
   ASSERT_EQ(result(), "Device Found!") << result().toStdString();
   find<QPushButton>("Btn_Next")->click();

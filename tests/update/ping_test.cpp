@@ -2,11 +2,11 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "update/io/ping_probe.h"
 #include "update/ping_check.h"
 #include "update/ping_packet.h"
+#include "update_test_util.h"
 
 namespace tess::test {
 namespace {
@@ -152,8 +152,8 @@ TEST(PresenceProbe, LoopbackAnswersARealPing) {
   }
   ASSERT_EQ(spy.count(), 1);
   const auto result = spy[0][0].value<PresenceResult>();
-  // Only a program without the rights for any ICMP socket may skip; root always has them.
-  if (result == PresenceResult::Unavailable && ::geteuid() != 0)
+  // Only a program without the rights for any ICMP socket may skip.
+  if (result == PresenceResult::Unavailable && !mayOpenRawSocket())
     GTEST_SKIP() << "this system allows no ICMP socket: " << spy[0][1].toString().toStdString();
   EXPECT_EQ(result, PresenceResult::Found) << spy[0][1].toString().toStdString();
   // Two attempts, the second one slot after the first.

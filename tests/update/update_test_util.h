@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the update tests: descriptors read back element by element.
 
+#include <fstream>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -14,6 +15,16 @@ namespace tess::test {
 // codes per product in registry order); a build with other codes skips the tests that use them.
 inline bool defaultProtectionCodes() {
   return std::string(build::kProtectionCodes).empty() && build::kProtectionCodeBase == 0x100;
+}
+
+// Whether this process may open a raw ICMP socket (CAP_NET_RAW among its effective capabilities).
+// Without it, and without unprivileged ICMP sockets, the presence check rightly cannot run.
+inline bool mayOpenRawSocket() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("CapEff:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> 13) & 1;
+  return false;
 }
 
 inline std::string text(const pugi::xml_node& node, const char* name) {

@@ -161,6 +161,7 @@ void TFBootTCP::showEvent(QShowEvent* event) {
 
 void TFBootTCP::FormShow() {
   m_probe->cancel();
+  m_next->setEnabled(true);
   m_step1->show();
   m_step2->hide();
   m_next->show();
@@ -181,6 +182,7 @@ void TFBootTCP::FormShow() {
 void TFBootTCP::reject() {
   m_probe->cancel();
   m_ping->setEnabled(true);
+  m_next->setEnabled(true);
   QDialog::reject();
 }
 
@@ -222,6 +224,7 @@ void TFBootTCP::Btn_PingClick() {
     return;
   }
   m_ping->setEnabled(false);
+  m_next->setEnabled(false);
   showResult(QStringLiteral("Checking %1 ...").arg(QString::fromStdString(address->text())),
              "black");
   m_probe->start(*address);
@@ -229,6 +232,7 @@ void TFBootTCP::Btn_PingClick() {
 
 void TFBootTCP::pingFinished(PresenceResult result, const QString& detail) {
   m_ping->setEnabled(true);
+  m_next->setEnabled(true);
   switch (result) {
   case PresenceResult::Found:
     m_deviceFound = true;
@@ -247,7 +251,6 @@ void TFBootTCP::pingFinished(PresenceResult result, const QString& detail) {
 }
 
 void TFBootTCP::Btn_NextClick() {
-  if (m_probe->isRunning()) return;
   const auto address = parseDeviceAddress(addressParts());
   bool goOn = m_deviceFound && address;
   if (!goOn && m_checkUnavailable && address)
