@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShowEvent>
 
 #include "params/ui/octet_key_filter.h"
 #include "shell/ui/app_context.h"
@@ -155,7 +156,8 @@ UpdateBoxes TFBootTCP::boxes() const {
 }
 
 void TFBootTCP::showEvent(QShowEvent* event) {
-  FormShow();
+  // A window restored by the window system keeps its step; only an opening starts again.
+  if (!event->spontaneous()) FormShow();
   QDialog::showEvent(event);
 }
 
