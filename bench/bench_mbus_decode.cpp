@@ -22,8 +22,12 @@ namespace {
 
 std::vector<tess::mbus::Bytes> loadFrames() {
   namespace fs = std::filesystem;
+#ifdef TESS_TEST_DATA
+  const fs::path dir = fs::path(TESS_TEST_DATA) / "mbus-frames";
+#else
   const fs::path dir =
       fs::path(__FILE__).parent_path().parent_path() / "tests" / "data" / "mbus-frames";
+#endif
   std::vector<tess::mbus::Bytes> frames;
   for (const auto& e : fs::directory_iterator(dir)) {
     if (e.path().extension() != ".hex") continue;
