@@ -6,6 +6,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -27,6 +28,13 @@ using namespace tess::mbus;
 std::atomic<bool> g_interrupted{false};
 extern "C" void onInterrupt(int) { g_interrupted = true; }
 
+constexpr std::size_t kOutputChunk = 1 << 16;
+
+// 68 L L 68: the start of a long frame, whatever became of the rest of it.
+bool startsLongFrame(const Bytes& b) {
+  return b.size() >= 4 && b[0] == 0x68 && b[1] == b[2] && b[3] == 0x68;
+}
+
 int runDecode(CliContext& c, CliArgs args) {
   const bool json = takeFlag(args, "--json");
   if (args.size() != 1) {
@@ -38,9 +46,13 @@ int runDecode(CliContext& c, CliArgs args) {
     c.err << "error: cannot read " << args[0] << "\n";
     return kRefused;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  const HexParse hex = parseHexBytes(text.str());
+  std::string text; // read whole in large pieces (a pipe has no size to reserve)
+  std::error_code sizeError;
+  if (const auto size = std::filesystem::file_size(args[0], sizeError); !sizeError)
+    text.reserve(static_cast<std::size_t>(size));
+  for (char chunk[1 << 16]; in.read(chunk, sizeof chunk) || in.gcount() > 0;)
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+  const HexParse hex = parseHexBytes(text);
   if (!hex.error.empty()) {
     c.err << "error: " << args[0] << ": " << hex.error << "\n";
     return kRefused;
@@ -52,20 +64,31 @@ int runDecode(CliContext& c, CliArgs args) {
   bool refused = false;
   int number = 0;
   DecodedTelegram t; // reused from telegram to telegram of a log
+  ReportBuffer out;  // one output buffer, written out in large pieces
   for (const FramePiece& piece : splitFrames(hex.bytes)) {
     if (!piece.isFrame) {
       c.err << "error: " << args[0] << ": byte " << piece.offset << " (" << piece.bytes.size()
             << (piece.bytes.size() == 1 ? " byte): " : " bytes): ") << piece.error << "\n";
       refused = true;
-      continue;
+      // A broken long frame is still a telegram: listed, invalid, with the decoder's reason.
+      if (!startsLongFrame(piece.bytes)) continue;
     }
     decodeTelegramInto(piece.bytes, t);
+    refused = refused || !t.valid;
     ++number;
-    if (json)
-      c.out << telegramJson(t) << "\n";
-    else
-      c.out << "Telegram " << number << ":\n" << telegramText(t);
+    if (json) {
+      appendTelegramJson(out, t);
+      out.append("\n");
+    } else {
+      out.append("Telegram " + std::to_string(number) + ":\n");
+      appendTelegramText(out, t);
+    }
+    if (out.size() >= kOutputChunk) {
+      c.out.write(out.view().data(), static_cast<std::streamsize>(out.size()));
+      out.clear();
+    }
   }
+  c.out.write(out.view().data(), static_cast<std::streamsize>(out.size()));
   return refused ? kRefused : kDone;
 }
 
