@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "mbus/mbus_frames.h"
+#include "mbus/scan_tree_text.h"
 
 namespace tess::mbus {
 namespace {
@@ -49,14 +50,9 @@ std::string telegramText(const DecodedTelegram& t) {
 }
 
 std::string slaveText(const TSlave_MBus& m) {
-  std::string s = "Primary Address = " + std::to_string(m.Primary_Addresss) +
-                  " - Secondary Address = " + m.Secondary_Addresss +
-                  " - Manufacturer = " + m.descManufacture + "(" + std::to_string(m.Manufacture) +
-                  ") - Version = " + std::to_string(m.Version) + " - Type = " + m.descmedium + "\n";
+  std::string s = meterLine(m) + "\n";
   for (const TVariable_MBus& v : m.List_Var) {
-    s += "  Value = " + v.ValueStr + " - Type = " + v.Description + " (U" +
-         std::to_string(v.device) + "S" + std::to_string(v.storage_number) + "T" +
-         std::to_string(v.tarif) + ")";
+    s += "  " + recordLine(v);
     if (v.errata) {
       s += " - ERROR: ";
       s += v.sterror;
