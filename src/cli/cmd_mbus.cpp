@@ -16,6 +16,7 @@
 #include "mbus/io/scan_decode.h"
 #include "mbus/mbus_decoder.h"
 #include "mbus/mbus_frames.h"
+#include "mbus/scan_result_xml.h"
 #include "mbus/telegram_report.h"
 #include "shell/text_util.h"
 
@@ -95,7 +96,8 @@ int runDecode(CliContext& c, CliArgs args) {
 constexpr const char* kScanUsage =
     "usage: mbus scan (--ip A.B.C.D [--port P] | --serial PORT) [--primary|--secondary]\n"
     "                 [--baud 300..38400] [--parity none|even|odd] [--app-reset] [--snd-nke]\n"
-    "                 [--cut-after N] [--fix-c 5X|7X] [--remote]\n";
+    "                 [--cut-after N] [--fix-c 5X|7X] [--remote] [--pause MS]\n"
+    "                 [--save NAME [--append] [--bcd-to-int]]\n";
 
 bool takeNumber(CliArgs& args, const std::string& name, long long low, long long high,
                 long long& value, bool& ok) {
@@ -149,12 +151,31 @@ int runScan(CliContext& c, CliArgs args) {
       ok = false;
   }
   if (takeFlag(args, "--remote")) s.Add_TimeOut = 10000;
-  if (!ok || !args.empty() || haveIp == haveSerial || (primary && secondary)) {
+  if (ok && takeNumber(args, "--pause", 0, 60000, number, ok))
+    s.timing.primaryPauseMs = s.timing.secondaryPauseMs = static_cast<int>(number);
+  std::string saveName;
+  const bool save = ok && takeOption(args, "--save", saveName, ok);
+  const bool append = takeFlag(args, "--append");
+  const bool bcdToInt = takeFlag(args, "--bcd-to-int");
+  if (!ok || !args.empty() || haveIp == haveSerial || (primary && secondary) ||
+      ((append || bcdToInt) && !save)) {
     c.err << kScanUsage;
     return kUsage;
   }
   s.Select_Hardware = haveIp ? SelectHardware::shEthernet : SelectHardware::shSerial;
   s.ScanType = secondary ? ScanBy::saSecondaryAddress : ScanBy::saPrimaryAddress;
+
+  // The configuration is checked before the scan, not after minutes of scanning.
+  fs::path networkFile;
+  if (save) {
+    if (!isMBusVariant(c.variant)) {
+      c.err << "error: product " << c.variant << " has no M-Bus network to save\n";
+      return kRefused;
+    }
+    ActiveConfiguration active;
+    if (!openConfiguration(c, saveName, active)) return kRefused;
+    networkFile = projectFilePath(active, ProjectFile::MBus);
+  }
 
   std::unique_ptr<QCoreApplication> app;
   if (!QCoreApplication::instance()) {
@@ -210,6 +231,21 @@ int runScan(CliContext& c, CliArgs args) {
     c.err << "Scan aborted\n";
     return kRefused;
   }
+  if (save) {
+    if (slaves.empty()) {
+      c.err << "error: no meter was found; " << networkFile.string() << " was not written\n";
+      return kRefused;
+    }
+    const SaveConfOptions options =
+        scanSaveOptions(c.variant, s, append, bcdToInt);
+    std::string error;
+    if (!Save_XML_Conf_Wired(slaves, options, networkFile, error)) {
+      c.err << "error: " << error << "\n";
+      return kRefused;
+    }
+    c.out << (append ? "Added " : "Saved ") << slaves.size()
+          << (slaves.size() == 1 ? " meter to " : " meters to ") << networkFile.string() << "\n";
+  }
   return kDone;
 }
 
@@ -228,7 +264,7 @@ int runMbus(CliContext& c, const CliArgs& argsIn) {
 }
 
 const CliRegistrar kMbus{
-    {"mbus", "mbus decode FILE [--json] | mbus scan (--ip A.B.C.D | --serial PORT) ...", runMbus}};
+    {"mbus", "mbus decode FILE [--json] | mbus scan (--ip A.B.C.D | --serial PORT) ... [--save NAME [--append]] [--pause MS]", runMbus}};
 
 } // namespace
 } // namespace tess::cli
