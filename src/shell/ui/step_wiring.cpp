@@ -7,12 +7,14 @@ void registerParamsSteps(StepRegistry& registry);
 void registerDescribeSteps(StepRegistry& registry);
 void registerTableSteps(StepRegistry& registry);
 void registerCompilerSteps(StepRegistry& registry);
+void registerMBusSteps(StepRegistry& registry);
 
 void registerAllSteps(StepRegistry& registry) {
   registerParamsSteps(registry);
   registerDescribeSteps(registry);
   registerTableSteps(registry);
   registerCompilerSteps(registry);
+  registerMBusSteps(registry);
 }
 
 } // namespace tess
