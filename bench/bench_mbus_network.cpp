@@ -76,7 +76,7 @@ Fixture* wide = nullptr;   // 250 meters of 30 values
 
 void CompileLargestNetwork(benchmark::State& state) {
   for (auto _ : state) {
-    const CompileResult r = compileConfiguration(10, budget->context->active().folder);
+    const CompileResult r = compileConfiguration(10, budget->context->active().path);
     if (!r.ok()) state.SkipWithError(r.error.c_str());
     benchmark::DoNotOptimize(r.output.banks.size());
   }

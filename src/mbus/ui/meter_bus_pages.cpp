@@ -1,6 +1,7 @@
 #include "mbus/ui/meter_bus_pages.h"
 
 #include <QAbstractItemView>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -127,7 +128,7 @@ void NodePage::followIdType() {
   m_secondary->setEnabled(!m_primaryType->isChecked());
 }
 
-void NodePage::show(const TNodo& n) {
+void NodePage::display(const TNodo& n) {
   m_enable->setChecked(n.Enable);
   m_desc->setText(q(n.Description));
   (n.Node_ID_Type == 1 ? m_secondaryType : m_primaryType)->setChecked(true);
@@ -146,7 +147,7 @@ void NodePage::show(const TNodo& n) {
 
 void NodePage::showDefaults() {
   TNodo n;
-  show(n);
+  display(n);
   m_desc->clear();
 }
 
@@ -294,7 +295,7 @@ void VariablePage::setKind(int listType, int mapType) {
   followType();
 }
 
-void VariablePage::show(const TVariabile& v) {
+void VariablePage::display(const TVariabile& v) {
   m_enable->setChecked(v.Enable);
   m_desc->setText(q(v.Description));
   setIndex(m_type, v.Type_Of_Data);
@@ -317,7 +318,7 @@ void VariablePage::show(const TVariabile& v) {
   followType();
 }
 
-void VariablePage::showDefaults() { show(TVariabile{}); }
+void VariablePage::showDefaults() { display(TVariabile{}); }
 
 void VariablePage::apply(TVariabile& v) const {
   v.Enable = m_enable->isChecked();

@@ -24,7 +24,7 @@ public:
   explicit NodePage(QWidget* parent);
   void setLang(const LanguageTable& lang);
   // Shows a node (or the new-node defaults).
-  void show(const mbus::TNodo& node);
+  void display(const mbus::TNodo& node);
   void showDefaults();
   // The page's fields over a node (variables and SNMP settings kept).
   void apply(mbus::TNodo& node) const;
@@ -60,7 +60,7 @@ class VariablePage : public QWidget {
 public:
   VariablePage(Variant variant, QWidget* parent);
   void setLang(const LanguageTable& lang);
-  void show(const mbus::TVariabile& var);
+  void display(const mbus::TVariabile& var);
   void showDefaults();
   void apply(mbus::TVariabile& var) const;
   mbus::VariableInput input() const;

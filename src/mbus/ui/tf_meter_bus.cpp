@@ -269,11 +269,11 @@ void TFMeter_Bus::currentItemChanged() {
     const TNodo& n = m_net.nodes[static_cast<std::size_t>(owner)];
     m_varPage->setKind(n.Var_List_Type, m_mapType);
     if (node >= 0) {
-      m_nodePage->show(n);
+      m_nodePage->display(n);
       m_pages->setCurrentIndex(0);
     }
     if (var >= 0 && var < static_cast<int>(n.Var_List.size())) {
-      m_varPage->show(n.Var_List[static_cast<std::size_t>(var)]);
+      m_varPage->display(n.Var_List[static_cast<std::size_t>(var)]);
       m_pages->setCurrentIndex(1);
     }
   } else {
@@ -435,7 +435,7 @@ void TFMeter_Bus::pasteNode() {
 void TFMeter_Bus::Btn_ImportNetClick() {
   const LanguageTable& lang = m_context.lang();
   const QString chosen = m_context.fileDialogs().openFileName(
-      this, q(lang[747]), QString::fromStdString(m_context.active().folder.string()),
+      this, q(lang[747]), QString::fromStdString(m_context.active().path.string()),
       QStringLiteral("XML (*.xml)"));
   if (chosen.isEmpty()) return;
   std::error_code ec;
@@ -460,7 +460,7 @@ void TFMeter_Bus::Btn_ImportNetClick() {
 
 void TFMeter_Bus::Btn_Export_MapClick() {
   QString name = m_context.fileDialogs().saveFileName(
-      this, q(m_context.lang()[906]), QString::fromStdString(m_context.active().folder.string()),
+      this, q(m_context.lang()[906]), QString::fromStdString(m_context.active().path.string()),
       QStringLiteral("comma-separated value (*.csv)"), QString());
   if (name.isEmpty()) return;
   if (!name.toUpper().contains(QLatin1String(".CSV"))) name += QLatin1String(".csv");

@@ -8,6 +8,8 @@
 #include "mbus/mbus_snmp_access.h"
 #include "tables/list_schema.h"
 
+class QPushButton;
+
 namespace tess {
 
 class AppContext;
@@ -35,8 +37,8 @@ private:
   TableGrid* m_grid = nullptr;
   TableModel* m_model = nullptr;
   DialogHeader* m_header = nullptr;
-  class QPushButton* m_ok = nullptr;
-  class QPushButton* m_cancel = nullptr;
+  QPushButton* m_ok = nullptr;
+  QPushButton* m_cancel = nullptr;
 };
 
 } // namespace tess
