@@ -86,7 +86,7 @@ TEST(MBusNetworkFile, RoundTripKeepsEveryFieldAndVariant21SnmpSettings) {
   n.Var_List = {v, off};
   net.nodes = {n, node(1, {var(kDim64)})};
 
-  TempDir dir;
+  test::TempDir dir;
   const auto path = dir.path() / "M_Bus.xml";
   ASSERT_TRUE(writeNetworkFile(path, net, 21));
   const NetworkReadResult r21 = readNetworkFile(path, 21);
@@ -163,7 +163,7 @@ TEST(MBusNetworkFile, RequiredVariableAttributesNameNodeVariableAndAttribute) {
 }
 
 TEST(MBusNetworkFile, MissingFileIsAnEmptyNetwork) {
-  TempDir dir;
+  test::TempDir dir;
   const NetworkReadResult r = readNetworkFile(dir.path() / "M_Bus.xml", 10);
   EXPECT_TRUE(r.ok());
   EXPECT_FALSE(r.exists);
@@ -171,7 +171,7 @@ TEST(MBusNetworkFile, MissingFileIsAnEmptyNetwork) {
 }
 
 TEST(MBusNetworkFile, StoresOutputSizeKeepingTheOtherElements) {
-  TempDir dir;
+  test::TempDir dir;
   const auto path = dir.path() / "ParGen.xml";
   test::writeText(path, "<Par_Gen><PROFINET_NB_IN>10</PROFINET_NB_IN></Par_Gen>\n"
                         "<!--SW_VERSION = 1.000-->\n");

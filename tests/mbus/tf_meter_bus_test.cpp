@@ -29,7 +29,9 @@ protected:
     std::filesystem::create_directories(dir.path() / "PROJECTS" / "p");
     context->setActive({"p", dir.path() / "PROJECTS" / "p"});
     if (!parGen.empty()) test::writeText(file(ProjectFile::ParGen), parGen);
-    if (net) ASSERT_TRUE(writeNetworkFile(file(ProjectFile::MBus), *net, variant));
+    if (net) {
+      ASSERT_TRUE(writeNetworkFile(file(ProjectFile::MBus), *net, variant));
+    }
     meterBusClipboard() = {};
     dialog = std::make_unique<TFMeter_Bus>(*context, nullptr);
     dialog->formShow();
