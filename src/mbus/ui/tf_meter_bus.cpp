@@ -270,6 +270,7 @@ void TFMeter_Bus::currentItemChanged() {
     m_varPage->setKind(n.Var_List_Type, m_mapType);
     if (node >= 0) {
       m_nodePage->display(n);
+      m_varPage->showDefaults(); // ready for a new variable of this node
       m_pages->setCurrentIndex(0);
     }
     if (var >= 0 && var < static_cast<int>(n.Var_List.size())) {
@@ -277,6 +278,7 @@ void TFMeter_Bus::currentItemChanged() {
       m_pages->setCurrentIndex(1);
     }
   } else {
+    m_nodePage->showDefaults(); // ready for a new node
     m_varPage->setKind(0, m_mapType);
   }
 }
