@@ -1,7 +1,6 @@
 #include "mbus/ui/meter_bus_pages.h"
 
 #include <QAbstractItemView>
-#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -12,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tess {
 namespace {
