@@ -1,9 +1,7 @@
 #include "mbus/mbus_snmp_access.h"
 
-#include <set>
-
 #include "shell/text_util.h"
-#include "tables/table_text.h"
+#include "tables/snmp_trap.h"
 
 namespace tess::mbus {
 namespace {
@@ -63,23 +61,22 @@ std::vector<SnmpAccessRow> Populate_SNMP_Table(const MBusNetwork& network) {
 }
 
 std::string checkSnmpAccessRows(const LanguageTable& lang, const std::vector<SnmpAccessRow>& rows) {
-  const std::string& prefix = lang[1933];
-  std::set<std::string> descriptions;
-  bool duplicate = false;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const SnmpAccessRow& r = rows[i];
-    const int row = static_cast<int>(i + 1);
-    if (!isAlnumName(r[kSaCommunity - 1], false)) return rowMessage(prefix, row, lang[1934]);
-    if (toUpper(r[kSaOnTimer - 1]) == "Y") {
-      const std::optional<long long> time = parseInteger(r[kSaTime - 1]);
-      if (!time || *time < 1 || *time > 1000000000) return rowMessage(prefix, row, lang[1935]);
-    }
-    if (!isAlnumName(r[kSaDescription - 1], true)) return rowMessage(prefix, row, lang[1936]);
-    if (!descriptions.insert(r[kSaDescription - 1]).second) duplicate = true;
-    if (!splitIpAddress(r[kSaIpAddress - 1]).valid) return rowMessage(prefix, row, lang[1937]);
+  // The trap dialog's rules for the M-Bus list, on the cells they read.
+  std::vector<TrapRow> trapRows;
+  trapRows.reserve(rows.size());
+  for (const SnmpAccessRow& r : rows) {
+    TrapRow t;
+    t.enable = "Y";
+    t.community = r[kSaCommunity - 1];
+    t.type = r[kSaType - 1];
+    t.onTimer = r[kSaOnTimer - 1];
+    t.time = r[kSaTime - 1];
+    t.numBits = r[kSaBits - 1];
+    t.description = r[kSaDescription - 1];
+    t.ipAddress = r[kSaIpAddress - 1];
+    trapRows.push_back(std::move(t));
   }
-  if (duplicate) return lang[1938];
-  return {};
+  return checkMBusTrapRows(lang, trapRows);
 }
 
 void Copy_SNMP_Values(const std::vector<SnmpAccessRow>& rows, MBusNetwork& network) {

@@ -38,7 +38,8 @@ using SnmpAccessRow = std::vector<std::string>; // kSaColumns cells, column 1 fi
 // enabled node.
 std::vector<SnmpAccessRow> Populate_SNMP_Table(const MBusNetwork& network);
 
-// The grid's OK check: the first failure message, empty when every row passes.
+// The grid's OK check (the trap dialog's M-Bus rules): the first failure message, empty when
+// every row passes.
 std::string checkSnmpAccessRows(const LanguageTable& lang, const std::vector<SnmpAccessRow>& rows);
 
 // Copy_SNMP_Values: rows whose N ID and V ID still name a node or variable give it their values.
