@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -17,7 +18,10 @@
 #include "mbus/mbus_decoder.h"
 #include "mbus/mbus_frames.h"
 #include "mbus/scan_result_xml.h"
+#include "mbus/mbus_layout.h"
+#include "mbus/mbus_network.h"
 #include "mbus/telegram_report.h"
+#include "shell/file_util.h"
 #include "shell/text_util.h"
 
 namespace tess::cli {
@@ -249,22 +253,146 @@ int runScan(CliContext& c, CliArgs args) {
   return kDone;
 }
 
+// The meter network of a configuration with its layout; false (message on err) when refused.
+bool loadNetwork(CliContext& c, const std::string& name, MBusNetwork& network,
+                 NetworkLayout& layout) {
+  if (c.variant != 10 && c.variant != 21) {
+    c.err << "error: variant " << c.variant << " has no M-Bus network\n";
+    return false;
+  }
+  ActiveConfiguration active;
+  if (!openConfiguration(c, name, active)) return false;
+  const NetworkReadResult read =
+      readNetworkFile(projectFilePath(active, ProjectFile::MBus), c.variant);
+  if (!read.ok()) {
+    c.err << "error: " << read.error << "\n";
+    return false;
+  }
+  network = read.network;
+  const ParGenFile parGen = readParGenFile(projectFilePath(active, ProjectFile::ParGen));
+  layout = layoutNetwork(network, layoutOptions(c.variant, parGen));
+  return true;
+}
+
+int runNetwork(CliContext& c, CliArgs args) {
+  const bool json = takeFlag(args, "--json");
+  if (args.size() != 1) {
+    c.err << "usage: mbus network NAME [--json]\n";
+    return kUsage;
+  }
+  MBusNetwork network;
+  NetworkLayout layout;
+  if (!loadNetwork(c, args[0], network, layout)) return kRefused;
+  // Data positions by node and variable index; -1 where the device publishes nothing.
+  std::vector<const NodePlace*> placeOf(network.nodes.size(), nullptr);
+  for (const NodePlace& np : layout.nodes)
+    placeOf[np.index] = &np;
+  auto varPlace = [](const NodePlace* np, std::size_t v) -> const VariablePlace* {
+    if (!np) return nullptr;
+    for (const VariablePlace& vp : np->variables)
+      if (vp.index == v) return &vp;
+    return nullptr;
+  };
+  if (json) {
+    c.out << "{\"bytesUsed\": " << layout.bytesUsed << ", \"nodes\": [";
+    for (std::size_t n = 0; n < network.nodes.size(); ++n) {
+      const TNodo& node = network.nodes[n];
+      const NodePlace* np = placeOf[n];
+      c.out << (n ? ", " : "") << "{\"description\": " << jsonQuote(node.Description)
+            << ", \"enabled\": " << (node.Enable ? "true" : "false")
+            << ", \"idType\": " << node.Node_ID_Type << ", \"primary\": " << node.Node_ID_Primary
+            << ", \"secondary\": " << node.Node_ID_Secondary
+            << ", \"listType\": " << node.Var_List_Type
+            << ", \"polled\": " << (np ? "true" : "false");
+      if (np && np->stateSize) c.out << ", \"nodeStatePosition\": " << np->statePosition;
+      if (np && np->identSize) c.out << ", \"identPosition\": " << np->identPosition;
+      c.out << ", \"variables\": [";
+      for (std::size_t v = 0; v < node.Var_List.size(); ++v) {
+        const TVariabile& var = node.Var_List[v];
+        const VariablePlace* vp = varPlace(np, v);
+        c.out << (v ? ", " : "") << "{\"description\": " << jsonQuote(var.Description)
+              << ", \"enabled\": " << (var.Enable ? "true" : "false")
+              << ", \"type\": " << var.Type_Of_Data << ", \"dim\": " << var.Dimension;
+        if (vp)
+          c.out << ", \"position\": " << vp->position << ", \"size\": " << vp->size
+                << ", \"scale\": " << (vp->scale ? "true" : "false");
+        c.out << "}";
+      }
+      c.out << "]}";
+    }
+    c.out << "]}\n";
+    return kDone;
+  }
+  c.out << "Nodes: " << network.nodes.size() << ", polled: " << layout.nodes.size()
+        << ", bytes used: " << layout.bytesUsed << "\n";
+  for (std::size_t n = 0; n < network.nodes.size(); ++n) {
+    const TNodo& node = network.nodes[n];
+    const NodePlace* np = placeOf[n];
+    c.out << "Node " << n + 1 << ": " << Get_Node_Desc(node) << (node.Enable ? "" : " [disabled]")
+          << (np || !node.Enable ? "" : " [no enabled variable]")
+          << (node.Var_List_Type == 1 ? " (By Position)" : " (By Type)") << "\n";
+    if (np && np->stateSize)
+      c.out << "  Node State: position " << np->statePosition << ", " << np->stateSize
+            << " byte(s)\n";
+    if (np && np->identSize)
+      c.out << "  Identification Number: position " << np->identPosition << ", " << np->identSize
+            << " bytes\n";
+    for (std::size_t v = 0; v < node.Var_List.size(); ++v) {
+      const TVariabile& var = node.Var_List[v];
+      const VariablePlace* vp = varPlace(np, v);
+      c.out << "  Variable " << v + 1 << ": " << var.Description << " ("
+            << typeOfDataList().at(static_cast<std::size_t>(std::clamp(var.Type_Of_Data, 0, 25)))
+            << ")";
+      if (vp)
+        c.out << ": position " << vp->position << ", " << vp->size << " byte(s)"
+              << (vp->scale ? ", scale byte at " + std::to_string(vp->after) : "");
+      else
+        c.out << " [not published]";
+      c.out << "\n";
+    }
+  }
+  return kDone;
+}
+
+int runMap(CliContext& c, CliArgs args) {
+  if (args.size() != 2) {
+    c.err << "usage: mbus map NAME FILE\n";
+    return kUsage;
+  }
+  MBusNetwork network;
+  NetworkLayout layout;
+  if (!loadNetwork(c, args[0], network, layout)) return kRefused;
+  std::string error;
+  if (!writeFileAtomic(args[1], addressMapCsv(network, layout), &error)) {
+    c.err << "error: " << error << "\n";
+    return kRefused;
+  }
+  c.out << "Address map written to " << args[1] << " (" << layout.bytesUsed << " bytes used)\n";
+  return kDone;
+}
+
 int runMbus(CliContext& c, const CliArgs& argsIn) {
   CliArgs args = argsIn;
   if (args.empty()) {
-    c.err << "usage: mbus decode FILE [--json] | mbus scan --ip A.B.C.D ...\n";
+    c.err << "usage: mbus decode FILE [--json] | mbus scan --ip A.B.C.D ... | mbus network NAME "
+             "[--json] | mbus map NAME FILE\n";
     return kUsage;
   }
   const std::string sub = args[0];
   args.erase(args.begin());
   if (sub == "decode") return runDecode(c, args);
   if (sub == "scan") return runScan(c, args);
+  if (sub == "network") return runNetwork(c, args);
+  if (sub == "map") return runMap(c, args);
   c.err << "error: unknown mbus command '" << sub << "'\n";
   return kUsage;
 }
 
 const CliRegistrar kMbus{
-    {"mbus", "mbus decode FILE [--json] | mbus scan (--ip A.B.C.D | --serial PORT) ... [--save NAME [--append]] [--pause MS]", runMbus}};
+    {"mbus",
+     "mbus decode FILE [--json] | mbus scan (--ip A.B.C.D | --serial PORT) ... [--save NAME "
+     "[--append]] [--pause MS] | mbus network NAME [--json] | mbus map NAME FILE",
+     runMbus}};
 
 } // namespace
 } // namespace tess::cli

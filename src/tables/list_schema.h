@@ -46,6 +46,8 @@ struct ColumnDef {
   bool (*hiddenRule)(const TableEnv&) = nullptr;
   // The file holds the attribute only in these variants (empty: always).
   std::vector<Variant> storedIn;
+  // Shown only: the grid offers no editor and no check box for it.
+  bool readOnly = false;
 };
 
 struct GridDef {

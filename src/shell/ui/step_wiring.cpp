@@ -8,6 +8,7 @@ void registerDescribeSteps(StepRegistry& registry);
 void registerTableSteps(StepRegistry& registry);
 void registerCompilerSteps(StepRegistry& registry);
 void registerScanSteps(StepRegistry& registry);
+void registerMBusSteps(StepRegistry& registry);
 
 void registerAllSteps(StepRegistry& registry) {
   registerParamsSteps(registry);
@@ -15,6 +16,7 @@ void registerAllSteps(StepRegistry& registry) {
   registerTableSteps(registry);
   registerCompilerSteps(registry);
   registerScanSteps(registry);
+  registerMBusSteps(registry);
 }
 
 } // namespace tess
