@@ -15,6 +15,7 @@
 #include <pugixml.hpp>
 
 #include "mbus/mbus_decoder.h"
+#include "mbus/mbus_network.h"
 #include "mbus/scan_tree_text.h"
 #include "mbus/ui/scan_decode_dialog.h"
 #include "mbus/ui/scan_result_model.h"
@@ -221,6 +222,27 @@ TEST_F(ScanDialogFixture, PrimaryScanThroughTheSimulatorSavesTheTickedMeters) {
     }
     EXPECT_FALSE(v);
   }
+
+  // The network editor's reader sees the same: the unticked meter and record disabled, the
+  // editor's dimension and function indexes, and Cut_After 2 (shown as 3, read 2 + 1 times).
+  const NetworkReadResult read = readNetworkFile(network, 10);
+  ASSERT_TRUE(read.ok()) << read.error;
+  ASSERT_EQ(read.network.nodes.size(), 2u);
+  const TNodo& w = read.network.nodes[0];
+  const TNodo& h = read.network.nodes[1];
+  EXPECT_TRUE(w.Enable);
+  EXPECT_FALSE(h.Enable);
+  EXPECT_EQ(w.Node_ID_Primary, 5);
+  EXPECT_EQ(h.Node_ID_Secondary, 12345679);
+  EXPECT_EQ(w.Cut_After, 2);
+  ASSERT_EQ(w.Var_List.size(), 3u);
+  EXPECT_EQ((std::vector<bool>{w.Var_List[0].Enable, w.Var_List[1].Enable, w.Var_List[2].Enable}),
+            (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(w.Var_List[0].Dimension, 2);
+  EXPECT_EQ(w.Var_List[1].Dimension, 1);
+  EXPECT_EQ(w.Var_List[2].Position, 3);
+  ASSERT_EQ(h.Var_List.size(), 4u);
+  EXPECT_EQ(h.Var_List[1].Function_Field, 2);
 }
 
 TEST_F(ScanDialogFixture, SecondaryScanAppendsOverwritesOrCancels) {
