@@ -249,12 +249,13 @@ DescribeResult edsFile(Variant variant, const EdsInput& in, const EdsTime& time,
   e.add("");
   e.add({"[MandatoryObjects]", "SupportedObjects=3", "1=0x1000", "2=0x1001", "3=0x1018", ""});
 
-  const auto manufacturer = std::count_if(
-      in.sdo.begin(), in.sdo.end(), [](const EdsSdoIndex& x) { return isManufacturerIndex(x.index); });
+  const auto manufacturer = std::count_if(in.sdo.begin(), in.sdo.end(), [](const EdsSdoIndex& x) {
+    return isManufacturerIndex(x.index);
+  });
   const auto optional = static_cast<long long>(in.sdo.size()) - manufacturer;
-  e.add({"[OptionalObjects]",
-         "SupportedObjects=" + std::to_string(3 * r + 3 * t + 8 + optional), "1=0x1005",
-         "2=0x1006", "3=0x1008", "4=0x1014", "5=0x1016", "6=0x1017", "7=0x1029", "8=0x1280"});
+  e.add({"[OptionalObjects]", "SupportedObjects=" + std::to_string(3 * r + 3 * t + 8 + optional),
+         "1=0x1005", "2=0x1006", "3=0x1008", "4=0x1014", "5=0x1016", "6=0x1017", "7=0x1029",
+         "8=0x1280"});
   int k = 9;
   auto listIndexes = [&](int base, long long count) {
     for (long long i = 0; i < count; ++i, ++k)

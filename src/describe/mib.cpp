@@ -64,9 +64,10 @@ std::string objectName(const MibObject& o, const std::string& parent, size_t i) 
 // Descriptions become object names beside the module's own: each must be a descriptor and name
 // nothing else the module defines or imports.
 std::string checkObjectNames(const MibObjects& objects, const MibIdentity& id) {
-  std::set<std::string> taken = {"identity", id.rootName, "gateway",  "application", "data",
-                                 "hellostring", "countin", "countout", "bufferin",   "bufferinval",
-                                 "bufferout",   "bufferoutval", "traps", "trapsval", "enterprises"};
+  std::set<std::string> taken = {"identity", id.rootName,   "gateway",    "application",
+                                 "data",     "hellostring", "countin",    "countout",
+                                 "bufferin", "bufferinval", "bufferout",  "bufferoutval",
+                                 "traps",    "trapsval",    "enterprises"};
   for (int n = 1; n <= 8; ++n) {
     taken.insert("bufferinblk" + std::to_string(n));
     taken.insert("bufferoutblk" + std::to_string(n));
@@ -205,9 +206,8 @@ DescribeResult mibFile(const MibObjects& objects, const MibIdentity& id) {
       const std::string k = std::to_string(i + 1);
       const MibObject& o = list[i];
       l.push_back(objectName(o, parent, i) + " OBJECT-TYPE SYNTAX " + syntax(o) + " MAX-ACCESS " +
-                  access +
-                  " STATUS current DESCRIPTION \"" + o.description + "\" ::= { " + parent + " " +
-                  k + " }");
+                  access + " STATUS current DESCRIPTION \"" + o.description + "\" ::= { " + parent +
+                  " " + k + " }");
     }
   };
   blocks("bufferin", 4, "read-only");

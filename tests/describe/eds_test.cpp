@@ -194,8 +194,8 @@ TEST(Eds, SortsSubEntriesAndMergesTheOnesListedTwice) {
   for (const EdsSubEntry& s : in.input.sdo[0].subs)
     subs.emplace_back(s.sub, s.quantity, s.readOnly);
   // Read and written: read-write; read twice: still read-only.
-  EXPECT_EQ(subs, (std::vector<std::tuple<int, int, bool>>{
-                      {1, 1, false}, {2, 4, false}, {26, 1, true}}));
+  EXPECT_EQ(subs,
+            (std::vector<std::tuple<int, int, bool>>{{1, 1, false}, {2, 4, false}, {26, 1, true}}));
 
   const DescribeResult r = edsFile(8, in.input, kNoon, kIdentity);
   ASSERT_TRUE(r.ok());
@@ -208,15 +208,17 @@ TEST(Eds, SortsSubEntriesAndMergesTheOnesListedTwice) {
   EXPECT_NE(r.bytes.find("[2001sub1A]\r\n"), std::string::npos);
   // Index 0x2000 has one byte at sub 0 among its entries: that byte is the entry count, so its
   // default is the largest sub-index; no "Largest" entry beside it; sub 0 written, sub 1 read.
-  EXPECT_NE(r.bytes.find("[2000]\r\nSubNumber=2\r\nParameterName=App Vars\r\nObjectType=0x9\r\n\r\n"
-                         "[2000sub0]\r\nParameterName=Application Variable\r\nObjectType=0x7\r\n"
-                         "DataType=0x0005\r\nLowLimit=0x00\r\nHighLimit=0xFF\r\nDefaultValue=0x01\r\n"
-                         "AccessType=rw\r\n"),
-            std::string::npos);
-  EXPECT_NE(r.bytes.find("[2000sub1]\r\nParameterName=Application Variable\r\nObjectType=0x7\r\n"
-                         "DataType=0x0005\r\nLowLimit=0x00\r\nHighLimit=0xFF\r\nDefaultValue=0x00\r\n"
-                         "AccessType=ro\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.bytes.find("[2000]\r\nSubNumber=2\r\nParameterName=App Vars\r\nObjectType=0x9\r\n\r\n"
+                   "[2000sub0]\r\nParameterName=Application Variable\r\nObjectType=0x7\r\n"
+                   "DataType=0x0005\r\nLowLimit=0x00\r\nHighLimit=0xFF\r\nDefaultValue=0x01\r\n"
+                   "AccessType=rw\r\n"),
+      std::string::npos);
+  EXPECT_NE(
+      r.bytes.find("[2000sub1]\r\nParameterName=Application Variable\r\nObjectType=0x7\r\n"
+                   "DataType=0x0005\r\nLowLimit=0x00\r\nHighLimit=0xFF\r\nDefaultValue=0x00\r\n"
+                   "AccessType=ro\r\n"),
+      std::string::npos);
 }
 
 TEST(Eds, RefusesWhatNoObjectDictionaryCanHold) {

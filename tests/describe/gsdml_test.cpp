@@ -609,7 +609,8 @@ INSTANTIATE_TEST_SUITE_P(
         DnsCase{"Port-001.plant", "devicefl", "devicefl"},
         DnsCase{"192.168.1.10", "SERIAL", "serial"}, DnsCase{"1.2.3", "SERIAL", "1.2.3"},
         DnsCase{"___", "hdx05", "hdx05"}, DnsCase{"", "SERIAL", "serial"},
-        DnsCase{kLongLabel.c_str(), "SERIAL", "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk"}));
+        DnsCase{kLongLabel.c_str(), "SERIAL",
+                "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk"}));
 
 TEST(Gsdml, FixedStationNameIsLowerCaseOnlyWhereDnsNeedsIt) {
   const std::string bytes = gsdmlFile(8, {20, 30, "SERIAL"}, kIdentity);

@@ -155,7 +155,8 @@ const char* const kReadRule =
     "!! [SNMP Read] Description is not correct (allowed characters are \"a\"..\"z\", \"A\"..\"Z\" "
     "and \"0\"..\"9\"). First character must be a letter and must be lowercase";
 const char* const kWriteRule =
-    "!! [SNMP Write] Descrtiption is not correct (allowed characters are \"a\"..\"z\", \"A\"..\"Z\" "
+    "!! [SNMP Write] Descrtiption is not correct (allowed characters are \"a\"..\"z\", "
+    "\"A\"..\"Z\" "
     "and \"0\"..\"9\"). First character must be a letter and must be lowercase";
 
 class MibTables : public ::testing::TestWithParam<TableCase> {};
@@ -215,35 +216,44 @@ INSTANTIATE_TEST_SUITE_P(
     Names, MibNames,
     ::testing::Values(
         NameCase{{"temp9", k64}, {"x1"}, ""},
-        NameCase{{"countin"}, {},
+        NameCase{{"countin"},
+                 {},
                  "The description \"countin\" of SNMP read object 1 names an object the MIB module "
                  "already has; give it another description in the SNMP access table. The MIB file "
                  "was not written."},
-        NameCase{{"bufferinval2", ""}, {},
+        NameCase{{"bufferinval2", ""},
+                 {},
                  "The description \"bufferinval2\" of SNMP read object 1 names an object the MIB "
                  "module already has; give it another description in the SNMP access table. The "
                  "MIB file was not written."},
-        NameCase{{"a"}, {"trapval1"},
+        NameCase{{"a"},
+                 {"trapval1"},
                  "The description \"trapval1\" of SNMP write object 1 names an object the MIB "
                  "module already has; give it another description in the SNMP access table. The "
                  "MIB file was not written."},
-        NameCase{{}, {"enterprises"},
+        NameCase{{},
+                 {"enterprises"},
                  "The description \"enterprises\" of SNMP write object 1 names an object the MIB "
                  "module already has; give it another description in the SNMP access table. The "
                  "MIB file was not written."},
-        NameCase{{"acme"}, {},
+        NameCase{{"acme"},
+                 {},
                  "The description \"acme\" of SNMP read object 1 names an object the MIB module "
                  "already has; give it another description in the SNMP access table. The MIB file "
                  "was not written."},
-        NameCase{{"ok", k64 + "a"}, {},
+        NameCase{{"ok", k64 + "a"},
+                 {},
                  "The description \"" + k64 +
                      "a\" of SNMP read object 2 is no MIB object name (a lower-case letter, then "
                      "letters and digits, at most 64 characters). The MIB file was not written."},
-        NameCase{{"Temp"}, {},
-                 "The description \"Temp\" of SNMP read object 1 is no MIB object name (a lower-case "
-                 "letter, then letters and digits, at most 64 characters). The MIB file was not "
-                 "written."},
-        NameCase{{}, {"say\"hi"},
+        NameCase{
+            {"Temp"},
+            {},
+            "The description \"Temp\" of SNMP read object 1 is no MIB object name (a lower-case "
+            "letter, then letters and digits, at most 64 characters). The MIB file was not "
+            "written."},
+        NameCase{{},
+                 {"say\"hi"},
                  "The description \"say\"hi\" of SNMP write object 1 is no MIB object name (a "
                  "lower-case letter, then letters and digits, at most 64 characters). The MIB file "
                  "was not written."}));
