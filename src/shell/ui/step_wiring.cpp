@@ -7,12 +7,17 @@ void registerParamsSteps(StepRegistry& registry);
 void registerDescribeSteps(StepRegistry& registry);
 void registerTableSteps(StepRegistry& registry);
 void registerCompilerSteps(StepRegistry& registry);
+void installAdvanceFunctions(TFSoftOptions& options, AppContext& context);
 
 void registerAllSteps(StepRegistry& registry) {
   registerParamsSteps(registry);
   registerDescribeSteps(registry);
   registerTableSteps(registry);
   registerCompilerSteps(registry);
+}
+
+void wireOptionsDialog(TFSoftOptions& options, AppContext& context) {
+  installAdvanceFunctions(options, context);
 }
 
 } // namespace tess
