@@ -64,6 +64,18 @@ TEST(DiagTransport, ReportsAReadThatGetsNoReply) {
   EXPECT_EQ(silence.count(), 1);
 }
 
+TEST(DiagTransport, ARequestSentToItsOwnPortIsNoReply) {
+  DiagTransport transport;
+  transport.setReplyTimeoutMs(200);
+  ASSERT_TRUE(transport.open(0));
+  QSignalSpy status(&transport, &DiagTransport::statusReceived);
+  QSignalSpy silence(&transport, &DiagTransport::noReply);
+  ASSERT_TRUE(
+      transport.send(QStringLiteral("127.0.0.1"), transport.localPort(), readStatusRequest()));
+  ASSERT_TRUE(waitFor([&] { return silence.count() == 1; }));
+  EXPECT_EQ(status.count(), 0);
+}
+
 TEST(DiagTransport, GarbageIsNoReply) {
   DiagSimServer sim;
   sim.setMode(DiagSimServer::Mode::Garbage);

@@ -80,6 +80,7 @@ bool DiagTransport::send(const QString& address, quint16 port, const Bytes& requ
                     .arg(m_target.toString())
                     .arg(port)
                     .arg(m_socket->errorString()));
+  m_lastRequest = data;
   m_expected = expectedAfter(request[0], m_expected);
   if (isRead(request[0])) {
     m_pendingCommand = request[0];
@@ -104,6 +105,11 @@ void DiagTransport::readDatagrams() {
       continue;
     }
     const QByteArray data = d.data();
+    // Sent to our own port (device port and local port alike on this machine): our own request.
+    if (d.senderPort() == m_socket->localPort() && data == m_lastRequest) {
+      ++m_ignored;
+      continue;
+    }
     const auto reply = parseReply(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()),
                                             static_cast<std::size_t>(data.size())),
                                   m_expected);

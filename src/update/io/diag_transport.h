@@ -55,6 +55,7 @@ private:
   QTimer* m_replyTimer;
   QHostAddress m_target;
   quint16 m_targetPort = 0;
+  QByteArray m_lastRequest;
   ReplyKind m_expected = ReplyKind::None;
   int m_pendingCommand = 0; // the read awaiting its reply, 0 none
   int m_timeoutMs = kDefaultReplyTimeoutMs;

@@ -126,6 +126,7 @@ TFAdvanceFunctions::TFAdvanceFunctions(AppContext& context, QWidget* parent)
   m_ip->setObjectName(QStringLiteral("E_IP_Address"));
   m_ip->setMaxLength(64);
   m_ip->setMinimumWidth(140);
+  m_ip->setMaximumWidth(220);
   m_ipLabel->setBuddy(m_ip);
   m_portLabel = new QLabel(QString::fromLatin1(kPortText), this);
   m_portLabel->setObjectName(QStringLiteral("L_Port"));
