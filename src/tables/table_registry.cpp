@@ -1,12 +1,17 @@
 #include "tables/table_registry.h"
 
+#include "shell/snmp_steps.h"
 #include "tables/can_frames.h"
 #include "tables/can_info.h"
+#include "tables/dmx_default.h"
+#include "tables/modbus_access.h"
+#include "tables/snmp_trap.h"
 
 namespace tess {
 
 std::vector<const ListSchema*> tableSchemas() {
-  return {&canRecFramesSchema(), &canSendFramesSchema()};
+  return {&canRecFramesSchema(),       &canSendFramesSchema(), &modbusSetAccessSchema(),
+          &modbusTcpSetAccessSchema(), &snmpTrapSchema(),      &dmxDefaultSchema()};
 }
 
 const ListSchema* findTableSchema(ProjectFile file) {
@@ -41,7 +46,9 @@ TableFileCheck checkGridFile(const ListSchema& schema, const TableEnv& env,
     out.message = load.error;
     return out;
   }
-  if (!data.empty() && !schema.grids.empty()) out.rows = tableEnd(schema.grids[0], data[0]) - 1;
+  // Rows of every page the product shows (read and write pages together).
+  for (size_t i = 0; i < schema.grids.size() && i < data.size(); ++i)
+    if (!schema.grids[i].pageHidden(env)) out.rows += tableEnd(schema.grids[i], data[i]) - 1;
   if (schema.check) out.message = schema.check(CheckContext{lang, env}, data);
   return out;
 }
@@ -65,6 +72,13 @@ TableFileCheck checkInfoFile(CanDirection direction, const LanguageTable& lang,
   return out;
 }
 
+// Every configuration has a path for SNMP_Trap.xml; only an enabled "Set SNMP Access" step
+// makes it part of the configuration.
+bool snmpTrapInUse(Variant variant, const std::map<ProjectFile, std::filesystem::path>& paths) {
+  if (!hasStep(variant, Step::SnmpTrap)) return false;
+  return snmpStepsEnabled(variant, pathOf(paths, ProjectFile::ParGen)).value_or(true);
+}
+
 } // namespace
 
 std::vector<TableFileCheck>
@@ -76,6 +90,7 @@ checkTableFiles(Variant variant, const LanguageTable& lang,
   std::vector<TableFileCheck> out;
   for (ProjectFile file : projectFiles(variant)) {
     if (!paths.count(file)) continue;
+    if (file == ProjectFile::SnmpTrap && !snmpTrapInUse(variant, paths)) continue;
     if (const ListSchema* schema = findTableSchema(file)) {
       out.push_back(checkGridFile(*schema, env, lang, paths.at(file)));
     } else if (file == ProjectFile::CanRecInfo) {
