@@ -17,12 +17,6 @@ CheckedNumber checkRange(std::string_view text, int low, int high, const std::st
   return {static_cast<int>(*value), {}};
 }
 
-// A row's Enable as the compiler reads it: "Y" after trimming, ignoring case, or no Enable at all.
-bool takenByDevice(const ListDocument::Row& row) {
-  const std::string_view* enable = row.find("Enable");
-  return !enable || equalsIgnoreCase(trim(*enable), "Y");
-}
-
 } // namespace
 
 Bytes readStatusRequest() { return {kReadStatus}; }
@@ -100,49 +94,43 @@ CheckedNumber checkB6(const LanguageTable& lang, std::string_view pollNumberText
   return checkRange(pollNumberText, 0, 255, lang[854]);
 }
 
-std::vector<PollEntry> pollEntries(const ListDocument& table) {
-  std::vector<PollEntry> polls;
-  for (const bool write : {false, true}) {
-    for (const auto& row : table.rows(write ? "Modbus_Write" : "Modbus_Read")) {
-      if (polls.size() >= static_cast<std::size_t>(kPollCount)) return polls;
-      if (takenByDevice(row)) polls.push_back({write, &row});
-    }
-  }
+namespace {
+
+std::vector<ModbusPoll> numberedPolls(const ModbusPollList& list) {
+  std::vector<ModbusPoll> polls = devicePolls(list);
+  if (polls.size() > static_cast<std::size_t>(kPollCount)) polls.resize(kPollCount);
   return polls;
 }
 
-ListDocument readPollTable(const std::filesystem::path& path) {
-  return ListDocument::read(path, {"Modbus_Read", "Modbus_Write"});
-}
+} // namespace
 
-std::string pollDescription(const LanguageTable& lang, const PollEntry& poll) {
-  static constexpr const char* kNames[] = {"Slave_ID", "Type", "Address", "NPoint", "Mnemonic"};
+std::string pollDescription(const LanguageTable& lang, const ModbusPoll& poll) {
   static constexpr int kReadLabels[] = {256, 257, 258, 259, 264};
   static constexpr int kWriteLabels[] = {266, 267, 268, 269, 275};
+  const std::string* values[] = {&poll.slaveId, &poll.type, &poll.address, &poll.nPoint,
+                                 &poll.mnemonic};
   std::string text = lang[poll.write ? 850 : 849];
   for (int i = 0; i < 5; ++i) {
     text += "; ";
     text += lang[poll.write ? kWriteLabels[i] : kReadLabels[i]];
     text += " = ";
-    if (poll.row)
-      if (const std::string_view* value = poll.row->find(kNames[i])) text += *value;
+    text += *values[i];
   }
   text += "; ";
   return text;
 }
 
-std::vector<std::string> pollDescriptions(const LanguageTable& lang, const ListDocument& table) {
+std::vector<std::string> pollDescriptions(const LanguageTable& lang, const ModbusPollList& list) {
   std::vector<std::string> texts;
-  for (const PollEntry& poll : pollEntries(table))
+  for (const ModbusPoll& poll : numberedPolls(list))
     texts.push_back(pollDescription(lang, poll));
   return texts;
 }
 
-std::vector<int> pollSlaveIds(const ListDocument& table) {
+std::vector<int> pollSlaveIds(const ModbusPollList& list) {
   std::vector<int> ids;
-  for (const PollEntry& poll : pollEntries(table)) {
-    const std::string_view* text = poll.row->find("Slave_ID");
-    const auto value = text ? parseInteger(*text) : std::nullopt;
+  for (const ModbusPoll& poll : numberedPolls(list)) {
+    const auto value = parseInteger(poll.slaveId);
     ids.push_back(value && *value >= 0 && *value <= 255 ? static_cast<int>(*value) : -1);
   }
   return ids;

@@ -14,7 +14,7 @@
 
 #include "params/par_gen_file.h"
 #include "shell/language.h"
-#include "tables/list_document.h"
+#include "tables/modbus_access.h"
 
 namespace tess::diag {
 
@@ -82,21 +82,14 @@ struct CheckedNumber {
 CheckedNumber checkB5(const LanguageTable& lang, std::string_view slaveIdText);
 CheckedNumber checkB6(const LanguageTable& lang, std::string_view pollNumberText);
 
-// The polls of ModbusM_SetAccess.xml in device order: the Modbus_Read entries, then the
-// Modbus_Write entries, each as the compiler takes it (Enable "Y" or missing; at most kPollCount).
-struct PollEntry {
-  bool write = false;
-  const ListDocument::Row* row = nullptr;
-};
-std::vector<PollEntry> pollEntries(const ListDocument& table);
-ListDocument readPollTable(const std::filesystem::path& path);
-
 // The Description text of a poll: "Read" or "Write", then "; label = value" for Slave_ID, Type,
 // Address, NPoint and Mnemonic, ending with "; ".
-std::string pollDescription(const LanguageTable& lang, const PollEntry& poll);
-std::vector<std::string> pollDescriptions(const LanguageTable& lang, const ListDocument& table);
-// The slave ID of each poll; -1 where it is not a number.
-std::vector<int> pollSlaveIds(const ListDocument& table);
+std::string pollDescription(const LanguageTable& lang, const ModbusPoll& poll);
+// The descriptions of the device's polls (enabled entries of ModbusM_SetAccess.xml, read ones
+// first), poll 1 first, at most kPollCount.
+std::vector<std::string> pollDescriptions(const LanguageTable& lang, const ModbusPollList& list);
+// The slave ID of each of the device's polls; -1 where it is not a number 0 to 255.
+std::vector<int> pollSlaveIds(const ModbusPollList& list);
 
 // The address the dialog offers: PROFINET_IP1 to PROFINET_IP4 joined with "." when ParGen.xml
 // exists (192, 168, 0 and 5 for a missing element), else "192.168.0.5".

@@ -186,9 +186,10 @@ TEST(DiagDescriptions, ListReadThenWriteEntriesAsTheDeviceCountsThem) {
       "<row Enable=\"Y\" Slave_ID=\"3\" Type=\"Coil Status\" Address=\"7\" NPoint=\"1\" "
       "Mnemonic=\"Valve\"/>"
       "</Modbus_Write></EtherNetIP_to_Modbus>";
-  const ListDocument doc =
-      ListDocument::parse(xml, "ModbusM_SetAccess.xml", {"Modbus_Read", "Modbus_Write"});
-  ASSERT_TRUE(doc.ok()) << doc.error;
+  test::TempDir dir;
+  test::writeText(dir.path() / "ModbusM_SetAccess.xml", xml);
+  const ModbusPollList doc = readModbusPolls(dir.path() / "ModbusM_SetAccess.xml");
+  ASSERT_EQ(doc.error, "");
   const LanguageTable lang;
   const std::vector<std::string> expected = {
       "Read; Slave ID = 1; Type = Holding Register; Address = 100; NPoint = 2; Mnemonic = Temp; ",
@@ -204,10 +205,11 @@ TEST(DiagDescriptions, UseTheLabelsOfTheLanguageTable) {
   lang.set(849, "Lettura");
   lang.set(256, "ID Slave");
   lang.set(266, "Slave W");
-  const ListDocument doc = ListDocument::parse(
-      "<EtherNetIP_to_Modbus><Modbus_Read><row Slave_ID=\"9\"/></Modbus_Read>"
-      "<Modbus_Write><row Slave_ID=\"8\"/></Modbus_Write></EtherNetIP_to_Modbus>",
-      "ModbusM_SetAccess.xml", {"Modbus_Read", "Modbus_Write"});
+  ModbusPollList doc;
+  doc.polls.resize(2);
+  doc.polls[0].slaveId = "9";
+  doc.polls[1].write = true;
+  doc.polls[1].slaveId = "8";
   const auto texts = pollDescriptions(lang, doc);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0], "Lettura; ID Slave = 9; Type = ; Address = ; NPoint = ; Mnemonic = ; ");

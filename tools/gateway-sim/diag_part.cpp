@@ -64,10 +64,10 @@ bool DiagOptions::start(const QCommandLineParser& parser, const QHostAddress& ad
   std::vector<int> pollSlaves;
   if (parser.isSet(table)) {
     const auto path = parser.value(table).toStdString();
-    const tess::ListDocument doc = tess::diag::readPollTable(path);
-    if (!doc.exists) return fail(QStringLiteral("cannot read %1").arg(parser.value(table)));
-    if (!doc.ok()) return fail(QString::fromStdString(doc.error));
-    pollSlaves = tess::diag::pollSlaveIds(doc);
+    const tess::ModbusPollList list = tess::readModbusPolls(path);
+    if (!list.exists) return fail(QStringLiteral("cannot read %1").arg(parser.value(table)));
+    if (!list.error.empty()) return fail(QString::fromStdString(list.error));
+    pollSlaves = tess::diag::pollSlaveIds(list);
   }
   if (parser.isSet(slaves)) {
     for (const std::string& item : tess::split(parser.value(slaves).toStdString(), ',')) {

@@ -347,7 +347,7 @@ void TFAdvanceFunctions::formShow() {
       defaultDeviceAddress(readParGenFile(m_ctx.filePath(ProjectFile::ParGen)))));
 
   // Write Status back to "Enable", descriptions rebuilt; read results stay.
-  const ListDocument table = readPollTable(m_ctx.filePath(ProjectFile::ModbusSetAccess));
+  const ModbusPollList table = readModbusPolls(m_ctx.filePath(ProjectFile::ModbusSetAccess));
   const std::vector<std::string> descriptions = pollDescriptions(m_ctx.lang(), table);
   m_statusModel->beginResetModelPublic();
   m_errorsModel->beginResetModelPublic();
@@ -360,7 +360,7 @@ void TFAdvanceFunctions::formShow() {
   }
   m_statusModel->endResetModelPublic();
   m_errorsModel->endResetModelPublic();
-  if (!table.ok()) setStatusLine(QString::fromStdString(table.error));
+  if (!table.error.empty()) setStatusLine(QString::fromStdString(table.error));
 }
 
 void TFAdvanceFunctions::formClose() { m_transport->close(); }
