@@ -7,6 +7,8 @@ void registerParamsSteps(StepRegistry& registry);
 void registerDescribeSteps(StepRegistry& registry);
 void registerTableSteps(StepRegistry& registry);
 void registerCompilerSteps(StepRegistry& registry);
+void registerScanSteps(StepRegistry& registry);
+void registerMBusSteps(StepRegistry& registry);
 void installAdvanceFunctions(TFSoftOptions& options, AppContext& context);
 
 void registerAllSteps(StepRegistry& registry) {
@@ -14,6 +16,8 @@ void registerAllSteps(StepRegistry& registry) {
   registerDescribeSteps(registry);
   registerTableSteps(registry);
   registerCompilerSteps(registry);
+  registerScanSteps(registry);
+  registerMBusSteps(registry);
 }
 
 void wireOptionsDialog(TFSoftOptions& options, AppContext& context) {
