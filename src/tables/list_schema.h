@@ -41,7 +41,6 @@ struct ColumnDef {
   bool optional = false;
   std::string missingDefault;
   std::string preset; // cell text before loading ("Y" for an Enable box)
-  bool readOnly = false; // shown only: the program writes the cell, the user cannot
   // Hidden in these variants, or when the rule says so. Hidden cells are kept and saved.
   std::vector<Variant> hiddenIn;
   bool (*hiddenRule)(const TableEnv&) = nullptr;
