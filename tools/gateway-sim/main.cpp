@@ -10,6 +10,8 @@
 #include "mbus/bus_emulator.h"
 #include "mbus/io/gateway_sim_server.h"
 
+#include "diag_part.h"
+
 namespace {
 
 constexpr const char* kMeterFileHelp =
@@ -28,7 +30,7 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("Stand-in gateway: analyzer mode over UDP with emulated M-Bus meters.\n") +
-      QString::fromLatin1(kMeterFileHelp));
+      QString::fromLatin1(kMeterFileHelp) + QString::fromLatin1(gateway_sim::kDiagHelp));
   parser.addHelpOption();
   const QCommandLineOption listen(QStringList{QStringLiteral("l"), QStringLiteral("listen")},
                                   QStringLiteral("Address to listen on (default 127.0.0.1)."),
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption verbose(QStringList{QStringLiteral("v"), QStringLiteral("verbose")},
                                    QStringLiteral("Print every datagram and answer."));
   parser.addOptions({listen, port, meters, delay, verbose});
+  const gateway_sim::DiagOptions diag;
+  diag.addTo(parser);
   parser.process(app);
 
   QHostAddress address;
@@ -100,6 +104,7 @@ int main(int argc, char** argv) {
                        std::fflush(stdout);
                      });
   }
+  if (!diag.start(parser, address, parser.isSet(verbose), &app)) return 1;
   std::printf("gateway-sim listening on %s:%u with %zu meter(s)\n", qPrintable(address.toString()),
               static_cast<unsigned>(server.port()), meterCount);
   std::fflush(stdout);

@@ -350,7 +350,10 @@ TFAbout* MainWindow::aboutDialog() {
 }
 
 TFSoftOptions* MainWindow::optionsDialog() {
-  if (!m_optionsDialog) m_optionsDialog = new TFSoftOptions(*m_context, this);
+  if (!m_optionsDialog) {
+    m_optionsDialog = new TFSoftOptions(*m_context, this);
+    wireOptionsDialog(*m_optionsDialog, *m_context);
+  }
   return m_optionsDialog;
 }
 

@@ -11,6 +11,7 @@
 namespace tess {
 
 class AppContext;
+class TFSoftOptions;
 
 // A step's action: runs its dialog or generator modally over the main window.
 using StepHandler = std::function<void(AppContext& context, QWidget* mainWindow)>;
@@ -29,5 +30,7 @@ private:
 
 // Fills the registry with every subsystem's steps (step_wiring.cpp: one line per subsystem).
 void registerAllSteps(StepRegistry& registry);
+// Gives the Options dialog the windows other subsystems open from it (step_wiring.cpp).
+void wireOptionsDialog(TFSoftOptions& options, AppContext& context);
 
 } // namespace tess

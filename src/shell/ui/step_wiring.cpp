@@ -9,6 +9,7 @@ void registerTableSteps(StepRegistry& registry);
 void registerCompilerSteps(StepRegistry& registry);
 void registerScanSteps(StepRegistry& registry);
 void registerMBusSteps(StepRegistry& registry);
+void installAdvanceFunctions(TFSoftOptions& options, AppContext& context);
 
 void registerAllSteps(StepRegistry& registry) {
   registerParamsSteps(registry);
@@ -17,6 +18,10 @@ void registerAllSteps(StepRegistry& registry) {
   registerCompilerSteps(registry);
   registerScanSteps(registry);
   registerMBusSteps(registry);
+}
+
+void wireOptionsDialog(TFSoftOptions& options, AppContext& context) {
+  installAdvanceFunctions(options, context);
 }
 
 } // namespace tess
