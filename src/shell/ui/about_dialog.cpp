@@ -87,6 +87,8 @@ TFAbout::TFAbout(AppContext& context, QWidget* parent) : QDialog(parent), m_ctx(
   m_web->setTextFormat(Qt::RichText);
   m_web->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   m_web->setOpenExternalLinks(false);
+  // Reachable with Tab; Enter on the focused link opens it.
+  m_web->setFocusPolicy(Qt::StrongFocus);
   connect(m_web, &QLabel::linkActivated, this, [this] { label4Click(); });
 
   m_ok = new QPushButton(QStringLiteral("OK"), this);
@@ -106,6 +108,11 @@ TFAbout::TFAbout(AppContext& context, QWidget* parent) : QDialog(parent), m_ctx(
   grid->addWidget(m_document, 3, 1);
   grid->setColumnStretch(1, 1);
 
+  m_dataFolder = new QLabel(this);
+  m_dataFolder->setObjectName(QStringLiteral("L_Data_Folder"));
+  m_dataFolder->setWordWrap(true);
+  m_dataFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
   auto* top = new QHBoxLayout;
   top->addWidget(m_logo, 0, Qt::AlignTop);
   top->addLayout(grid, 1);
@@ -116,9 +123,9 @@ TFAbout::TFAbout(AppContext& context, QWidget* parent) : QDialog(parent), m_ctx(
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->addLayout(top);
+  layout->addWidget(m_dataFolder);
   layout->addStretch();
   layout->addLayout(bottom);
-  setFixedSize(406, 148);
   formShow();
 }
 
@@ -141,6 +148,14 @@ void TFAbout::formShow() {
   m_document->setText(document ? QString::fromStdString(*document) : QString());
   m_document->setVisible(document.has_value());
   m_documentCaption->setVisible(document.has_value());
+
+  const HomePaths& home = m_ctx.home();
+  m_dataFolder->setVisible(home.userDataFallback);
+  if (home.userDataFallback)
+    m_dataFolder->setText(QStringLiteral("The program's folder is not writable; data is kept in %1")
+                              .arg(QString::fromStdString(home.home.string())));
+  m_dataFolder->setToolTip(m_dataFolder->text());
+  setFixedSize(406, home.userDataFallback ? 148 + 2 * fontMetrics().lineSpacing() + 6 : 148);
 
   m_logo->setPixmap(aboutLogo(v));
   const bool vendor = hasVendorLink(v);
