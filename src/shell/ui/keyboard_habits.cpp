@@ -7,11 +7,20 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QWidget>
 #include <QToolButton>
 
 namespace tess {
 
 bool EnterPressesButton::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ReadOnlyChange && watched->isWidgetType()) {
+    // The style sheet picks read-only fields by property: apply it again when that changes.
+    auto* widget = static_cast<QWidget*>(watched);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+    return false;
+  }
   if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;

@@ -10,7 +10,8 @@ class QApplication;
 
 namespace tess {
 
-// Enter/Return on a focused push or tool button clicks it (Space already does).
+// Enter/Return on a focused push or tool button clicks it (Space already does); a field that
+// turns read-only or editable gets its look again.
 class EnterPressesButton : public QObject {
   Q_OBJECT
 public:
