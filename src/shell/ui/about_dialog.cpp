@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -89,6 +90,7 @@ TFAbout::TFAbout(AppContext& context, QWidget* parent) : QDialog(parent), m_ctx(
   m_web->setOpenExternalLinks(false);
   // Reachable with Tab; Enter on the focused link opens it.
   m_web->setFocusPolicy(Qt::StrongFocus);
+  m_web->installEventFilter(this);
   connect(m_web, &QLabel::linkActivated, this, [this] { label4Click(); });
 
   m_ok = new QPushButton(QStringLiteral("OK"), this);
@@ -178,6 +180,13 @@ bool TFAbout::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     label4Click();
     return true;
+  }
+  if (watched == m_web && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+      label4Click();
+      return true;
+    }
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
-#include <QWidget>
 #include <QToolButton>
+#include <QWidget>
 
 namespace tess {
 
