@@ -4,6 +4,8 @@
 #include <ostream>
 
 #include "cli/cli_registry.h"
+#include "mbus/mbus_budget.h"
+#include "mbus/mbus_layout.h"
 #include "params/par_gen_check.h"
 #include "params/par_gen_counts.h"
 #include "params/par_gen_model.h"
@@ -30,6 +32,22 @@ std::string checkListFiles(const CliContext& c, const ActiveConfiguration& activ
   return firstTableFailure(c.variant, c.lang, projectFilePaths(c.variant, active));
 }
 
+// The M-Bus network editor's OK: the file must load and the bytes fit the budget. A warning is
+// printed and passes, as the dialog saves after it.
+std::string checkMBusNetwork(const CliContext& c, const ActiveConfiguration& active) {
+  if (c.variant != 10 && c.variant != 21) return {};
+  const mbus::NetworkReadResult read =
+      mbus::readNetworkFile(projectFilePath(active, ProjectFile::MBus), c.variant);
+  if (!read.ok()) return read.error;
+  const ParGenFile parGen = readParGenFile(projectFilePath(active, ProjectFile::ParGen));
+  const int bytes =
+      mbus::layoutNetwork(read.network, mbus::layoutOptions(c.variant, parGen)).bytesUsed;
+  const mbus::BudgetResult budget =
+      mbus::checkBudget(c.variant, c.lang, bytes, mbus::budgetSettings(c.variant, parGen));
+  if (!budget.warning.empty()) c.out << budget.warning << "\n";
+  return budget.error;
+}
+
 struct NamedCheck {
   const char* file;
   ConfigurationCheck run;
@@ -39,6 +57,7 @@ struct NamedCheck {
 const NamedCheck kChecks[] = {
     {"ParGen.xml", checkParGen},
     {"list files", checkListFiles},
+    {"M_Bus.xml", checkMBusNetwork},
 };
 
 int runCheck(CliContext& c, const CliArgs& args) {

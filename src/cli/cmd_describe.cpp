@@ -88,7 +88,7 @@ int runMib(CliContext& c, const CliArgs& args) {
   if (!hasStep(c.variant, Step::SnmpMib)) return refuseStep(c, "SNMP MIB");
   ActiveConfiguration active;
   if (!openConfiguration(c, args[0], active)) return kRefused;
-  return write(c, args[1], generateMib(c.variant, active.path));
+  return write(c, args[1], generateMib(c.variant, active.path, c.lang));
 }
 
 const CliRegistrar

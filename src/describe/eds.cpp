@@ -47,6 +47,52 @@ std::string hex2(long long value) {
   return hexUpper(static_cast<unsigned long long>(value) & 0xFF, 2);
 }
 
+std::string indexText(int index) { return "0x" + hexUpper(static_cast<unsigned>(index), 4); }
+
+// One dictionary entry per index and sub-index: an entry listed for reading and for writing is
+// one read-write entry. Its size must agree, and data at sub-index 0 beside other sub-indexes
+// must be the one byte that CANopen keeps there for the entry count.
+std::string mergeSubEntries(EdsSdoIndex& x) {
+  std::vector<EdsSubEntry> merged;
+  for (const EdsSubEntry& s : x.subs) {
+    if (!merged.empty() && merged.back().sub == s.sub) {
+      EdsSubEntry& m = merged.back();
+      if (m.quantity != s.quantity)
+        return "SDO_Server_CANopen.xml: index " + indexText(x.index) + " sub-index " +
+               std::to_string(s.sub) + " is listed with " + std::to_string(m.quantity) +
+               " and with " + std::to_string(s.quantity) +
+               " bytes, but an object has one size; the EDS file was not written.";
+      m.readOnly = m.readOnly && s.readOnly;
+      continue;
+    }
+    merged.push_back(s);
+  }
+  x.subs = std::move(merged);
+  if (x.subs.size() > 1 && x.subs.front().sub == 0 && x.subs.front().quantity != 1)
+    return "SDO_Server_CANopen.xml: index " + indexText(x.index) +
+           " holds data at sub-index 0 beside other sub-indexes; sub-index 0 of such an object "
+           "is its one-byte entry count, so give the data a sub-index above 0 or an index of its "
+           "own; the EDS file was not written.";
+  return {};
+}
+
+// Server indexes share the file with the communication objects and the PDO data objects.
+std::string checkSdoIndexes(const EdsInput& in) {
+  const auto inPdoData = [&in](int index) {
+    return (index >= 0x7000 && index < 0x7000 + static_cast<int>(in.receive.size())) ||
+           (index >= 0x7050 && index < 0x7050 + static_cast<int>(in.transmit.size()));
+  };
+  for (const EdsSdoIndex& x : in.sdo)
+    if (x.index < 0x2000 || inPdoData(x.index))
+      return "SDO_Server_CANopen.xml: index " + indexText(x.index) +
+             " is already an object of the data sheet (a communication or PDO data object); the "
+             "EDS file was not written.";
+  return {};
+}
+
+// Objects from 0x6000 on belong to the standardised profile areas, listed as optional objects.
+bool isManufacturerIndex(int index) { return index >= 0x2000 && index < 0x6000; }
+
 class EdsLines {
 public:
   void add(std::initializer_list<std::string> lines) { m_lines.insert(m_lines.end(), lines); }
@@ -119,11 +165,13 @@ EdsInputResult edsInput(const ListReadResult& pdoFile, const ListReadResult& sdo
           it->subs.push_back(entry);
       }
     }
-    // Equal sub-indexes keep their order.
-    for (EdsSdoIndex& x : in.sdo)
+    for (EdsSdoIndex& x : in.sdo) {
       std::stable_sort(x.subs.begin(), x.subs.end(),
                        [](const EdsSubEntry& a, const EdsSubEntry& b) { return a.sub < b.sub; });
+      if (std::string error = mergeSubEntries(x); !error.empty()) return {{}, error};
+    }
   }
+  if (std::string error = checkSdoIndexes(in); !error.empty()) return {{}, error};
   return result;
 }
 
@@ -201,8 +249,13 @@ DescribeResult edsFile(Variant variant, const EdsInput& in, const EdsTime& time,
   e.add("");
   e.add({"[MandatoryObjects]", "SupportedObjects=3", "1=0x1000", "2=0x1001", "3=0x1018", ""});
 
-  e.add({"[OptionalObjects]", "SupportedObjects=" + std::to_string(3 * r + 3 * t + 8), "1=0x1005",
-         "2=0x1006", "3=0x1008", "4=0x1014", "5=0x1016", "6=0x1017", "7=0x1029", "8=0x1280"});
+  const auto manufacturer = std::count_if(in.sdo.begin(), in.sdo.end(), [](const EdsSdoIndex& x) {
+    return isManufacturerIndex(x.index);
+  });
+  const auto optional = static_cast<long long>(in.sdo.size()) - manufacturer;
+  e.add({"[OptionalObjects]", "SupportedObjects=" + std::to_string(3 * r + 3 * t + 8 + optional),
+         "1=0x1005", "2=0x1006", "3=0x1008", "4=0x1014", "5=0x1016", "6=0x1017", "7=0x1029",
+         "8=0x1280"});
   int k = 9;
   auto listIndexes = [&](int base, long long count) {
     for (long long i = 0; i < count; ++i, ++k)
@@ -214,11 +267,14 @@ DescribeResult edsFile(Variant variant, const EdsInput& in, const EdsTime& time,
   listIndexes(0x1A00, t);
   listIndexes(0x7000, r);
   listIndexes(0x7050, t);
+  for (const EdsSdoIndex& x : in.sdo)
+    if (!isManufacturerIndex(x.index)) e.add(std::to_string(k++) + "=" + indexText(x.index));
   e.add("");
 
-  e.add({"[ManufacturerObjects]", "SupportedObjects=" + std::to_string(in.sdo.size())});
-  for (size_t i = 0; i < in.sdo.size(); ++i)
-    e.add(std::to_string(i + 1) + "=0x" + hexUpper(static_cast<unsigned>(in.sdo[i].index), 4));
+  e.add({"[ManufacturerObjects]", "SupportedObjects=" + std::to_string(manufacturer)});
+  k = 1;
+  for (const EdsSdoIndex& x : in.sdo)
+    if (isManufacturerIndex(x.index)) e.add(std::to_string(k++) + "=" + indexText(x.index));
   e.add("");
 
   // Fixed objects.
@@ -296,24 +352,33 @@ DescribeResult edsFile(Variant variant, const EdsInput& in, const EdsTime& time,
 
   for (const EdsSdoIndex& x : in.sdo) {
     if (x.subs.empty()) continue;
-    const bool noSubZero = x.subs.front().sub != 0;
-    const auto count = static_cast<long long>(x.subs.size());
-    e.header(section(x.index), noSubZero ? count + 1 : count, "App Vars", "0x9");
-    if (noSubZero)
-      e.add({section(x.index, 0), "ParameterName=Largest Sub-Index supported", "ObjectType=0x7",
-             "DataType=0x0005", "AccessType=ro", "DefaultValue=0x" + hex2(x.subs.back().sub),
-             "PDOMapping=0", ""});
-    for (const EdsSubEntry& s : x.subs) {
-      e.add({section(x.index, s.sub), "ParameterName=Application Variable", "ObjectType=0x7"});
+    const std::string largest = "0x" + hex2(x.subs.back().sub);
+    auto applicationVariable = [&](const std::string& sec, const EdsSubEntry& s) {
+      e.add({sec, "ParameterName=Application Variable", "ObjectType=0x7"});
       if (s.quantity == 1)
-        e.add({"DataType=0x0005", "LowLimit=0x00", "HighLimit=0xFF", "DefaultValue=0x00"});
+        // Sub-index 0 of a record holds its entry count.
+        e.add({"DataType=0x0005", "LowLimit=0x00", "HighLimit=0xFF",
+               "DefaultValue=" + (s.sub == 0 && x.subs.size() > 1 ? largest : "0x00")});
       else if (s.quantity == 2)
         e.add({"DataType=0x0006", "LowLimit=0x0000", "HighLimit=0xFFFF", "DefaultValue=0x0000"});
       else
         e.add({"DataType=0x0007", "LowLimit=0x00000000", "HighLimit=0xFFFFFFFF",
                "DefaultValue=0x00000000"});
       e.add({s.readOnly ? "AccessType=ro" : "AccessType=rw", "PDOMapping=0", ""});
+    };
+    // Data at sub-index 0 alone is a plain variable.
+    if (x.subs.size() == 1 && x.subs.front().sub == 0) {
+      applicationVariable(section(x.index), x.subs.front());
+      continue;
     }
+    const bool noSubZero = x.subs.front().sub != 0;
+    const auto count = static_cast<long long>(x.subs.size());
+    e.header(section(x.index), noSubZero ? count + 1 : count, "App Vars", "0x9");
+    if (noSubZero)
+      e.add({section(x.index, 0), "ParameterName=Largest Sub-Index supported", "ObjectType=0x7",
+             "DataType=0x0005", "AccessType=ro", "DefaultValue=" + largest, "PDOMapping=0", ""});
+    for (const EdsSubEntry& s : x.subs)
+      applicationVariable(section(x.index, s.sub), s);
   }
   e.add("");
   return eightBitFile(e.lines());

@@ -32,7 +32,7 @@ struct EdsPdo {
 struct EdsInput {
   std::vector<EdsPdo> receive;
   std::vector<EdsPdo> transmit;
-  std::vector<EdsSdoIndex> sdo; // in order of first appearance, sub-entries sorted
+  std::vector<EdsSdoIndex> sdo; // in order of first appearance, one sorted entry per sub-index
 };
 
 struct EdsInputResult {
@@ -42,7 +42,9 @@ struct EdsInputResult {
 
 constexpr int kEdsMaxPdos = 30; // per direction
 
-// The PDO and SDO server tables as read files (exists=false when missing).
+// The PDO and SDO server tables as read files (exists=false when missing). Fails on a row that is
+// not a number, on one sub-index listed with two sizes, on data of more than one byte at sub-index
+// 0 beside other sub-indexes, and on an index the file already uses for its own objects.
 EdsInputResult edsInput(const ListReadResult& pdoFile, const ListReadResult& sdoServerFile);
 EdsInputResult readEdsInput(const std::filesystem::path& configFolder);
 

@@ -274,6 +274,58 @@ void writeIoData(XmlLines& x, int d, long long input, long long output, bool inp
 
 bool hasGsdmlGenerator(Variant variant) { return findRow(variant) != nullptr; }
 
+namespace {
+
+bool isDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "port-xyz" or "port-xyz-abcde" would read as a port's alias name.
+bool looksLikePortName(std::string_view label) {
+  if (label.size() != 8 && label.size() != 14) return false;
+  if (label.substr(0, 5) != "port-" || !isDigits(label.substr(5, 3))) return false;
+  return label.size() == 8 || (label[8] == '-' && isDigits(label.substr(9, 5)));
+}
+
+std::optional<std::string> dnsName(const std::string& text) {
+  constexpr size_t kMaxLabel = 63;
+  constexpr size_t kMaxName = 240;
+  std::vector<std::string> labels(1);
+  for (char c : text) {
+    if (c == '.') {
+      labels.emplace_back();
+      continue;
+    }
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const bool valid = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    labels.back() += valid ? c : '-';
+  }
+  std::string name;
+  std::vector<std::string> kept;
+  for (std::string& label : labels) {
+    if (label.size() > kMaxLabel) label.resize(kMaxLabel);
+    const size_t first = label.find_first_not_of('-');
+    if (first == std::string::npos) continue;
+    label = label.substr(first, label.find_last_not_of('-') - first + 1);
+    if (name.size() + (name.empty() ? 0 : 1) + label.size() > kMaxName) break;
+    name += (name.empty() ? "" : ".") + label;
+    kept.push_back(label);
+  }
+  if (kept.empty() || looksLikePortName(kept.front())) return std::nullopt;
+  if (kept.size() == 4 && std::all_of(kept.begin(), kept.end(), [](const std::string& l) {
+        return isDigits(l) && l.size() <= 3;
+      }))
+    return std::nullopt;
+  return name;
+}
+
+} // namespace
+
+std::string gsdmlDnsName(const std::string& station, const std::string& fallback) {
+  if (auto name = dnsName(station)) return *name;
+  return dnsName(fallback).value_or("device");
+}
+
 std::string gsdmlFixedPart1(Variant variant) {
   return std::string("GSDML-V2.31-") + build::kVendorWord + "-" + hardwareCode(variant);
 }
@@ -421,7 +473,8 @@ std::string gsdmlFile(Variant variant, const GsdmlValues& values, const GsdmlIde
           {"ModuleIdentNumber", "0x00000001"},
           {"MinDeviceInterval", "64"},
           {"ImplementationType", values.station},
-          {"DNS_CompatibleName", values.station},
+          {"DNS_CompatibleName",
+           gsdmlDnsName(values.station, row.stationDefault ? row.stationDefault : "SERIAL")},
           {"FixedInSlots", "0"},
           {"ObjectUUID_LocalIndex", "1"},
           {"MultipleWriteSupported", "true"},
@@ -513,7 +566,8 @@ std::string gsdmlFile(Variant variant, const GsdmlValues& values, const GsdmlIde
                          values.input > kSplitSize, values.output > kSplitSize});
   } else {
     modules.push_back({"IDM_1", s ? "0x00000001" : "0x00000002", "0x00000001", "IDT_NAME_M1",
-                       "IDT_INFO_M1", "M1", values.input, values.output, true, true});
+                       "IDT_INFO_M1", "M1", values.input, values.output, values.input > 0,
+                       values.output > 0});
   }
   for (const Module& mod : modules) {
     x.open(4, "ModuleItem", {{"ID", mod.id}, {"ModuleIdentNumber", mod.identNumber}});

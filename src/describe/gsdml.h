@@ -48,7 +48,15 @@ GsdmlValuesResult gsdmlValues(Variant variant, const ParGenFile& parGen,
 // Reads the files from the configuration folder and calls gsdmlValues.
 GsdmlValuesResult readGsdmlValues(Variant variant, const std::filesystem::path& configFolder);
 
-// The file: UTF-8 with byte-order mark, CR LF line ends.
+// The station name as a PROFINET name of station for DNS_CompatibleName: lower case, letters,
+// digits and hyphens in dot-separated labels of at most 63 characters, no hyphen at a label's
+// ends, at most 240 characters; other characters become hyphens. A text that leaves no valid name
+// (nothing left, "port-xyz" or "port-xyz-abcde" as first label, the form n.n.n.n) gives the
+// fallback's form.
+std::string gsdmlDnsName(const std::string& station, const std::string& fallback);
+
+// The file: UTF-8 with byte-order mark, CR LF line ends. An Input or Output data item is written
+// only for a length above 0.
 std::string gsdmlFile(Variant variant, const GsdmlValues& values, const GsdmlIdentity& identity);
 
 // readGsdmlValues + gsdmlFile with the build's identity.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "describe/description_text.h"
+#include "shell/language.h"
 #include "shell/variant_registry.h"
 #include "tables/list_file.h"
 
@@ -29,8 +30,13 @@ struct MibObjectsResult {
 };
 
 // The enabled rows of SNMP_Trap.xml (exists=false when missing). Variant 21 has no write list.
-MibObjectsResult mibObjects(Variant variant, const ListReadResult& snmpTrapFile);
-MibObjectsResult readMibObjects(Variant variant, const std::filesystem::path& configFolder);
+// Their descriptions name the module's objects: one that the access table's check refuses (not
+// a lower-case letter followed by letters and digits, or not unique) fails with that check's
+// message.
+MibObjectsResult mibObjects(Variant variant, const ListReadResult& snmpTrapFile,
+                            const LanguageTable& lang);
+MibObjectsResult readMibObjects(Variant variant, const std::filesystem::path& configFolder,
+                                const LanguageTable& lang);
 
 struct MibIdentity {
   std::string enterpriseNumber;
@@ -40,10 +46,12 @@ struct MibIdentity {
 };
 MibIdentity mibIdentity(); // from the build settings
 
-// The file's bytes (8-bit text, CR LF), or why it cannot be written: a description or setting
-// that would break its quoted text or that the 8-bit code page cannot write.
+// The file's bytes (8-bit text, CR LF), or why it cannot be written: a setting that would break
+// its quoted text or that the 8-bit code page cannot write, or a description that is no valid
+// object name or names an object the module already defines.
 DescribeResult mibFile(const MibObjects& objects, const MibIdentity& identity);
 
-DescribeResult generateMib(Variant variant, const std::filesystem::path& configFolder);
+DescribeResult generateMib(Variant variant, const std::filesystem::path& configFolder,
+                           const LanguageTable& lang);
 
 } // namespace tess

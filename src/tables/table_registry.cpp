@@ -6,12 +6,20 @@
 #include "tables/dmx_default.h"
 #include "tables/modbus_access.h"
 #include "tables/snmp_trap.h"
+#include "tables/canopen_tables.h"
+#include "tables/devicenet_tables.h"
+#include "tables/j1939_tables.h"
+#include "tables/nmea_tables.h"
 
 namespace tess {
 
 std::vector<const ListSchema*> tableSchemas() {
-  return {&canRecFramesSchema(),       &canSendFramesSchema(), &modbusSetAccessSchema(),
-          &modbusTcpSetAccessSchema(), &snmpTrapSchema(),      &dmxDefaultSchema()};
+  return {&canRecFramesSchema(),       &canSendFramesSchema(), &j1939ReceiveSchema(),
+          &j1939TransmitSchema(),      &nmeaReceiveSchema(),   &nmeaTransmitSchema(),
+          &sdoServerSchema(),          &sdoClientSchema(),     &pdoSchema(),
+          &reStartSchema(),            &nodeGuardSchema(),     &dnetNetSchema(),
+          &modbusSetAccessSchema(),    &modbusTcpSetAccessSchema(),
+          &snmpTrapSchema(),           &dmxDefaultSchema()};
 }
 
 const ListSchema* findTableSchema(ProjectFile file) {
@@ -79,6 +87,22 @@ bool snmpTrapInUse(Variant variant, const std::map<ProjectFile, std::filesystem:
   return snmpStepsEnabled(variant, pathOf(paths, ProjectFile::ParGen)).value_or(true);
 }
 
+// The DeviceNet offsets: read over the network's slaves, checked as the offset dialog's OK does.
+TableFileCheck checkDnetOffsetFile(const TableEnv& env, const LanguageTable& lang,
+                                   const std::map<ProjectFile, std::filesystem::path>& paths) {
+  TableFileCheck out;
+  out.file = ProjectFile::DnetDefOff;
+  const DnetOffsetLoad load =
+      loadDnetOffsets(pathOf(paths, ProjectFile::DnetNet), pathOf(paths, ProjectFile::DnetDefOff));
+  out.exists = load.offsetsExist;
+  out.rows = load.nodesRead;
+  out.message = !load.error.empty()
+                    ? load.error
+                    : checkDnetOffsets(lang, load.slaves, dnetArraySize(env.parGen, true),
+                                       dnetArraySize(env.parGen, false));
+  return out;
+}
+
 } // namespace
 
 std::vector<TableFileCheck>
@@ -97,6 +121,8 @@ checkTableFiles(Variant variant, const LanguageTable& lang,
       out.push_back(checkInfoFile(CanDirection::Receive, lang, paths));
     } else if (file == ProjectFile::CanSendInfo) {
       out.push_back(checkInfoFile(CanDirection::Send, lang, paths));
+    } else if (file == ProjectFile::DnetDefOff) {
+      out.push_back(checkDnetOffsetFile(env, lang, paths));
     }
   }
   return out;

@@ -157,8 +157,8 @@ TEST(Eds, WritesTheWholeFileForASmallConfiguration) {
        "PDOMapping=0", ""},
       {"[2001sub2]", "ParameterName=Application Variable", "ObjectType=0x7", "DataType=0x0005",
        "LowLimit=0x00", "HighLimit=0xFF", "DefaultValue=0x00", "AccessType=ro", "PDOMapping=0", ""},
-      {"[2000]", "SubNumber=1", "ParameterName=App Vars", "ObjectType=0x9", ""},
-      {"[2000sub0]", "ParameterName=Application Variable", "ObjectType=0x7", "DataType=0x0007",
+      // Data at sub-index 0 alone is a plain variable.
+      {"[2000]", "ParameterName=Application Variable", "ObjectType=0x7", "DataType=0x0007",
        "LowLimit=0x00000000", "HighLimit=0xFFFFFFFF", "DefaultValue=0x00000000", "AccessType=rw",
        "PDOMapping=0", ""},
       {""},
@@ -180,11 +180,11 @@ TEST(Eds, WithoutTablesTheFixedObjectsEndTheFile) {
   EXPECT_EQ(r.bytes.substr(r.bytes.size() - tail.size()), tail);
 }
 
-TEST(Eds, SortsSubEntriesKeepingDuplicatesInOrder) {
+TEST(Eds, SortsSubEntriesAndMergesTheOnesListedTwice) {
   const EdsInputResult in =
       edsInput({}, sdoFile(sdoRow("0x2001", "2", "4") + sdoRow("0x2001", "26", "1") +
-                               sdoRow("0x2000", "1", "1"),
-                           sdoRow("0x2001", "2", "2") + sdoRow("0x2001", "1", "1") +
+                               sdoRow("0x2000", "1", "1") + sdoRow("0x2001", "26", "1"),
+                           sdoRow("0x2001", "2", "4") + sdoRow("0x2001", "1", "1") +
                                sdoRow("0x2000", "0", "1")));
   ASSERT_EQ(in.error, "");
   ASSERT_EQ(in.input.sdo.size(), 2u);
@@ -193,28 +193,59 @@ TEST(Eds, SortsSubEntriesKeepingDuplicatesInOrder) {
   std::vector<std::tuple<int, int, bool>> subs;
   for (const EdsSubEntry& s : in.input.sdo[0].subs)
     subs.emplace_back(s.sub, s.quantity, s.readOnly);
-  EXPECT_EQ(subs, (std::vector<std::tuple<int, int, bool>>{
-                      {1, 1, false}, {2, 4, true}, {2, 2, false}, {26, 1, true}}));
+  // Read and written: read-write; read twice: still read-only.
+  EXPECT_EQ(subs,
+            (std::vector<std::tuple<int, int, bool>>{{1, 1, false}, {2, 4, false}, {26, 1, true}}));
 
   const DescribeResult r = edsFile(8, in.input, kNoon, kIdentity);
   ASSERT_TRUE(r.ok());
   // Sub-index 26 is "1A" in a section name; the largest one is the sub0 default.
-  EXPECT_NE(r.bytes.find("[2001]\r\nSubNumber=5\r\n"), std::string::npos);
+  EXPECT_NE(r.bytes.find("[2001]\r\nSubNumber=4\r\n"), std::string::npos);
   EXPECT_NE(
       r.bytes.find("[2001sub0]\r\nParameterName=Largest Sub-Index supported\r\nObjectType=0x7\r\n"
                    "DataType=0x0005\r\nAccessType=ro\r\nDefaultValue=0x1A\r\n"),
       std::string::npos);
   EXPECT_NE(r.bytes.find("[2001sub1A]\r\n"), std::string::npos);
-  // Index 0x2000 has sub 0 among its entries: count only, no "Largest" entry; sub 0 written,
-  // sub 1 read.
-  EXPECT_NE(r.bytes.find("[2000]\r\nSubNumber=2\r\nParameterName=App Vars\r\nObjectType=0x9\r\n\r\n"
-                         "[2000sub0]\r\nParameterName=Application Variable\r\n"),
-            std::string::npos);
-  const size_t s0 = r.bytes.find("[2000sub0]");
-  const size_t s1 = r.bytes.find("[2000sub1]");
-  EXPECT_NE(r.bytes.find("AccessType=rw", s0), std::string::npos);
-  EXPECT_LT(r.bytes.find("AccessType=rw", s0), s1);
-  EXPECT_LT(r.bytes.find("AccessType=ro", s1), r.bytes.size());
+  // Index 0x2000 has one byte at sub 0 among its entries: that byte is the entry count, so its
+  // default is the largest sub-index; no "Largest" entry beside it; sub 0 written, sub 1 read.
+  EXPECT_NE(
+      r.bytes.find("[2000]\r\nSubNumber=2\r\nParameterName=App Vars\r\nObjectType=0x9\r\n\r\n"
+                   "[2000sub0]\r\nParameterName=Application Variable\r\nObjectType=0x7\r\n"
+                   "DataType=0x0005\r\nLowLimit=0x00\r\nHighLimit=0xFF\r\nDefaultValue=0x01\r\n"
+                   "AccessType=rw\r\n"),
+      std::string::npos);
+  EXPECT_NE(
+      r.bytes.find("[2000sub1]\r\nParameterName=Application Variable\r\nObjectType=0x7\r\n"
+                   "DataType=0x0005\r\nLowLimit=0x00\r\nHighLimit=0xFF\r\nDefaultValue=0x00\r\n"
+                   "AccessType=ro\r\n"),
+      std::string::npos);
+}
+
+TEST(Eds, RefusesWhatNoObjectDictionaryCanHold) {
+  const struct {
+    std::string read, write, pdoRows, error;
+  } cases[] = {
+      {sdoRow("0x2001", "2", "4"), sdoRow("0x2001", "2", "2"), "",
+       "SDO_Server_CANopen.xml: index 0x2001 sub-index 2 is listed with 4 and with 2 bytes, but an "
+       "object has one size; the EDS file was not written."},
+      {sdoRow("0x2000", "0", "2") + sdoRow("0x2000", "1", "1"), "", "",
+       "SDO_Server_CANopen.xml: index 0x2000 holds data at sub-index 0 beside other sub-indexes; "
+       "sub-index 0 of such an object is its one-byte entry count, so give the data a sub-index "
+       "above 0 or an index of its own; the EDS file was not written."},
+      {"", sdoRow("0x1018", "1", "4"), "",
+       "SDO_Server_CANopen.xml: index 0x1018 is already an object of the data sheet (a "
+       "communication or PDO data object); the EDS file was not written."},
+      {sdoRow("0x7001", "1", "1"), "", "<row COB-ID=\"1\"/><row COB-ID=\"2\"/>",
+       "SDO_Server_CANopen.xml: index 0x7001 is already an object of the data sheet (a "
+       "communication or PDO data object); the EDS file was not written."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(edsInput(pdoFile(c.pdoRows, ""), sdoFile(c.read, c.write)).error, c.error);
+  // 0x7002 is free with two receive PDOs, and four bytes alone at sub-index 0 are a variable.
+  EXPECT_EQ(edsInput(pdoFile("<row COB-ID=\"1\"/><row COB-ID=\"2\"/>", ""),
+                     sdoFile(sdoRow("0x7002", "0", "4"), ""))
+                .error,
+            "");
 }
 
 TEST(Eds, RefusesRowsThatAreNotNumbers) {

@@ -92,7 +92,7 @@ TEST(Gsdml, WritesTheWholeTemplateForModbusSlave) {
       "<DeviceAccessPointList>",
       "<DeviceAccessPointItem PNIO_Version=\"V2.3\" RequiredSchemaVersion=\"V2.25\" ID=\"IDD_1\" "
       "PhysicalSlots=\"0..4\" ModuleIdentNumber=\"0x00000001\" MinDeviceInterval=\"64\" "
-      "ImplementationType=\"gw&lt;1&gt;\" DNS_CompatibleName=\"gw&lt;1&gt;\" FixedInSlots=\"0\" "
+      "ImplementationType=\"gw&lt;1&gt;\" DNS_CompatibleName=\"gw-1\" FixedInSlots=\"0\" "
       "ObjectUUID_LocalIndex=\"1\" MultipleWriteSupported=\"true\" MaxSupportedRecordSize=\"8192\" "
       "ParameterizationSpeedupSupported=\"true\" PowerOnToCommReady=\"350\" "
       "DeviceAccessSupported=\"true\" SharedDeviceSupported=\"true\" "
@@ -574,16 +574,69 @@ TEST(Gsdml, TextsKeepTheirTrailingBlanks) {
 
 TEST(Gsdml, NonAsciiStationNameIsACharacterReference) {
   const std::string bytes = gsdmlFile(0, {1, 1, "gw\xC3\xBC\"'"}, kIdentity);
-  EXPECT_NE(bytes.find("DNS_CompatibleName=\"gw&#252;&quot;&apos;\""), std::string::npos);
+  EXPECT_NE(bytes.find("ImplementationType=\"gw&#252;&quot;&apos;\""), std::string::npos);
   pugi::xml_document doc;
-  EXPECT_STREQ(root(doc, bytes)
-                   .child("ProfileBody")
-                   .child("ApplicationProcess")
-                   .child("DeviceAccessPointList")
-                   .child("DeviceAccessPointItem")
-                   .attribute("ImplementationType")
-                   .value(),
-               "gw\xC3\xBC\"'");
+  const pugi::xml_node dap = root(doc, bytes)
+                                 .child("ProfileBody")
+                                 .child("ApplicationProcess")
+                                 .child("DeviceAccessPointList")
+                                 .child("DeviceAccessPointItem");
+  EXPECT_STREQ(dap.attribute("ImplementationType").value(), "gw\xC3\xBC\"'");
+  EXPECT_STREQ(dap.attribute("DNS_CompatibleName").value(), "gw");
+}
+
+struct DnsCase {
+  const char* station;
+  const char* fallback;
+  const char* expected;
+};
+
+class GsdmlStationNames : public ::testing::TestWithParam<DnsCase> {};
+
+TEST_P(GsdmlStationNames, AreValidProfinetNamesOfStation) {
+  EXPECT_EQ(gsdmlDnsName(GetParam().station, GetParam().fallback), GetParam().expected);
+}
+
+const std::string kLongLabel(70, 'k');
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, GsdmlStationNames,
+    ::testing::Values(
+        DnsCase{"SERIAL", "SERIAL", "serial"}, DnsCase{"Boiler_1", "SERIAL", "boiler-1"},
+        DnsCase{" gw ", "SERIAL", "gw"}, DnsCase{"Line.A..B-", "SERIAL", "line.a.b"},
+        DnsCase{"-x-", "SERIAL", "x"}, DnsCase{"port-01", "SERIAL", "port-01"},
+        DnsCase{"port-001", "SERIAL", "serial"}, DnsCase{"port-001-00002", "hdx05", "hdx05"},
+        DnsCase{"Port-001.plant", "devicefl", "devicefl"},
+        DnsCase{"192.168.1.10", "SERIAL", "serial"}, DnsCase{"1.2.3", "SERIAL", "1.2.3"},
+        DnsCase{"___", "hdx05", "hdx05"}, DnsCase{"", "SERIAL", "serial"},
+        DnsCase{kLongLabel.c_str(), "SERIAL",
+                "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk"}));
+
+TEST(Gsdml, FixedStationNameIsLowerCaseOnlyWhereDnsNeedsIt) {
+  const std::string bytes = gsdmlFile(8, {20, 30, "SERIAL"}, kIdentity);
+  EXPECT_NE(bytes.find("ImplementationType=\"SERIAL\" DNS_CompatibleName=\"serial\""),
+            std::string::npos);
+}
+
+TEST(Gsdml, ZeroLengthsWriteNoDataItem) {
+  // PROFIBUS slave without sizes: an empty IOData; one side empty: only the other side.
+  const struct {
+    Variant variant;
+    long long input, output;
+    bool hasInput, hasOutput;
+  } cases[] = {{3, 0, 0, false, false}, {3, 0, 12, false, true}, {0, 5, 0, true, false}};
+  for (const auto& c : cases) {
+    const std::string bytes = gsdmlFile(c.variant, {c.input, c.output, "gw"}, kIdentity);
+    pugi::xml_document doc;
+    const pugi::xml_node m1 = module(root(doc, bytes), "IDM_1");
+    const pugi::xml_node io =
+        m1.child("VirtualSubmoduleList").child("VirtualSubmoduleItem").child("IOData");
+    ASSERT_TRUE(io) << c.variant;
+    EXPECT_STREQ(io.attribute("IOPS_Length").value(), "1");
+    EXPECT_EQ(static_cast<bool>(io.child("Input")), c.hasInput) << c.variant << " " << c.input;
+    EXPECT_EQ(static_cast<bool>(io.child("Output")), c.hasOutput) << c.variant << " " << c.output;
+    EXPECT_EQ(bytes.find("Length=\"0\""), std::string::npos);
+  }
 }
 
 TEST(Gsdml, ProductsWithTheGenerator) {

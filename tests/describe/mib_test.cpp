@@ -1,5 +1,5 @@
 // MIB writer: the whole module for a small access table, product 21 without write objects, and the
-// texts that cannot be written.
+// descriptions that cannot name objects.
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,11 @@ std::string row(const char* enable, const char* type, const char* description) {
   return r;
 }
 
-const std::string kReadRows = row("Y", "Int", "Temp") + row("Y", "String", "") +
-                              row("N", "Int", "Off") + row("y", "INT", "Alarm");
-const std::string kWriteRows = row("Y", "String", "Set") + row(nullptr, "Int", "X");
+const LanguageTable kLang;
+
+const std::string kReadRows = row("Y", "Int", "temp") + row("Y", "String", "") +
+                              row("N", "Int", "Off") + row("y", "INT", "alarm");
+const std::string kWriteRows = row("Y", "String", "set") + row(nullptr, "Int", "X");
 
 std::vector<std::string> blockLines(const std::string& base, const std::string& access) {
   std::vector<std::string> l;
@@ -43,14 +45,14 @@ std::vector<std::string> blockLines(const std::string& base, const std::string& 
 }
 
 TEST(Mib, WritesTheWholeModule) {
-  const MibObjectsResult objects = mibObjects(15, trapFile(kReadRows, kWriteRows));
+  const MibObjectsResult objects = mibObjects(15, trapFile(kReadRows, kWriteRows), kLang);
   ASSERT_EQ(objects.error, "");
   const DescribeResult r = mibFile(objects.objects, kIdentity);
   ASSERT_TRUE(r.ok()) << r.error;
 
   std::vector<std::string> l = {"GATEWAY DEFINITIONS ::= BEGIN",
                                 "IMPORTS",
-                                "       MODULE-IDENTITY,OBJECT-TYPE",
+                                "       MODULE-IDENTITY,OBJECT-TYPE,NOTIFICATION-TYPE",
                                 "         FROM SNMPv2-SMI",
                                 "         DisplayString, TimeStamp",
                                 "         FROM SNMPv2-TC",
@@ -88,11 +90,11 @@ TEST(Mib, WritesTheWholeModule) {
     l.push_back(b);
   const std::vector<std::string> middle = {
       " bufferinval OBJECT IDENTIFIER::= { bufferin 9 }",
-      "Temp OBJECT-TYPE SYNTAX INTEGER MAX-ACCESS read-only STATUS current DESCRIPTION \"Temp\" "
+      "temp OBJECT-TYPE SYNTAX INTEGER MAX-ACCESS read-only STATUS current DESCRIPTION \"temp\" "
       "::= { bufferinval 1 }",
       "bufferinval2 OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-only STATUS current "
       "DESCRIPTION \"\" ::= { bufferinval 2 }",
-      "Alarm OBJECT-TYPE SYNTAX INTEGER MAX-ACCESS read-only STATUS current DESCRIPTION \"Alarm\" "
+      "alarm OBJECT-TYPE SYNTAX INTEGER MAX-ACCESS read-only STATUS current DESCRIPTION \"alarm\" "
       "::= { bufferinval 3 }",
       "bufferout OBJECT IDENTIFIER::= { data 5 }"};
   l.insert(l.end(), middle.begin(), middle.end());
@@ -100,16 +102,16 @@ TEST(Mib, WritesTheWholeModule) {
     l.push_back(b);
   const std::vector<std::string> tail = {
       " bufferoutval OBJECT IDENTIFIER::= { bufferout 9 }",
-      "Set OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-write STATUS current DESCRIPTION "
-      "\"Set\" ::= { bufferoutval 1 }",
+      "set OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-write STATUS current DESCRIPTION "
+      "\"set\" ::= { bufferoutval 1 }",
       "traps OBJECT IDENTIFIER::= { application 2 }",
       " trapsval OBJECT IDENTIFIER::= { traps 1 }",
-      "trapval1 NOTIFICATION-TYPE SYNTAX INTEGER MAX-ACCESS read-only STATUS current DESCRIPTION "
-      "\"Temp\" ::= { trapsval 1 }",
-      "trapval2 NOTIFICATION-TYPE SYNTAX OCTET STRING MAX-ACCESS read-only STATUS current "
-      "DESCRIPTION \"\" ::= { trapsval 2 }",
-      "trapval3 NOTIFICATION-TYPE SYNTAX INTEGER MAX-ACCESS read-only STATUS current DESCRIPTION "
-      "\"Alarm\" ::= { trapsval 3 }",
+      "trapval1 NOTIFICATION-TYPE OBJECTS { temp } STATUS current DESCRIPTION \"temp\" ::= { "
+      "trapsval 1 }",
+      "trapval2 NOTIFICATION-TYPE OBJECTS { bufferinval2 } STATUS current DESCRIPTION \"\" ::= { "
+      "trapsval 2 }",
+      "trapval3 NOTIFICATION-TYPE OBJECTS { alarm } STATUS current DESCRIPTION \"alarm\" ::= { "
+      "trapsval 3 }",
       "END"};
   l.insert(l.end(), tail.begin(), tail.end());
   std::string expected;
@@ -119,7 +121,7 @@ TEST(Mib, WritesTheWholeModule) {
 }
 
 TEST(Mib, MBusProductHasNoWriteObjects) {
-  const MibObjectsResult objects = mibObjects(21, trapFile(kReadRows, kWriteRows));
+  const MibObjectsResult objects = mibObjects(21, trapFile(kReadRows, kWriteRows), kLang);
   ASSERT_EQ(objects.error, "");
   EXPECT_EQ(objects.objects.read.size(), 3u);
   EXPECT_TRUE(objects.objects.write.empty());
@@ -132,7 +134,7 @@ TEST(Mib, MBusProductHasNoWriteObjects) {
 
 TEST(Mib, WithoutTheTableOnlyTheFixedPartsAreWritten) {
   test::TempDir dir;
-  const DescribeResult r = generateMib(15, dir.path());
+  const DescribeResult r = generateMib(15, dir.path(), kLang);
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_NE(r.bytes.find(" bufferinval OBJECT IDENTIFIER::= { bufferin 9 }\r\nbufferout OBJECT"),
             std::string::npos);
@@ -140,33 +142,121 @@ TEST(Mib, WithoutTheTableOnlyTheFixedPartsAreWritten) {
   EXPECT_EQ(r.bytes.substr(r.bytes.size() - end.size()), end);
 }
 
-struct BadCase {
-  const char* description;
-  bool ok;
-  const char* bytes; // as written (8-bit) when ok
+// The access table's check, as the dialog words it, refuses a hand-edited table whose
+// descriptions cannot name objects.
+struct TableCase {
+  const char* name;
+  Variant variant;
+  std::string readRows, writeRows;
+  std::string error; // "" = accepted
 };
 
-class MibTexts : public ::testing::TestWithParam<BadCase> {};
+const char* const kReadRule =
+    "!! [SNMP Read] Description is not correct (allowed characters are \"a\"..\"z\", \"A\"..\"Z\" "
+    "and \"0\"..\"9\"). First character must be a letter and must be lowercase";
+const char* const kWriteRule =
+    "!! [SNMP Write] Descrtiption is not correct (allowed characters are \"a\"..\"z\", "
+    "\"A\"..\"Z\" "
+    "and \"0\"..\"9\"). First character must be a letter and must be lowercase";
 
-TEST_P(MibTexts, DescriptionsStayOnOneQuotedLine) {
-  MibObjects objects;
-  objects.read.push_back({GetParam().description, true});
-  const DescribeResult r = mibFile(objects, kIdentity);
-  EXPECT_EQ(r.ok(), GetParam().ok) << r.error;
-  if (r.ok())
-    EXPECT_NE(
-        r.bytes.find(std::string("DESCRIPTION \"") + GetParam().bytes + "\" ::= { bufferinval 1 }"),
-        std::string::npos);
-  else
-    EXPECT_NE(r.error.find("SNMP read object 1"), std::string::npos);
+class MibTables : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(MibTables, RefuseDescriptionsTheAccessTableRefuses) {
+  const TableCase& c = GetParam();
+  const MibObjectsResult objects = mibObjects(c.variant, trapFile(c.readRows, c.writeRows), kLang);
+  EXPECT_EQ(objects.error, c.error);
+  if (objects.error.empty()) {
+    EXPECT_TRUE(mibFile(objects.objects, kIdentity).ok());
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, MibTexts,
-                         ::testing::Values(BadCase{"Temp", true, "Temp"},
-                                           BadCase{"Temp\xC3\xA9", true, "Temp\xE9"},
-                                           BadCase{"Say \"hi\"", false, ""},
-                                           BadCase{"two\nlines", false, ""},
-                                           BadCase{"\xE4\xB8\x80", false, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Tables, MibTables,
+    ::testing::Values(
+        TableCase{"Blank", 15, row("N", "Int", "off") + row("Y", "Int", "Boiler Temp 1"), "",
+                  std::string("Error row 2") + kReadRule},
+        TableCase{"UpperCaseFirst", 30, "", row("Y", "Int", "Level"),
+                  std::string("Error row 1") + kWriteRule},
+        TableCase{"SameInReadAndWrite", 33, row("Y", "Int", "level"), row("Y", "Int", "level"),
+                  "Error!! The Descriptions must be all differents"},
+        TableCase{"TwoEmpty", 15, row("Y", "Int", "") + row("Y", "String", ""), "",
+                  "Error!! The Descriptions must be all differents"},
+        TableCase{"DisabledRowsAreNotChecked", 15, row("N", "Int", "Boiler Temp 1"),
+                  row("N", "Int", "boiler"), ""},
+        TableCase{"MeterNetworkWording", 21, row("Y", "String", "Level"), "",
+                  "Error row 1!! Description is not correct (allowed characters are \"a\"..\"z\", "
+                  "\"A\"..\"Z\" and \"0\"..\"9\")"},
+        TableCase{"MeterNetworkIgnoresWriteRows", 21, row("Y", "String", "level"),
+                  row("Y", "String", "level"), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Names the table's check lets through but the module itself defines, and texts no descriptor can
+// be, are refused by the writer.
+struct NameCase {
+  std::vector<std::string> read;
+  std::vector<std::string> write;
+  std::string error; // "" = written
+};
+
+class MibNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(MibNames, AreUniqueDescriptors) {
+  MibObjects objects;
+  for (const auto& d : GetParam().read)
+    objects.read.push_back({d, true});
+  for (const auto& d : GetParam().write)
+    objects.write.push_back({d, false});
+  const DescribeResult r = mibFile(objects, kIdentity);
+  EXPECT_EQ(r.error, GetParam().error);
+}
+
+const std::string k64(64, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, MibNames,
+    ::testing::Values(
+        NameCase{{"temp9", k64}, {"x1"}, ""},
+        NameCase{{"countin"},
+                 {},
+                 "The description \"countin\" of SNMP read object 1 names an object the MIB module "
+                 "already has; give it another description in the SNMP access table. The MIB file "
+                 "was not written."},
+        NameCase{{"bufferinval2", ""},
+                 {},
+                 "The description \"bufferinval2\" of SNMP read object 1 names an object the MIB "
+                 "module already has; give it another description in the SNMP access table. The "
+                 "MIB file was not written."},
+        NameCase{{"a"},
+                 {"trapval1"},
+                 "The description \"trapval1\" of SNMP write object 1 names an object the MIB "
+                 "module already has; give it another description in the SNMP access table. The "
+                 "MIB file was not written."},
+        NameCase{{},
+                 {"enterprises"},
+                 "The description \"enterprises\" of SNMP write object 1 names an object the MIB "
+                 "module already has; give it another description in the SNMP access table. The "
+                 "MIB file was not written."},
+        NameCase{{"acme"},
+                 {},
+                 "The description \"acme\" of SNMP read object 1 names an object the MIB module "
+                 "already has; give it another description in the SNMP access table. The MIB file "
+                 "was not written."},
+        NameCase{{"ok", k64 + "a"},
+                 {},
+                 "The description \"" + k64 +
+                     "a\" of SNMP read object 2 is no MIB object name (a lower-case letter, then "
+                     "letters and digits, at most 64 characters). The MIB file was not written."},
+        NameCase{
+            {"Temp"},
+            {},
+            "The description \"Temp\" of SNMP read object 1 is no MIB object name (a lower-case "
+            "letter, then letters and digits, at most 64 characters). The MIB file was not "
+            "written."},
+        NameCase{{},
+                 {"say\"hi"},
+                 "The description \"say\"hi\" of SNMP write object 1 is no MIB object name (a "
+                 "lower-case letter, then letters and digits, at most 64 characters). The MIB file "
+                 "was not written."}));
 
 } // namespace
 } // namespace tess

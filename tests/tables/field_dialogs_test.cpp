@@ -268,7 +268,7 @@ TEST_F(FieldDialogTest, TrapRowsEditedInTheDialogCompileAndNameTheMibObjects) {
   EXPECT_EQ(Bytes(t.begin() + 96, t.begin() + 144), Bytes(48, 0));
   EXPECT_EQ(Bytes(t.begin() + 12288, t.begin() + 12336), write0);
 
-  const DescribeResult mib = generateMib(15, folder());
+  const DescribeResult mib = generateMib(15, folder(), context->lang());
   ASSERT_TRUE(mib.ok()) << mib.error;
   const std::string& m = mib.bytes;
   EXPECT_NE(m.find("temp OBJECT-TYPE SYNTAX INTEGER MAX-ACCESS read-only STATUS current "
@@ -281,7 +281,7 @@ TEST_F(FieldDialogTest, TrapRowsEditedInTheDialogCompileAndNameTheMibObjects) {
   EXPECT_NE(m.find("setp OBJECT-TYPE SYNTAX INTEGER MAX-ACCESS read-write STATUS current "
                    "DESCRIPTION \"setp\" ::= { bufferoutval 1 }\r\n"),
             std::string::npos);
-  EXPECT_NE(m.find("trapval2 NOTIFICATION-TYPE SYNTAX OCTET STRING"), std::string::npos);
+  EXPECT_NE(m.find("trapval2 NOTIFICATION-TYPE OBJECTS { alarm }"), std::string::npos);
   EXPECT_EQ(m.find("Off"), std::string::npos);
   EXPECT_EQ(m.find("trapval3"), std::string::npos);
 }

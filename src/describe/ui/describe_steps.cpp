@@ -108,7 +108,7 @@ bool generateSnmpMib(AppContext& c, QWidget* parent) {
       QStringLiteral("mib"));
   if (path.isEmpty()) return false;
   if (!mayWrite(c, parent, path, 1103)) return false;
-  return writeResult(c, parent, path, generateMib(c.variant(), c.active().path));
+  return writeResult(c, parent, path, generateMib(c.variant(), c.active().path, c.lang()));
 }
 
 void registerDescribeSteps(StepRegistry& registry) {

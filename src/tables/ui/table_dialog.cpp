@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "shell/file_util.h"
 #include "shell/ui/app_context.h"
@@ -353,12 +354,14 @@ bool TableDialog::okClick() {
   }
   // The rows of a file matched to these rows by position follow the inserts and deletes.
   if (m_schema.hasFollower && !m_rowOps.empty()) {
-    if (const ListSchema* follower = findListSchema(m_schema.follower)) {
-      const std::string followError =
-          followRowOps(*follower, m_env.variant, m_context.filePath(m_schema.follower), m_rowOps,
-                       m_schema.grids[0].capacity(m_env));
-      if (!followError.empty()) m_context.messages().error(this, q(followError));
-    }
+    const auto followPath = m_context.filePath(m_schema.follower);
+    const int capacity = m_schema.grids[0].capacity(m_env);
+    std::string followError;
+    if (m_schema.followRows)
+      followError = m_schema.followRows(m_env.variant, followPath, m_rowOps, capacity);
+    else if (const ListSchema* follower = findListSchema(m_schema.follower))
+      followError = followRowOps(*follower, m_env.variant, followPath, m_rowOps, capacity);
+    if (!followError.empty()) m_context.messages().error(this, q(followError));
   }
   m_rowOps.clear();
   accept();
