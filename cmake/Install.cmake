@@ -2,9 +2,11 @@
 include(GNUInstallDirs)
 
 install(TARGETS tesselator tesselator-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET gateway-sim)
-  install(TARGETS gateway-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+foreach(_sim gateway-sim updater-sim)
+  if(TARGET ${_sim})
+    install(TARGETS ${_sim} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/tesselator.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/tesselator.svg
