@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QStandardPaths>
 #include <QTimer>
+#include <optional>
 
+#include "shell/config_store.h"
 #include "shell/ui/file_dialog_service.h"
+#include "shell/ui/keyboard_habits.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/message_service.h"
 
@@ -16,6 +20,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tesselator"));
+  tess::installKeyboardHabits(app);
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Gateway configurator"));
@@ -30,12 +35,16 @@ int main(int argc, char** argv) {
   parser.addOption(quitOption);
   parser.process(app);
 
-  const QString home = parser.isSet(homeOption) ? QDir(parser.value(homeOption)).absolutePath()
-                                                : QCoreApplication::applicationDirPath();
+  std::optional<std::filesystem::path> explicitHome;
+  if (parser.isSet(homeOption))
+    explicitHome = QDir(parser.value(homeOption)).absolutePath().toStdString();
+  // An installed program's folder is usually not writable: the user's data folder stands in.
+  const tess::HomePaths home = tess::chooseHome(
+      explicitHome, QCoreApplication::applicationDirPath().toStdString(),
+      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
   tess::WidgetMessageService messages;
   tess::WidgetFileDialogService fileDialogs;
-  tess::MainWindow window(TESS_PRODUCT_VARIANT, tess::HomePaths{home.toStdString()}, messages,
-                          fileDialogs);
+  tess::MainWindow window(TESS_PRODUCT_VARIANT, home, messages, fileDialogs);
   window.show();
   if (parser.isSet(quitOption)) QTimer::singleShot(0, &app, &QCoreApplication::quit);
   return app.exec();

@@ -1,6 +1,9 @@
 // tesselator-cli: the configurator's knowledge without a window, for scripts and pipelines.
 
+#include <QCoreApplication>
+#include <QStandardPaths>
 #include <iostream>
+#include <optional>
 
 #include "cli/cli_registry.h"
 #include "shell/settings.h"
@@ -18,7 +21,8 @@ void printUsage(std::ostream& out) {
          "  --home DIR    folder holding MASTER, PROJECTS, LANGUAGE and Tesselator.xml\n"
          "                (default: beside the executable)\n"
          "commands:\n";
-  for (const auto& command : tess::cli::cliCommands()) out << "  " << command.usage << "\n";
+  for (const auto& command : tess::cli::cliCommands())
+    out << "  " << command.usage << "\n";
   out << "exit codes: 0 done, 1 refused (message on stderr), 2 usage\n";
 }
 
@@ -29,7 +33,7 @@ int main(int argc, char** argv) {
   using namespace tess::cli;
   CliArgs args(argv + 1, argv + argc);
   Variant variant = TESS_PRODUCT_VARIANT;
-  fs::path home = fs::absolute(fs::path(argv[0])).parent_path();
+  std::optional<fs::path> explicitHome;
 
   bool ok = true;
   std::string value;
@@ -42,13 +46,18 @@ int main(int argc, char** argv) {
     }
     variant = static_cast<Variant>(*v);
   }
-  if (ok && takeOption(args, "--home", value, ok)) home = fs::absolute(value);
+  if (ok && takeOption(args, "--home", value, ok)) explicitHome = fs::absolute(value);
   if (!ok || args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     printUsage(ok && !args.empty() ? std::cout : std::cerr);
     return ok && !args.empty() ? kDone : kUsage;
   }
 
-  CliContext context{variant, HomePaths{home}, LanguageTable{}, std::cout, std::cerr};
+  // Same data folder as the desktop program: beside the executable unless not writable.
+  QCoreApplication::setApplicationName(QStringLiteral("Tesselator"));
+  const HomePaths home =
+      chooseHome(explicitHome, fs::absolute(fs::path(argv[0])).parent_path(),
+                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+  CliContext context{variant, home, LanguageTable{}, std::cout, std::cerr};
   const std::string name = args[0];
   args.erase(args.begin());
   for (const auto& command : cliCommands()) {

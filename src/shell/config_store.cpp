@@ -1,5 +1,7 @@
 #include "shell/config_store.h"
 
+#include <fstream>
+
 #include "shell/text_util.h"
 
 namespace tess {
@@ -16,14 +18,44 @@ bool HomePaths::ensureFolders(std::string* error) const {
   return true;
 }
 
+bool folderWritable(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir)) return false;
+  // Permission bits alone miss read-only mounts and ACLs: try a real file.
+  const fs::path probe = dir / ".tesselator-write-probe";
+  {
+    std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << 'x';
+    if (!out.flush()) {
+      out.close();
+      fs::remove(probe, ec);
+      return false;
+    }
+  }
+  fs::remove(probe, ec);
+  return true;
+}
+
+HomePaths chooseHome(const std::optional<fs::path>& explicitHome, const fs::path& besideExecutable,
+                     const fs::path& userDataFolder) {
+  if (explicitHome) return HomePaths{*explicitHome};
+  if (folderWritable(besideExecutable) || userDataFolder.empty())
+    return HomePaths{besideExecutable};
+  return HomePaths{userDataFolder, true};
+}
+
 fs::path projectFilePath(const ActiveConfiguration& active, ProjectFile file) {
   if (!active.isActive()) return {};
   return active.path / projectFileName(file);
 }
 
-std::map<ProjectFile, fs::path> projectFilePaths(Variant variant, const ActiveConfiguration& active) {
+std::map<ProjectFile, fs::path> projectFilePaths(Variant variant,
+                                                 const ActiveConfiguration& active) {
   std::map<ProjectFile, fs::path> paths;
-  for (ProjectFile f : projectFiles(variant)) paths[f] = projectFilePath(active, f);
+  for (ProjectFile f : projectFiles(variant))
+    paths[f] = projectFilePath(active, f);
   return paths;
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace fs = std::filesystem;
 
 struct HomePaths {
   fs::path home;
+  // True when the folder beside the executable was not writable and the user's data folder
+  // stands in for it.
+  bool userDataFallback = false;
   fs::path master() const { return home / "MASTER"; }
   fs::path projects() const { return home / "PROJECTS"; }
   fs::path language() const { return home / "LANGUAGE"; }
@@ -23,6 +27,13 @@ struct HomePaths {
   // Creates MASTER, PROJECTS and LANGUAGE when missing, in that order.
   bool ensureFolders(std::string* error = nullptr) const;
 };
+
+// Where the program keeps its data: an explicit folder always wins; else the folder beside the
+// executable when it can be written (or created); else the user's data folder.
+HomePaths chooseHome(const std::optional<fs::path>& explicitHome, const fs::path& besideExecutable,
+                     const fs::path& userDataFolder);
+// True when a file can be created in dir (dir itself is created when missing).
+bool folderWritable(const fs::path& dir);
 
 // The active configuration: a name and its folder. An empty name means none is active.
 struct ActiveConfiguration {
@@ -32,7 +43,8 @@ struct ActiveConfiguration {
 };
 
 // Set_Files: ParGen.xml, SNMP_Trap.xml and the files of the variant's family.
-std::map<ProjectFile, fs::path> projectFilePaths(Variant variant, const ActiveConfiguration& active);
+std::map<ProjectFile, fs::path> projectFilePaths(Variant variant,
+                                                 const ActiveConfiguration& active);
 fs::path projectFilePath(const ActiveConfiguration& active, ProjectFile file);
 
 // The configuration named in the settings, when its folder still exists; else none.

@@ -276,6 +276,10 @@ TEST_F(ParGenDialog, CaptionsFollowTheLanguage) {
   EXPECT_EQ(find<QCheckBox>("CB_PROFINET_ENABLE_CANOPEN_CMD")->text(), text(974));
   EXPECT_EQ(find<QGroupBox>("GB_CANopen")->title(), text(133));
   EXPECT_EQ(find<QToolButton>("Btn_Collapse_CANopen")->toolTip(), text(978));
+  EXPECT_EQ(find<QToolButton>("Btn_Collapse_CANopen")->accessibleName(), text(978));
+  EXPECT_EQ(find<QToolButton>("Btn_Expand_CANopen")->accessibleName(), text(979));
+  EXPECT_GE(find<QToolButton>("Btn_Collapse_CANopen")->width(), 16);
+  EXPECT_GE(find<QToolButton>("Btn_Collapse_CANopen")->height(), 16);
 }
 
 // Every product: the dialog shows its groups, and what OK saves reads back to what it showed.

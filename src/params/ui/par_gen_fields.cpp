@@ -43,12 +43,16 @@ void ParGenFields::buildGroup(const GroupSpec& spec, QWidget* form) {
   g.collapse = new QToolButton(g.box);
   g.collapse->setObjectName(QStringLiteral("Btn_Collapse_") + suffix);
   g.collapse->setText(QStringLiteral("-"));
+  g.collapse->setArrowType(Qt::UpArrow);
   g.expand = new QToolButton(g.box);
   g.expand->setObjectName(QStringLiteral("Btn_Expand_") + suffix);
   g.expand->setText(QStringLiteral("+"));
+  g.expand->setArrowType(Qt::DownArrow);
   for (QToolButton* b : {g.collapse, g.expand}) {
+    // An ordinary tool button with an arrow, not a bare glyph; 16 x 16 at least.
     b->setGeometry(278, 2, 16, 16);
-    b->setAutoRaise(true);
+    b->setMinimumSize(16, 16);
+    b->setFocusPolicy(Qt::StrongFocus);
   }
   g.expand->hide();
 
@@ -202,6 +206,9 @@ void ParGenFields::setLang(const LanguageTable& lang) {
     g.box->setTitle(qs(lang[groupCaption(*g.spec, m_variant)]));
     g.collapse->setToolTip(qs(lang[978]));
     g.expand->setToolTip(qs(lang[979]));
+    // Screen readers name the controls by their tool tips' texts.
+    g.collapse->setAccessibleName(qs(lang[978]));
+    g.expand->setAccessibleName(qs(lang[979]));
     for (RowWidgets& r : g.rows) {
       QString text = caption(rowCaption(*r.spec, m_variant), r.spec->fixedCaption);
       if (r.spec->caption2 >= 0) text += QLatin1Char('\n') + qs(lang[r.spec->caption2]);

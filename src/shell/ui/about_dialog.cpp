@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -87,6 +88,9 @@ TFAbout::TFAbout(AppContext& context, QWidget* parent) : QDialog(parent), m_ctx(
   m_web->setTextFormat(Qt::RichText);
   m_web->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   m_web->setOpenExternalLinks(false);
+  // Reachable with Tab; Enter on the focused link opens it.
+  m_web->setFocusPolicy(Qt::StrongFocus);
+  m_web->installEventFilter(this);
   connect(m_web, &QLabel::linkActivated, this, [this] { label4Click(); });
 
   m_ok = new QPushButton(QStringLiteral("OK"), this);
@@ -106,6 +110,11 @@ TFAbout::TFAbout(AppContext& context, QWidget* parent) : QDialog(parent), m_ctx(
   grid->addWidget(m_document, 3, 1);
   grid->setColumnStretch(1, 1);
 
+  m_dataFolder = new QLabel(this);
+  m_dataFolder->setObjectName(QStringLiteral("L_Data_Folder"));
+  m_dataFolder->setWordWrap(true);
+  m_dataFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
   auto* top = new QHBoxLayout;
   top->addWidget(m_logo, 0, Qt::AlignTop);
   top->addLayout(grid, 1);
@@ -116,9 +125,9 @@ TFAbout::TFAbout(AppContext& context, QWidget* parent) : QDialog(parent), m_ctx(
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->addLayout(top);
+  layout->addWidget(m_dataFolder);
   layout->addStretch();
   layout->addLayout(bottom);
-  setFixedSize(406, 148);
   formShow();
 }
 
@@ -142,6 +151,14 @@ void TFAbout::formShow() {
   m_document->setVisible(document.has_value());
   m_documentCaption->setVisible(document.has_value());
 
+  const HomePaths& home = m_ctx.home();
+  m_dataFolder->setVisible(home.userDataFallback);
+  if (home.userDataFallback)
+    m_dataFolder->setText(QStringLiteral("The program's folder is not writable; data is kept in %1")
+                              .arg(QString::fromStdString(home.home.string())));
+  m_dataFolder->setToolTip(m_dataFolder->text());
+  setFixedSize(406, home.userDataFallback ? 148 + 2 * fontMetrics().lineSpacing() + 6 : 148);
+
   m_logo->setPixmap(aboutLogo(v));
   const bool vendor = hasVendorLink(v);
   m_logo->setCursor(vendor ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -163,6 +180,13 @@ bool TFAbout::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     label4Click();
     return true;
+  }
+  if (watched == m_web && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+      label4Click();
+      return true;
+    }
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -43,6 +43,7 @@ private:
   QLabel* m_documentCaption = nullptr;
   QLabel* m_document = nullptr;
   QLabel* m_web = nullptr;
+  QLabel* m_dataFolder = nullptr;
   QPushButton* m_ok = nullptr;
 };
 

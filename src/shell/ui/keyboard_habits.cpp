@@ -1,0 +1,83 @@
+#include "shell/ui/keyboard_habits.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QToolButton>
+#include <QWidget>
+
+namespace tess {
+
+bool EnterPressesButton::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ReadOnlyChange && watched->isWidgetType()) {
+    // The style sheet picks read-only fields by property: apply it again when that changes.
+    auto* widget = static_cast<QWidget*>(watched);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  auto* button = qobject_cast<QAbstractButton*>(watched);
+  if (!button || !button->hasFocus() || !button->isEnabled()) return false;
+  // Check boxes and radio buttons keep Enter for the dialog's default button.
+  if (!qobject_cast<QPushButton*>(button) && !qobject_cast<QToolButton*>(button)) return false;
+  if (!key->isAutoRepeat()) button->animateClick();
+  return true;
+}
+
+namespace {
+
+void drawFocusFrame(const QStyleOption* option, QPainter* painter, const QRect& rect) {
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  QPen pen(option->palette.color(QPalette::Highlight));
+  pen.setWidth(2);
+  painter->setPen(pen);
+  painter->setBrush(Qt::NoBrush);
+  painter->drawRect(rect.adjusted(1, 1, -1, -1));
+  painter->restore();
+}
+
+} // namespace
+
+void PlainFocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                    QPainter* painter, const QWidget* widget) const {
+  if (element == PE_FrameFocusRect) {
+    drawFocusFrame(option, painter, option->rect);
+    return;
+  }
+  QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void PlainFocusStyle::drawControl(ControlElement element, const QStyleOption* option,
+                                  QPainter* painter, const QWidget* widget) const {
+  QProxyStyle::drawControl(element, option, painter, widget);
+  // Buttons draw their own faint focus hint; add the plain frame inside their bevel.
+  if ((element == CE_PushButtonBevel) && (option->state & State_HasFocus))
+    drawFocusFrame(option, painter, option->rect.adjusted(1, 1, -1, -1));
+}
+
+QString applicationStyleSheet() {
+  return QStringLiteral("QLineEdit[readOnly=\"true\"], QAbstractSpinBox[readOnly=\"true\"],"
+                        " QPlainTextEdit[readOnly=\"true\"], QTextEdit[readOnly=\"true\"]"
+                        " { background-color: palette(window); color: palette(text); }");
+}
+
+void installKeyboardHabits(QApplication& app) {
+  static EnterPressesButton filter;
+  app.installEventFilter(&filter);
+  if (!qobject_cast<PlainFocusStyle*>(QApplication::style()))
+    QApplication::setStyle(new PlainFocusStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+  QString sheet = app.styleSheet();
+  if (!sheet.contains(applicationStyleSheet())) app.setStyleSheet(sheet + applicationStyleSheet());
+}
+
+} // namespace tess
