@@ -90,7 +90,8 @@ class GatewaySimProcess {
 public:
   explicit GatewaySimProcess(const std::filesystem::path& meters) {
     m_process.setProgram(QStringLiteral(TESS_GATEWAY_SIM_PATH));
-    m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"),
+    // Only the analyzer port: tests run side by side, and the diagnostics port is fixed.
+    m_process.setArguments({QStringLiteral("--no-diag"), QStringLiteral("--port"), QStringLiteral("0"),
                             QStringLiteral("--meters"), QString::fromStdString(meters.string())});
     m_process.start();
     if (!m_process.waitForStarted(10000)) return;
