@@ -86,7 +86,7 @@ void BM_ResultTree250Meters30Records(benchmark::State& state) {
     view.resize(800, 600);
     view.show();
     model.setSlaves(slaves);
-    view.expandAll();
+    view.expandToDepth(0); // every meter open on its records
     QApplication::processEvents(); // lay out and paint
     benchmark::DoNotOptimize(model.rowCount());
   }
