@@ -4,9 +4,7 @@
 #include <ostream>
 
 #include "cli/cli_registry.h"
-#include "params/par_gen_check.h"
-#include "params/par_gen_counts.h"
-#include "params/par_gen_model.h"
+#include "compiler/configuration_check.h"
 #include "tables/table_registry.h"
 
 namespace tess::cli {
@@ -18,11 +16,7 @@ using ConfigurationCheck = std::string (*)(const CliContext& context,
 
 // Set Communication: ParGen.xml (a configuration without it has the defaults, which pass).
 std::string checkParGen(const CliContext& c, const ActiveConfiguration& active) {
-  const fs::path path = projectFilePath(active, ProjectFile::ParGen);
-  const LoadedParGen loaded = loadParGen(c.variant, path);
-  if (loaded.exists && !loaded.wellFormed)
-    return "The file " + path.string() + " is not well-formed XML.";
-  return controlloDati(c.variant, loaded.values, c.lang, parGenCounts(c.variant, active));
+  return parGenFailure(c.variant, c.lang, active.path);
 }
 
 // The field-side list files of the variant with their dialogs' OK checks (frames, mappings, ...).

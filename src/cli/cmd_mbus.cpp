@@ -16,6 +16,7 @@
 #include "mbus/mbus_decoder.h"
 #include "mbus/mbus_frames.h"
 #include "mbus/telegram_report.h"
+#include "shell/file_util.h"
 #include "shell/text_util.h"
 
 namespace tess::cli {
@@ -33,14 +34,12 @@ int runDecode(CliContext& c, CliArgs args) {
     c.err << "usage: mbus decode FILE [--json]\n";
     return kUsage;
   }
-  std::ifstream in(args[0], std::ios::binary);
-  if (!in) {
-    c.err << "error: cannot read " << args[0] << "\n";
+  std::string text, why;
+  if (!readFileBytes(args[0], text, &why)) {
+    c.err << "error: cannot read " << args[0] << " (" << why << ")\n";
     return kRefused;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  const HexParse hex = parseHexBytes(text.str());
+  const HexParse hex = parseHexBytes(text);
   if (!hex.error.empty()) {
     c.err << "error: " << args[0] << ": " << hex.error << "\n";
     return kRefused;

@@ -123,7 +123,8 @@ std::string toHex(std::span<const std::uint8_t> bytes, std::string_view separato
 
 HexParse parseHexBytes(std::string_view text) {
   HexParse r;
-  std::size_t i = 0;
+  // A UTF-8 byte-order mark, as some editors write it, is no byte of the log.
+  std::size_t i = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   int line = 1;
   while (i < text.size()) {
     const char ch = text[i];
@@ -161,7 +162,6 @@ std::vector<FramePiece> splitFrames(std::span<const std::uint8_t> s) {
     if (startsFrame(pos)) {
       const std::size_t total = static_cast<std::size_t>(s[pos + 1]) + 6;
       if (pos + total > s.size()) {
-        piece.bytes.assign(s.begin() + static_cast<std::ptrdiff_t>(pos), s.end());
         piece.error = "truncated frame: " + std::to_string(total) + " bytes announced, " +
                       std::to_string(s.size() - pos) + " present";
         pos = s.size();
@@ -177,6 +177,16 @@ std::vector<FramePiece> splitFrames(std::span<const std::uint8_t> s) {
           piece.error = "checksum error";
         else
           piece.isFrame = true;
+      }
+      if (!piece.isFrame) {
+        // A bad frame start may hide a good frame inside the bytes it announced: skip only to
+        // the next possible frame start, and report the bytes skipped.
+        std::size_t end = piece.offset + 1;
+        while (end < s.size() && !startsFrame(end))
+          ++end;
+        piece.bytes.assign(s.begin() + static_cast<std::ptrdiff_t>(piece.offset),
+                           s.begin() + static_cast<std::ptrdiff_t>(end));
+        pos = end;
       }
     } else {
       std::size_t end = pos + 1;
