@@ -773,9 +773,11 @@ CompileResult compileConfiguration(Variant variant, const std::filesystem::path&
   }
   try {
     static const LanguageTable english;
-    result.error =
-        firstConfigurationFailure(variant, options.lang ? *options.lang : english, folder);
-    if (!result.ok()) return result;
+    if (options.runChecks) {
+      result.error =
+          firstConfigurationFailure(variant, options.lang ? *options.lang : english, folder);
+      if (!result.ok()) return result;
+    }
     result.output = compileAll(variant, folder, options.trace);
   } catch (const CompileError& e) {
     result.error = e.what();

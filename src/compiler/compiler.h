@@ -67,6 +67,9 @@ struct CompileOptions {
   bool trace = false; // record the source of every field for `explain`
   // The language of the check messages (English when not given).
   const LanguageTable* lang = nullptr;
+  // False only to look at the layout of values the checks refuse (tests of the encoding rules);
+  // values that do not fit their fields are refused either way.
+  bool runChecks = true;
 };
 
 // Compiles the configuration folder for the variant. The configuration's OK checks run first: a

@@ -115,7 +115,7 @@ TEST(SimpleXml, LeavesEverythingElseToTheFullParser) {
     EXPECT_FALSE(scanSimpleXml(c, x)) << c;
   }
   // A NUL byte in a comment, which the parser refuses, before or inside the root.
-  for (const std::string c :
+  for (const std::string& c :
        {std::string("<!--a\0b--><a/>", 13), std::string("<a/><!--\0-->", 12)}) {
     SimpleXml x;
     EXPECT_FALSE(scanSimpleXml(c, x));
