@@ -35,6 +35,12 @@ void readFrames(CompileState& s, const std::string& fileName, const std::string&
   }
 }
 
+// A byte position: -1 ("none") is stored as 0xFFFF; anything else must fit the 16-bit field.
+std::uint32_t bytePosition(const RowReader& row, std::string_view name) {
+  const long long v = row.required(name);
+  return v == -1 ? 0xFFFF : row.inField(name, v, 16);
+}
+
 // Info row k belongs to frame k of its own list (slot first + k).
 void readPositions(CompileState& s, const std::string& fileName, std::size_t first,
                    std::size_t frames) {
@@ -49,7 +55,7 @@ void readPositions(CompileState& s, const std::string& fileName, std::size_t fir
     const std::size_t slot = first + k;
     const std::uint32_t dimension = t.bytes[t.slotOffset(slot, kTableName) + 14];
     for (std::uint32_t b = 0; b < 8 && b < dimension; ++b)
-      s.put(t, slot, 16 + 2 * b, 2, row.field(kB[b], 16), ref, kB[b].data());
+      s.put(t, slot, 16 + 2 * b, 2, bytePosition(row, kB[b]), ref, kB[b].data());
   }
 }
 

@@ -78,6 +78,8 @@ TableFileCheck checkInfoFile(CanDirection direction, const LanguageTable& lang,
   out.rows = out.exists ? static_cast<int>(load.frames.size()) : 0;
   if (!load.error.empty())
     out.message = load.error;
+  else if (const ListReadResult read = readListFile(infoPath, {}); !read.ok())
+    out.message = read.error; // a broken file is reported even when no frame reads it
   else if (rec)
     out.message = checkCanInfoDuplicates(lang, load.frames);
   return out;

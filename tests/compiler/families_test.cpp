@@ -193,7 +193,7 @@ const std::vector<FailureCase>& failureCases() {
        listXml(
            "PROFINET_to_Send_CAN",
            {{"Send_Frames", {{{"Cob_Id", "1"}, {"Type", "2.0A (11 bits)"}, {"Dimension", "1"}}}}}),
-       {"CAN_Send_Frames.xml", "row 1", "has no attribute \"RTR\""}},
+       {"CAN_Send_Frames.xml", "row 1", "has no attribute \"Send_Type\""}},
       {"MalformedListFile",
        27,
        "CAN_Rec_Frames.xml",
