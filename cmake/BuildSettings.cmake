@@ -37,10 +37,55 @@ endforeach()
 list(GET TESS_EDS_PRODUCT_NUMBERS 0 TESS_EDS_PRODUCT_NUMBER_8)
 list(GET TESS_EDS_PRODUCT_NUMBERS 1 TESS_EDS_PRODUCT_NUMBER_24)
 list(GET TESS_EDS_PRODUCT_NUMBERS 2 TESS_EDS_PRODUCT_NUMBER_33)
-set(TESS_PROTECTION_CODE_BASE "0x100" CACHE STRING "First boot-loader protection code; others follow")
+set(TESS_PROTECTION_CODE_BASE "0x100" CACHE STRING
+    "First boot-loader protection code; each product's codes follow in steps of four")
+# Boot-loader protection codes of one or more products, replacing the ones derived from the base:
+# a list of VARIANT=CODE[,CODE...] ("0=0x1A,0x2B;10=0x31,0x32,0x33"), each code "0x" and two or
+# three upper-case hexadecimal digits, as many codes as the product has processors with a code.
+set(TESS_PROTECTION_CODES "" CACHE STRING "Protection codes per product: VARIANT=CODE[,CODE...];...")
+set(_protection_counts "0=2;4=2;6=2;8=2;9=2;10=3;11=2;12=2;13=2;15=1;16=1;17=2;18=2;19=1;20=1;21=2"
+    "25=1;26=1;27=1;28=1;29=1;30=1;31=1;32=1;33=1;34=1;35=1;36=2;37=1;1018=2;2004=2")
+math(EXPR _protection_last "${TESS_PROTECTION_CODE_BASE} + 4 * 40" OUTPUT_FORMAT HEXADECIMAL)
+math(EXPR _protection_base "${TESS_PROTECTION_CODE_BASE}")
+if(_protection_base LESS 16 OR _protection_last GREATER 4095)
+  message(FATAL_ERROR "TESS_PROTECTION_CODE_BASE must leave every derived code between 0x10 and "
+                      "0xFFF (the last one would be ${_protection_last})")
+endif()
+foreach(_entry IN LISTS TESS_PROTECTION_CODES)
+  if(NOT _entry MATCHES "^([0-9]+)=(0x[0-9A-F][0-9A-F][0-9A-F]?(,0x[0-9A-F][0-9A-F][0-9A-F]?)*)$")
+    message(FATAL_ERROR "TESS_PROTECTION_CODES entry '${_entry}' is not VARIANT=CODE[,CODE...] with "
+                        "codes of \"0x\" and two or three upper-case hexadecimal digits")
+  endif()
+  set(_variant ${CMAKE_MATCH_1})
+  string(REPLACE "," ";" _codes "${CMAKE_MATCH_2}")
+  list(LENGTH _codes _given)
+  set(_wanted "")
+  foreach(_count IN LISTS _protection_counts)
+    if(_count MATCHES "^${_variant}=([0-9]+)$")
+      set(_wanted ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(_wanted STREQUAL "")
+    message(FATAL_ERROR "TESS_PROTECTION_CODES: product ${_variant} is not updated through the "
+                        "update descriptor and has no protection codes")
+  elseif(NOT _given EQUAL _wanted)
+    message(FATAL_ERROR "TESS_PROTECTION_CODES: product ${_variant} needs ${_wanted} code(s), "
+                        "${_given} given")
+  endif()
+endforeach()
+string(REPLACE ";" " " TESS_PROTECTION_CODES_TEXT "${TESS_PROTECTION_CODES}")
 set(TESS_UPDATER_ETHERNET "Ethernet_Update.exe" CACHE STRING "Descriptor-driven updater program")
-set(TESS_UPDATER_OEM_A "NW_Update.exe" CACHE STRING "Updater program of OEM edition A")
-set(TESS_UPDATER_OEM_B "OS_Update.exe" CACHE STRING "Updater program of OEM edition B")
+set(TESS_UPDATER_OEM_A "Ethernet_Update_X90.exe" CACHE STRING "Updater program of OEM edition A")
+set(TESS_UPDATER_OEM_B "Ethernet_Update_X91.exe" CACHE STRING "Updater program of OEM edition B")
+set(TESS_UPDATER_TCP_PREFIX "TCP_" CACHE STRING
+    "Command-line updaters: this, the model code and the suffix (TCP_X01_Update.exe)")
+set(TESS_UPDATER_TCP_SUFFIX "_Update.exe" CACHE STRING "Suffix of the command-line updater names")
+foreach(_updater IN ITEMS "${TESS_UPDATER_ETHERNET}" "${TESS_UPDATER_OEM_A}" "${TESS_UPDATER_OEM_B}"
+                          "${TESS_UPDATER_TCP_PREFIX}X00${TESS_UPDATER_TCP_SUFFIX}")
+  if(_updater MATCHES "[/\\]" OR _updater STREQUAL "")
+    message(FATAL_ERROR "Updater name '${_updater}' must be a plain file name")
+  endif()
+endforeach()
 set(TESS_OEM_A_LOGO "" CACHE FILEPATH "Logo picture of OEM edition A (empty: placeholder)")
 set(TESS_OEM_B_LOGO "" CACHE FILEPATH "Logo picture of OEM edition B (empty: placeholder)")
 

@@ -24,6 +24,15 @@ std::string checkListFiles(const CliContext& c, const ActiveConfiguration& activ
   return firstTableFailure(c.variant, c.lang, projectFilePaths(c.variant, active));
 }
 
+// The M-Bus network editor's OK: the file must load and the bytes fit the budget. A warning is
+// printed and passes, as the dialog saves after it.
+std::string checkMBusNetwork(const CliContext& c, const ActiveConfiguration& active) {
+  std::string warning;
+  std::string error = mbusNetworkFailure(c.variant, c.lang, active.path, &warning);
+  if (!warning.empty()) c.out << warning << "\n";
+  return error;
+}
+
 struct NamedCheck {
   const char* file;
   ConfigurationCheck run;
@@ -33,6 +42,7 @@ struct NamedCheck {
 const NamedCheck kChecks[] = {
     {"ParGen.xml", checkParGen},
     {"list files", checkListFiles},
+    {"M_Bus.xml", checkMBusNetwork},
 };
 
 int runCheck(CliContext& c, const CliArgs& args) {

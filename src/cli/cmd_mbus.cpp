@@ -3,18 +3,26 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "cli/cli_registry.h"
 #include "mbus/io/scan_decode.h"
 #include "mbus/mbus_decoder.h"
 #include "mbus/mbus_frames.h"
+#include "mbus/scan_result_xml.h"
+#include "mbus/mbus_layout.h"
+#include "mbus/mbus_network.h"
 #include "mbus/telegram_report.h"
 #include "shell/file_util.h"
 #include "shell/text_util.h"
@@ -28,6 +36,42 @@ using namespace tess::mbus;
 std::atomic<bool> g_interrupted{false};
 extern "C" void onInterrupt(int) { g_interrupted = true; }
 
+constexpr std::size_t kOutputChunk = 1 << 16;
+
+// 68 L L 68: the start of a long frame, whatever became of the rest of it.
+bool startsLongFrame(const Bytes& b) {
+  return b.size() >= 4 && b[0] == 0x68 && b[1] == b[2] && b[3] == 0x68;
+}
+
+// A log is a regular file (read with the size limit every input has) or a pipe, which is read to
+// its end in large pieces, as long as it stays within the same limit.
+bool readDecodeInput(const std::filesystem::path& path, std::string& text, std::string& why) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec || std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status))
+    return readFileBytes(path, text, &why);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  std::string chunk(std::size_t{1} << 16, '\0');
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) why = std::strerror(errno);
+    if (n <= 0) break;
+    if (text.size() + static_cast<std::size_t>(n) > kMaxInputFileBytes) {
+      why = "more than " + std::to_string(kMaxInputFileBytes >> 20) +
+            " MiB; the input was not decoded";
+      break;
+    }
+    text.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return why.empty();
+}
+
 int runDecode(CliContext& c, CliArgs args) {
   const bool json = takeFlag(args, "--json");
   if (args.size() != 1) {
@@ -35,7 +79,7 @@ int runDecode(CliContext& c, CliArgs args) {
     return kUsage;
   }
   std::string text, why;
-  if (!readFileBytes(args[0], text, &why)) {
+  if (!readDecodeInput(args[0], text, why)) {
     c.err << "error: cannot read " << args[0] << " (" << why << ")\n";
     return kRefused;
   }
@@ -51,27 +95,39 @@ int runDecode(CliContext& c, CliArgs args) {
   bool refused = false;
   int number = 0;
   DecodedTelegram t; // reused from telegram to telegram of a log
+  ReportBuffer out;  // one output buffer, written out in large pieces
   for (const FramePiece& piece : splitFrames(hex.bytes)) {
     if (!piece.isFrame) {
       c.err << "error: " << args[0] << ": byte " << piece.offset << " (" << piece.bytes.size()
             << (piece.bytes.size() == 1 ? " byte): " : " bytes): ") << piece.error << "\n";
       refused = true;
-      continue;
+      // A broken long frame is still a telegram: listed, invalid, with the decoder's reason.
+      if (!startsLongFrame(piece.bytes)) continue;
     }
     decodeTelegramInto(piece.bytes, t);
+    refused = refused || !t.valid;
     ++number;
-    if (json)
-      c.out << telegramJson(t) << "\n";
-    else
-      c.out << "Telegram " << number << ":\n" << telegramText(t);
+    if (json) {
+      appendTelegramJson(out, t);
+      out.append("\n");
+    } else {
+      out.append("Telegram " + std::to_string(number) + ":\n");
+      appendTelegramText(out, t);
+    }
+    if (out.size() >= kOutputChunk) {
+      c.out.write(out.view().data(), static_cast<std::streamsize>(out.size()));
+      out.clear();
+    }
   }
+  c.out.write(out.view().data(), static_cast<std::streamsize>(out.size()));
   return refused ? kRefused : kDone;
 }
 
 constexpr const char* kScanUsage =
     "usage: mbus scan (--ip A.B.C.D [--port P] | --serial PORT) [--primary|--secondary]\n"
     "                 [--baud 300..38400] [--parity none|even|odd] [--app-reset] [--snd-nke]\n"
-    "                 [--cut-after N] [--fix-c 5X|7X] [--remote]\n";
+    "                 [--cut-after N] [--fix-c 5X|7X] [--remote] [--pause MS]\n"
+    "                 [--save NAME [--append] [--bcd-to-int]]\n";
 
 bool takeNumber(CliArgs& args, const std::string& name, long long low, long long high,
                 long long& value, bool& ok) {
@@ -125,12 +181,31 @@ int runScan(CliContext& c, CliArgs args) {
       ok = false;
   }
   if (takeFlag(args, "--remote")) s.Add_TimeOut = 10000;
-  if (!ok || !args.empty() || haveIp == haveSerial || (primary && secondary)) {
+  if (ok && takeNumber(args, "--pause", 0, 60000, number, ok))
+    s.timing.primaryPauseMs = s.timing.secondaryPauseMs = static_cast<int>(number);
+  std::string saveName;
+  const bool save = ok && takeOption(args, "--save", saveName, ok);
+  const bool append = takeFlag(args, "--append");
+  const bool bcdToInt = takeFlag(args, "--bcd-to-int");
+  if (!ok || !args.empty() || haveIp == haveSerial || (primary && secondary) ||
+      ((append || bcdToInt) && !save)) {
     c.err << kScanUsage;
     return kUsage;
   }
   s.Select_Hardware = haveIp ? SelectHardware::shEthernet : SelectHardware::shSerial;
   s.ScanType = secondary ? ScanBy::saSecondaryAddress : ScanBy::saPrimaryAddress;
+
+  // The configuration is checked before the scan, not after minutes of scanning.
+  fs::path networkFile;
+  if (save) {
+    if (!isMBusVariant(c.variant)) {
+      c.err << "error: product " << c.variant << " has no M-Bus network to save\n";
+      return kRefused;
+    }
+    ActiveConfiguration active;
+    if (!openConfiguration(c, saveName, active)) return kRefused;
+    networkFile = projectFilePath(active, ProjectFile::MBus);
+  }
 
   std::unique_ptr<QCoreApplication> app;
   if (!QCoreApplication::instance()) {
@@ -186,25 +261,164 @@ int runScan(CliContext& c, CliArgs args) {
     c.err << "Scan aborted\n";
     return kRefused;
   }
+  if (save) {
+    if (slaves.empty()) {
+      c.err << "error: no meter was found; " << networkFile.string() << " was not written\n";
+      return kRefused;
+    }
+    const SaveConfOptions options =
+        scanSaveOptions(c.variant, s, append, bcdToInt);
+    std::string error;
+    if (!Save_XML_Conf_Wired(slaves, options, networkFile, error)) {
+      c.err << "error: " << error << "\n";
+      return kRefused;
+    }
+    c.out << (append ? "Added " : "Saved ") << slaves.size()
+          << (slaves.size() == 1 ? " meter to " : " meters to ") << networkFile.string() << "\n";
+  }
+  return kDone;
+}
+
+// The meter network of a configuration with its layout; false (message on err) when refused.
+bool loadNetwork(CliContext& c, const std::string& name, MBusNetwork& network,
+                 NetworkLayout& layout) {
+  if (c.variant != 10 && c.variant != 21) {
+    c.err << "error: variant " << c.variant << " has no M-Bus network\n";
+    return false;
+  }
+  ActiveConfiguration active;
+  if (!openConfiguration(c, name, active)) return false;
+  const NetworkReadResult read =
+      readNetworkFile(projectFilePath(active, ProjectFile::MBus), c.variant);
+  if (!read.ok()) {
+    c.err << "error: " << read.error << "\n";
+    return false;
+  }
+  network = read.network;
+  const ParGenFile parGen = readParGenFile(projectFilePath(active, ProjectFile::ParGen));
+  layout = layoutNetwork(network, layoutOptions(c.variant, parGen));
+  return true;
+}
+
+int runNetwork(CliContext& c, CliArgs args) {
+  const bool json = takeFlag(args, "--json");
+  if (args.size() != 1) {
+    c.err << "usage: mbus network NAME [--json]\n";
+    return kUsage;
+  }
+  MBusNetwork network;
+  NetworkLayout layout;
+  if (!loadNetwork(c, args[0], network, layout)) return kRefused;
+  // Data positions by node and variable index; -1 where the device publishes nothing.
+  std::vector<const NodePlace*> placeOf(network.nodes.size(), nullptr);
+  for (const NodePlace& np : layout.nodes)
+    placeOf[np.index] = &np;
+  auto varPlace = [](const NodePlace* np, std::size_t v) -> const VariablePlace* {
+    if (!np) return nullptr;
+    for (const VariablePlace& vp : np->variables)
+      if (vp.index == v) return &vp;
+    return nullptr;
+  };
+  if (json) {
+    c.out << "{\"bytesUsed\": " << layout.bytesUsed << ", \"nodes\": [";
+    for (std::size_t n = 0; n < network.nodes.size(); ++n) {
+      const TNodo& node = network.nodes[n];
+      const NodePlace* np = placeOf[n];
+      c.out << (n ? ", " : "") << "{\"description\": " << jsonQuote(node.Description)
+            << ", \"enabled\": " << (node.Enable ? "true" : "false")
+            << ", \"idType\": " << node.Node_ID_Type << ", \"primary\": " << node.Node_ID_Primary
+            << ", \"secondary\": " << node.Node_ID_Secondary
+            << ", \"listType\": " << node.Var_List_Type
+            << ", \"polled\": " << (np ? "true" : "false");
+      if (np && np->stateSize) c.out << ", \"nodeStatePosition\": " << np->statePosition;
+      if (np && np->identSize) c.out << ", \"identPosition\": " << np->identPosition;
+      c.out << ", \"variables\": [";
+      for (std::size_t v = 0; v < node.Var_List.size(); ++v) {
+        const TVariabile& var = node.Var_List[v];
+        const VariablePlace* vp = varPlace(np, v);
+        c.out << (v ? ", " : "") << "{\"description\": " << jsonQuote(var.Description)
+              << ", \"enabled\": " << (var.Enable ? "true" : "false")
+              << ", \"type\": " << var.Type_Of_Data << ", \"dim\": " << var.Dimension;
+        if (vp)
+          c.out << ", \"position\": " << vp->position << ", \"size\": " << vp->size
+                << ", \"scale\": " << (vp->scale ? "true" : "false");
+        c.out << "}";
+      }
+      c.out << "]}";
+    }
+    c.out << "]}\n";
+    return kDone;
+  }
+  c.out << "Nodes: " << network.nodes.size() << ", polled: " << layout.nodes.size()
+        << ", bytes used: " << layout.bytesUsed << "\n";
+  for (std::size_t n = 0; n < network.nodes.size(); ++n) {
+    const TNodo& node = network.nodes[n];
+    const NodePlace* np = placeOf[n];
+    c.out << "Node " << n + 1 << ": " << Get_Node_Desc(node) << (node.Enable ? "" : " [disabled]")
+          << (np || !node.Enable ? "" : " [no enabled variable]")
+          << (node.Var_List_Type == 1 ? " (By Position)" : " (By Type)") << "\n";
+    if (np && np->stateSize)
+      c.out << "  Node State: position " << np->statePosition << ", " << np->stateSize
+            << " byte(s)\n";
+    if (np && np->identSize)
+      c.out << "  Identification Number: position " << np->identPosition << ", " << np->identSize
+            << " bytes\n";
+    for (std::size_t v = 0; v < node.Var_List.size(); ++v) {
+      const TVariabile& var = node.Var_List[v];
+      const VariablePlace* vp = varPlace(np, v);
+      c.out << "  Variable " << v + 1 << ": " << var.Description << " ("
+            << typeOfDataList().at(static_cast<std::size_t>(std::clamp(var.Type_Of_Data, 0, 25)))
+            << ")";
+      if (vp)
+        c.out << ": position " << vp->position << ", " << vp->size << " byte(s)"
+              << (vp->scale ? ", scale byte at " + std::to_string(vp->after) : "");
+      else
+        c.out << " [not published]";
+      c.out << "\n";
+    }
+  }
+  return kDone;
+}
+
+int runMap(CliContext& c, CliArgs args) {
+  if (args.size() != 2) {
+    c.err << "usage: mbus map NAME FILE\n";
+    return kUsage;
+  }
+  MBusNetwork network;
+  NetworkLayout layout;
+  if (!loadNetwork(c, args[0], network, layout)) return kRefused;
+  std::string error;
+  if (!writeFileAtomic(args[1], addressMapCsv(network, layout), &error)) {
+    c.err << "error: " << error << "\n";
+    return kRefused;
+  }
+  c.out << "Address map written to " << args[1] << " (" << layout.bytesUsed << " bytes used)\n";
   return kDone;
 }
 
 int runMbus(CliContext& c, const CliArgs& argsIn) {
   CliArgs args = argsIn;
   if (args.empty()) {
-    c.err << "usage: mbus decode FILE [--json] | mbus scan --ip A.B.C.D ...\n";
+    c.err << "usage: mbus decode FILE [--json] | mbus scan --ip A.B.C.D ... | mbus network NAME "
+             "[--json] | mbus map NAME FILE\n";
     return kUsage;
   }
   const std::string sub = args[0];
   args.erase(args.begin());
   if (sub == "decode") return runDecode(c, args);
   if (sub == "scan") return runScan(c, args);
+  if (sub == "network") return runNetwork(c, args);
+  if (sub == "map") return runMap(c, args);
   c.err << "error: unknown mbus command '" << sub << "'\n";
   return kUsage;
 }
 
 const CliRegistrar kMbus{
-    {"mbus", "mbus decode FILE [--json] | mbus scan (--ip A.B.C.D | --serial PORT) ...", runMbus}};
+    {"mbus",
+     "mbus decode FILE [--json] | mbus scan (--ip A.B.C.D | --serial PORT) ... [--save NAME "
+     "[--append]] [--pause MS] | mbus network NAME [--json] | mbus map NAME FILE",
+     runMbus}};
 
 } // namespace
 } // namespace tess::cli

@@ -2,6 +2,7 @@
 // The working state of one compile, shared by the table readers.
 
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "compiler/compiler.h"
 #include "compiler/field_note.h"
 #include "compiler/list_rows.h"
+#include "compiler/mbus_image.h"
 #include "compiler/param_layout.h"
 #include "compiler/table_support.h"
 #include "params/par_gen_file.h"
@@ -49,6 +51,7 @@ struct CompileState {
   int mapType = 0;
   TableImage canFrames, pgn, canopen, nodes, deviceNet, modbus, modbusTcp, traps, dmx;
   std::vector<std::string> remarks;
+  std::unique_ptr<MBusCompile> mbus; // the M-Bus families
 
   // Writes a table field, noting its source when tracing.
   void put(TableImage& table, std::size_t slot, std::size_t offset, int width, std::uint64_t value,

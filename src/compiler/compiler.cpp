@@ -28,7 +28,11 @@ constexpr std::size_t kBufferB = 131073;
 // Buffer A cannot hold the trap-first banks that the dialogs allow (variant 19 always needs
 // 57344 bytes; 18, 30 and 1018 need up to 59392 with a full Modbus table): those use the size of
 // the other buffers.
+// The M-Bus families have buffers of their own: the network (and its copy) and the trap table.
+constexpr std::size_t kBufferMBusTraps = 400001;
+
 std::size_t bankCapacity(Variant v, std::size_t bankIndex) {
+  if (v == 10 || v == 21) return bankIndex == 3 ? kBufferMBusTraps : kMBusNetworkCapacity;
   if (bankIndex > 0) return kBufferB;
   return (v == 18 || v == 19 || v == 30 || v == 1018) ? kBufferB : kBufferA;
 }
@@ -610,10 +614,42 @@ Serialized serialize(CompileState& s, BlockKind kind, ImageBuffer& buffer) {
     if (s.trace) out.info.notes = collapse(s.params.ethernetNotes, 0, 0);
     break;
   case B::MBusParams:
-  case B::MBusAux: out.bytes = parameterBlock(Bytes(kParamRecordSize, 0), false); break;
-  case B::MBusNetwork: out.bytes = {0xC0}; break;
+    out.bytes = parameterBlock(s.mbus->params, false);
+    if (s.trace) out.info.notes = collapse(s.mbus->paramsNotes, 0, 0);
+    break;
+  case B::MBusAux:
+    out.bytes = parameterBlock(s.mbus->aux, false);
+    if (s.trace) out.info.notes = collapse(s.mbus->auxNotes, 0, 0);
+    break;
+  case B::MBusNetwork: {
+    // 0xC0, then the image built for the offset right after it.
+    FieldNotes notes;
+    const Bytes image = mbusNetworkImage(*s.mbus, buffer.size() + 1, s.trace ? &notes : nullptr);
+    out.bytes.reserve(image.size() + 1);
+    out.bytes.push_back(0xC0);
+    out.bytes.insert(out.bytes.end(), image.begin(), image.end());
+    if (s.trace) {
+      FieldNote start;
+      start.width = 1;
+      start.source = "start byte 0xC0";
+      out.info.notes.push_back(start);
+      for (FieldNote& n : notes) {
+        n.offset += 1;
+        out.info.notes.push_back(std::move(n));
+      }
+    }
+    break;
+  }
   case B::MBusTraps:
-    if (s.variant == 21 && readsTraps(s)) table = &s.traps;
+    if (s.variant != 21) break;
+    if (s.mbus->variableMap) {
+      table = &s.traps;
+    } else {
+      out.bytes = s.mbus->traps;
+      out.info.slotSize = kMBusTrapRecordSize;
+      out.info.usedSlots = s.mbus->trapCount;
+      if (s.trace) out.info.notes = s.mbus->trapNotes;
+    }
     break;
   case B::CanFrames: table = &s.canFrames; break;
   case B::PgnTables: table = &s.pgn; break;
@@ -661,6 +697,9 @@ CompileOutput compileAll(Variant requested, const std::filesystem::path& folder,
   else
     s.parGen = readParGenFile(folder / "ParGen.xml");
   readTables(s);
+  if (isMBusFamily(s.variant))
+    s.mbus = std::make_unique<MBusCompile>(
+        prepareMBus(s.variant, folder, s.parGen, trace, s.traps.used, 0));
   // 3. patch
   applyPatches(s);
   // 4. serialize
@@ -677,9 +716,6 @@ CompileOutput compileAll(Variant requested, const std::filesystem::path& folder,
     if (spec.fixed2048) bank.bytes.resize(kParamBlockSize, 0);
     out.banks.push_back(std::move(bank));
   }
-  if (isMBusFamily(s.variant))
-    out.remarks.push_back("The M-Bus network and parameter images are not built by this version: "
-                          "bank.bin, bank1.bin and bank2.bin hold reset blocks only.");
   out.remarks.insert(out.remarks.end(), s.remarks.begin(), s.remarks.end());
   return out;
 }
@@ -751,9 +787,9 @@ const char* blockName(BlockKind kind) {
   case B::ModbusTcp: return "Modbus TCP access table";
   case B::Traps: return "SNMP trap tables (read, write)";
   case B::Dmx: return "DMX default values";
-  case B::MBusParams: return "M-Bus parameter block (reset)";
-  case B::MBusAux: return "M-Bus auxiliary block (reset)";
-  case B::MBusNetwork: return "M-Bus network image (start byte only)";
+  case B::MBusParams: return "M-Bus parameter block";
+  case B::MBusAux: return "M-Bus auxiliary block";
+  case B::MBusNetwork: return "M-Bus network image";
   case B::MBusTraps: return "M-Bus trap bank";
   }
   return "";

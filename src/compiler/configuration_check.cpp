@@ -1,5 +1,8 @@
 #include "compiler/configuration_check.h"
 
+#include "mbus/mbus_budget.h"
+#include "mbus/mbus_layout.h"
+#include "mbus/mbus_network.h"
 #include "params/par_gen_check.h"
 #include "params/par_gen_counts.h"
 #include "params/par_gen_file.h"
@@ -28,11 +31,28 @@ std::string parGenFailure(Variant variant, const LanguageTable& lang,
   return controlloDati(variant, loaded.values, lang, parGenCounts(variant, active));
 }
 
+std::string mbusNetworkFailure(Variant variant, const LanguageTable& lang,
+                               const std::filesystem::path& folder, std::string* warning) {
+  if (variant != 10 && variant != 21) return {};
+  const ActiveConfiguration active = configurationAt(folder);
+  const mbus::NetworkReadResult read =
+      mbus::readNetworkFile(projectFilePath(active, ProjectFile::MBus), variant);
+  if (!read.ok()) return read.error;
+  const ParGenFile parGen = readParGenFile(projectFilePath(active, ProjectFile::ParGen));
+  const int bytes =
+      mbus::layoutNetwork(read.network, mbus::layoutOptions(variant, parGen)).bytesUsed;
+  const mbus::BudgetResult budget =
+      mbus::checkBudget(variant, lang, bytes, mbus::budgetSettings(variant, parGen));
+  if (warning) *warning = budget.warning;
+  return budget.error;
+}
+
 std::string firstConfigurationFailure(Variant variant, const LanguageTable& lang,
                                       const std::filesystem::path& folder) {
   std::string message = parGenFailure(variant, lang, folder);
   if (message.empty())
     message = firstTableFailure(variant, lang, projectFilePaths(variant, configurationAt(folder)));
+  if (message.empty()) message = mbusNetworkFailure(variant, lang, folder);
   return message;
 }
 

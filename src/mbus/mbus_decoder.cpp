@@ -1,5 +1,6 @@
 #include "mbus/mbus_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -122,14 +123,86 @@ double ieeeFloat(std::span<const std::uint8_t> d) {
   return static_cast<double>(f);
 }
 
-double ieeeDouble(std::span<const std::uint8_t> d) {
-  const std::uint64_t bits = littleEndian(d);
-  double f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
+bool isTimePointLength(std::size_t n) { return n == 2 || n == 3 || n == 4 || n == 6; }
+
+// Data bytes of a record, least significant first: as sent, or reversed into buf when the
+// telegram sends the most significant byte first (CI 0x76). A record holds at most 191 bytes.
+using ValueBuffer = std::array<std::uint8_t, 256>;
+std::span<const std::uint8_t> valueOrder(std::span<const std::uint8_t> data, bool msbFirst,
+                                         ValueBuffer& buf) {
+  if (!msbFirst || data.size() < 2 || data.size() > buf.size()) return data;
+  std::reverse_copy(data.begin(), data.end(), buf.begin());
+  return {buf.data(), data.size()};
 }
 
-bool isTimePointLength(std::size_t n) { return n == 2 || n == 3 || n == 4 || n == 6; }
+// Fields of a date and time record (types G, J, F, I picked by length), least significant byte
+// first. Special codes: second or minute 63, hour 31 "every"; day 0 "every day"; month 15
+// "every month"; year 127 "every year"; weekday 0 "not specified".
+struct TimePoint {
+  int second = -1; // -1: the type has none
+  int minute = -1;
+  int hour = -1;
+  int day = -1;
+  int month = -1;
+  int year = -1;    // two-digit year field 0..99 or 127
+  int century = -1; // type F hundred-year bits
+  int weekday = 0;
+  bool invalid = false; // "time invalid" bit (types F and I)
+  bool summer = false;  // summer time bit (types F and I)
+};
+
+TimePoint timePoint(std::span<const std::uint8_t> d) {
+  TimePoint t;
+  auto date = [&](std::size_t i) {
+    t.day = d[i] & 0x1F;
+    t.month = d[i + 1] & 0x0F;
+    t.year = ((d[i] & 0xE0) >> 5) | ((d[i + 1] & 0xF0) >> 1);
+  };
+  switch (d.size()) {
+  case 2: date(0); break; // G
+  case 3:                 // J
+    t.second = d[0] & 0x3F;
+    t.minute = d[1] & 0x3F;
+    t.hour = d[2] & 0x1F;
+    break;
+  case 4: // F
+    t.minute = d[0] & 0x3F;
+    t.invalid = (d[0] & 0x80) != 0;
+    t.hour = d[1] & 0x1F;
+    t.century = (d[1] >> 5) & 0x03;
+    t.summer = (d[1] & 0x80) != 0;
+    date(2);
+    break;
+  case 6: // I
+    t.second = d[0] & 0x3F;
+    t.minute = d[1] & 0x3F;
+    t.summer = (d[1] & 0x40) != 0;
+    t.invalid = (d[1] & 0x80) != 0;
+    t.hour = d[2] & 0x1F;
+    t.weekday = (d[2] >> 5) & 0x07;
+    date(3);
+    break;
+  default: break;
+  }
+  return t;
+}
+
+// Every field holds a value of its range or one of its special codes.
+bool inRange(const TimePoint& t) {
+  auto ok = [](int v, int low, int high, int every) {
+    return v < 0 || (v >= low && v <= high) || v == every;
+  };
+  return ok(t.second, 0, 59, 63) && ok(t.minute, 0, 59, 63) && ok(t.hour, 0, 23, 31) &&
+         ok(t.day, 1, 31, 0) && ok(t.month, 1, 12, 15) && ok(t.year, 0, 99, 127);
+}
+
+// Four-digit year of a two-digit year field: with the hundred-year bits 1900 + 100 x bits +
+// year; without them the standard's reading of two-digit years, 81..99 as 1981..1999 and
+// 0..80 as 2000..2080.
+int fullYear(int year, int century) {
+  if (century > 0) return 1900 + 100 * century + year;
+  return year <= 80 ? 2000 + year : 1900 + year;
+}
 
 // Calls fn(meaning, code) for each combinable VIFE from `first` on; a VIFE 0x7C takes its
 // meaning from the next byte; after 0x7F the rest is manufacturer specific.
@@ -167,6 +240,7 @@ void interpret(std::span<const std::uint8_t> d, RecordInfo& r, int correction) {
   if (r.entry && r.entry->form == ValueForm::TimePoint && df != 13 && (df < 9 || df > 14) &&
       isTimePointLength(d.size())) {
     r.kind = ValueKind::TimePoint;
+    if (timePoint(d).invalid) setError(r, RecordError::TimeInvalid);
     return;
   }
   switch (df) {
@@ -205,18 +279,15 @@ void interpret(std::span<const std::uint8_t> d, RecordInfo& r, int correction) {
       number(n, true);
     else
       setError(r, RecordError::DataType);
-  } else if (lvar <= 0xEF) {
-    if (!d.empty() && d.size() <= 8)
+  } else if (lvar <= 0xF6) {
+    // Binary numbers: 0xE0..0xEF of up to 15 bytes, 0xF0..0xF6 of 16 to 64 bytes. Wider than
+    // eight bytes they are no number a value can hold: the raw bytes stand for them.
+    if (d.empty())
+      r.kind = ValueKind::None;
+    else if (d.size() <= 8)
       number(static_cast<double>(littleEndian(d)), true);
     else
       r.kind = ValueKind::Hex;
-  } else if (lvar <= 0xFA) {
-    if (d.size() == 4)
-      number(ieeeFloat(d), false);
-    else if (d.size() == 8)
-      number(ieeeDouble(d), false);
-    else
-      setError(r, RecordError::DataType);
   } else {
     setError(r, RecordError::DataType);
   }
@@ -339,10 +410,14 @@ bool parseRecord(std::span<const std::uint8_t> f, std::size_t& pos, std::size_t 
       length = l - 0xD0;
     else if (l <= 0xEF)
       length = l - 0xE0;
-    else if (l <= 0xFA)
-      length = l - 0xF0;
+    else if (l <= 0xF4)
+      length = 4 * (l - 0xEC); // 16, 20, 24, 28 or 32 bytes
+    else if (l == 0xF5)
+      length = 48;
+    else if (l == 0xF6)
+      length = 64;
     else
-      length = -1;
+      length = -1; // 0xF7..0xFF reserved
   }
   r.dataPos = static_cast<std::uint16_t>(pos);
   if (length < 0) {
@@ -358,7 +433,8 @@ bool parseRecord(std::span<const std::uint8_t> f, std::size_t& pos, std::size_t 
   }
   r.dataLen = static_cast<std::uint16_t>(length);
   pos += static_cast<std::size_t>(length);
-  interpret(f.subspan(r.dataPos, r.dataLen), r, correction);
+  ValueBuffer buf;
+  interpret(valueOrder(f.subspan(r.dataPos, r.dataLen), r.msbFirst, buf), r, correction);
   return true;
 }
 
@@ -366,12 +442,14 @@ bool parseRecord(std::span<const std::uint8_t> f, std::size_t& pos, std::size_t 
 // units, two counters.
 bool parseFixed(std::span<const std::uint8_t> f, TelegramInfo& t,
                 std::vector<RecordInfo>& records) {
+  t.kind = TelegramKind::FixedStructure;
+  t.fixedStructure = true;
   if (f.size() < 7 + 16 + 2) {
     t.valid = false;
     t.error = "fixed data structure too short";
     return false;
   }
-  t.fixedStructure = true;
+  t.headerRead = true;
   t.idNumber = static_cast<std::uint32_t>(littleEndian(f.subspan(7, 4)));
   t.accessNumber = f[11];
   t.status = f[12];
@@ -388,6 +466,7 @@ bool parseFixed(std::span<const std::uint8_t> f, TelegramInfo& t,
     interpret(f.subspan(r.dataPos, 4), r, 0);
     records.push_back(r);
   }
+  t.valid = true;
   return true;
 }
 
@@ -454,65 +533,75 @@ void setPrintable(std::string& s, std::span<const std::uint8_t> reversedChars) {
 }
 
 // Two digits for 0..99, plain decimal otherwise (years).
-char* putTwoDigits(char* p, int v) {
+void appendTwoDigits(std::string& s, int v) {
+  char buf[12];
+  char* p = buf;
   if (v >= 0 && v < 100) {
     *p++ = static_cast<char>('0' + v / 10);
     *p++ = static_cast<char>('0' + v % 10);
-    return p;
+  } else {
+    p = std::to_chars(p, p + sizeof buf, v).ptr;
   }
-  return std::to_chars(p, p + 12, v).ptr;
+  s.append(buf, p);
 }
 
-// dd/mm/yyyy of a type G date at d[i], d[i + 1].
-void setDate(std::string& s, std::span<const std::uint8_t> d, std::size_t i) {
-  const int year = 2000 + (((d[i] & 0xE0) >> 5) | ((d[i + 1] & 0xF0) >> 1));
-  char buf[32];
-  char* p = putTwoDigits(buf, d[i] & 0x1F);
-  *p++ = '/';
-  p = putTwoDigits(p, d[i + 1] & 0x0F);
-  *p++ = '/';
-  p = putTwoDigits(p, year);
-  s.assign(buf, p);
+// A field, or the words of its "every" code.
+void appendField(std::string& s, int v, int every, std::string_view words) {
+  if (v == every)
+    s += words;
+  else
+    appendTwoDigits(s, v);
 }
 
-// hh:mm, or hh:mm:ss when seconds is not negative.
-void setTime(std::string& s, int hours, int minutes, int seconds) {
-  char buf[16];
-  char* p = putTwoDigits(buf, hours);
-  *p++ = ':';
-  p = putTwoDigits(p, minutes);
-  if (seconds >= 0) {
-    *p++ = ':';
-    p = putTwoDigits(p, seconds);
+// dd/mm/yyyy; "every day", "every month", "every year" for their codes.
+void setDate(std::string& s, const TimePoint& t) {
+  s.clear();
+  appendField(s, t.day, 0, "every day");
+  s += '/';
+  appendField(s, t.month, 15, "every month");
+  s += '/';
+  if (t.year == 127)
+    s += "every year";
+  else
+    appendTwoDigits(s, fullYear(t.year, t.century));
+}
+
+// hh:mm, or hh:mm:ss when the type has seconds; "every hour" and so on for their codes.
+void setTime(std::string& s, const TimePoint& t) {
+  s.clear();
+  appendField(s, t.hour, 31, "every hour");
+  s += ':';
+  appendField(s, t.minute, 63, "every minute");
+  if (t.second >= 0) {
+    s += ':';
+    appendField(s, t.second, 63, "every second");
   }
-  s.assign(buf, p);
 }
 
-// Date and time types G (2 bytes), J (3), F (4) and I (6).
-void timePointTexts(std::span<const std::uint8_t> d, TVariable_MBus& v) {
+// Date and time types G (2 bytes), J (3), F (4) and I (6). A point the meter marks invalid, or
+// one with a field out of range, shows no date.
+void timePointTexts(std::span<const std::uint8_t> d, const RecordInfo& r, TVariable_MBus& v) {
+  if (r.error == RecordError::TimeInvalid) {
+    v.ValueStr = kInvalidTimeValue;
+    return;
+  }
+  const TimePoint t = timePoint(d);
+  if (!inRange(t)) {
+    v.ValueStr = kTimeOutOfRangeValue;
+    return;
+  }
+  if (t.day >= 0) setDate(v.datagiorno, t);
+  if (t.hour >= 0) setTime(v.tempo, t);
   switch (d.size()) {
-  case 2:
-    setDate(v.datagiorno, d, 0);
-    v.ValueStr = v.datagiorno;
-    break;
-  case 3:
-    setTime(v.tempo, d[2] & 0x1F, d[1] & 0x3F, d[0] & 0x3F);
-    v.ValueStr = v.tempo;
-    break;
+  case 2: v.ValueStr = v.datagiorno; break;
+  case 3: v.ValueStr = v.tempo; break;
   case 4:
-    setDate(v.datagiorno, d, 2);
-    setTime(v.tempo, d[1] & 0x1F, d[0] & 0x3F, -1);
-    v.ValueStr = v.datagiorno;
-    v.ValueStr += ' ';
-    v.ValueStr += v.tempo;
-    break;
   case 6:
-    setDate(v.datagiorno, d, 3);
-    setTime(v.tempo, d[2] & 0x1F, d[1] & 0x3F, d[0] & 0x3F);
-    v.ValueStr = kWeekdays[(d[2] >> 5) & 0x07];
+    v.ValueStr = kWeekdays[static_cast<std::size_t>(t.weekday)];
     v.ValueStr += v.datagiorno;
     v.ValueStr += ' ';
     v.ValueStr += v.tempo;
+    if (t.summer) v.ValueStr += " (summer time)";
     break;
   default: v.ValueStr.clear(); break;
   }
@@ -524,6 +613,7 @@ const char* errorText(RecordError e) {
   case RecordError::DataType: return kErrorDataType;
   case RecordError::NotDecodable: return kErrorNotDecodable;
   case RecordError::ManufacturerData: return kErrorManufacturerData;
+  case RecordError::TimeInvalid: return kErrorTimeInvalid;
   }
   return "";
 }
@@ -597,7 +687,9 @@ void fillVariable(TVariable_MBus& v, std::span<const std::uint8_t> f, const Reco
   v.raw.assign(data.begin(), data.end());
   v.nbyte = static_cast<int>(data.size());
   setHex(v.Data_Hex, data);
-  const std::uint64_t le = littleEndian(data);
+  ValueBuffer buf;
+  const auto value = r.manufacturerData ? data : valueOrder(data, r.msbFirst, buf);
+  const std::uint64_t le = littleEndian(value);
   v.dato_A = static_cast<std::uint32_t>(le);
   v.dato_B = static_cast<std::uint32_t>(le >> 32);
   if (r.asciiLen)
@@ -635,9 +727,17 @@ void fillVariable(TVariable_MBus& v, std::span<const std::uint8_t> f, const Reco
                                           : formatNumberTo(buf, r.number));
     break;
   }
-  case ValueKind::Text: setPrintable(v.ValueStr, data); break;
-  case ValueKind::Hex: v.ValueStr = v.Data_Hex; break;
-  case ValueKind::TimePoint: timePointTexts(data, v); break;
+  case ValueKind::Text: setPrintable(v.ValueStr, value); break;
+  case ValueKind::Hex: {
+    // A binary number wider than a value holds: its bytes as sent, and a word that says so.
+    char prefix[48];
+    const int n =
+        std::snprintf(prefix, sizeof prefix, "raw %d bytes, too wide for a number: ", v.nbyte);
+    v.ValueStr.assign(prefix, static_cast<std::size_t>(n));
+    v.ValueStr += v.Data_Hex;
+    break;
+  }
+  case ValueKind::TimePoint: timePointTexts(value, r, v); break;
   }
   if (r.manufacturerData) v.ValueStr = v.Data_Hex;
   v.errata = r.error != RecordError::None;
@@ -676,30 +776,115 @@ void sizeRecords(std::vector<TVariable_MBus>& recs, std::size_t n) {
 
 } // namespace
 
+const char* longFrameError(std::span<const std::uint8_t> f) {
+  const std::size_t n = f.size();
+  if (n < kMinLongFrame) return "answer too short for a long frame";
+  if (f[0] != 0x68 || f[3] != 0x68 || f[1] != f[2])
+    return "not a long frame (start bytes or length fields)";
+  if (static_cast<std::size_t>(f[1]) + 6 != n)
+    return "wrong length: the length field does not match the bytes received";
+  if (f[n - 1] != 0x16) return "no stop byte 0x16";
+  if (f[n - 2] != checksum(f.subspan(4, n - 6))) return "checksum error";
+  return nullptr;
+}
+
+std::string_view applicationErrorText(int code) {
+  static constexpr std::array<std::string_view, 10> kText{
+      "Unspecified error",
+      "Unimplemented CI-Field",
+      "Buffer too long, truncated",
+      "Too many records",
+      "Premature end of record",
+      "More than 10 DIFE's",
+      "More than 10 VIFE's",
+      "Reserved",
+      "Application too busy for handling readout request",
+      "Too many readouts"};
+  return code >= 0 && code < static_cast<int>(kText.size()) ? kText[static_cast<std::size_t>(code)]
+                                                            : "Reserved";
+}
+
+namespace {
+
+// A record with errata makes its telegram invalid. Manufacturer data is the standard's way out for
+// what only its maker reads, not a fault.
+bool checkRecords(TelegramInfo& t, const std::vector<RecordInfo>& records) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i].error != RecordError::None && !records[i].manufacturerData) {
+      t.errataRecord = static_cast<int>(i);
+      break;
+    }
+  }
+  t.valid = t.errataRecord < 0;
+  return t.valid;
+}
+
+} // namespace
+
 bool parseTelegram(std::span<const std::uint8_t> f, TelegramInfo& t,
                    std::vector<RecordInfo>& records) {
   t = TelegramInfo{};
   records.clear();
-  if (!isValidLongTelegram(f)) {
-    t.error = f.size() < kMinLongTelegram
-                  ? "answer too short for a telegram"
-                  : "not a valid long frame (start, length, stop byte or checksum)";
+  if (const char* e = longFrameError(f)) {
+    t.error = e;
     return false;
   }
-  t.valid = true;
   t.address = f[5];
   t.ci = f[6];
-  if (t.ci == 0x73 || t.ci == 0x77) return parseFixed(f, t, records);
-  t.idNumber = static_cast<std::uint32_t>(littleEndian(f.subspan(7, 4)));
-  t.manufacturer = static_cast<std::uint16_t>(f[11] | f[12] << 8);
-  t.version = f[13];
-  t.medium = f[14];
-  t.accessNumber = f[15];
-  t.status = f[16];
-  t.signature = static_cast<std::uint16_t>(f[17] | f[18] << 8);
+  const std::size_t end = f.size() - 2; // the checksum
+  std::size_t header = 0;               // header bytes after the CI field
+  switch (t.ci) {
+  case 0x72:
+  case 0x76:
+    t.kind = TelegramKind::LongHeader;
+    t.msbFirst = t.ci == 0x76;
+    header = 12;
+    break;
+  case 0x7A:
+    t.kind = TelegramKind::ShortHeader;
+    header = 4;
+    break;
+  case 0x78: t.kind = TelegramKind::NoHeader; break;
+  case 0x73:
+  case 0x77:
+    if (!parseFixed(f, t, records)) return false;
+    return checkRecords(t, records);
+  case 0x70:
+    // An error code (missing: unspecified error) and whatever the meter adds to it.
+    t.kind = TelegramKind::ApplicationError;
+    t.headerRead = true;
+    t.applicationError = end > 7 ? f[7] : 0;
+    t.applicationErrorPos = 7;
+    t.applicationErrorLen = static_cast<std::uint16_t>(end - 7);
+    t.valid = true;
+    return true;
+  default: t.kind = TelegramKind::Unsupported; return false;
+  }
+  if (end - 7 < header) {
+    t.error = t.kind == TelegramKind::LongHeader
+                  ? "wrong length: too short for the 12-byte data header"
+                  : "wrong length: too short for the 4-byte data header";
+    return false;
+  }
+  t.headerRead = true;
+  if (t.kind == TelegramKind::LongHeader) {
+    ValueBuffer buf;
+    t.idNumber =
+        static_cast<std::uint32_t>(littleEndian(valueOrder(f.subspan(7, 4), t.msbFirst, buf)));
+    t.manufacturer =
+        static_cast<std::uint16_t>(t.msbFirst ? f[11] << 8 | f[12] : f[11] | f[12] << 8);
+    t.version = f[13];
+    t.medium = f[14];
+    t.accessNumber = f[15];
+    t.status = f[16];
+    t.signature = static_cast<std::uint16_t>(t.msbFirst ? f[17] << 8 | f[18] : f[17] | f[18] << 8);
+  } else if (t.kind == TelegramKind::ShortHeader) {
+    t.accessNumber = f[7];
+    t.status = f[8];
+    t.signature = static_cast<std::uint16_t>(f[9] | f[10] << 8);
+  }
 
-  const std::size_t end = f.size() - 2;
-  std::size_t pos = kHeaderEnd;
+  std::size_t pos = 7 + header;
   while (pos < end) {
     const std::uint8_t dif = f[pos++];
     if (dif == 0x2F) continue; // filler
@@ -716,9 +901,10 @@ bool parseTelegram(std::span<const std::uint8_t> f, TelegramInfo& t,
       t.moreRecords = dif == 0x1F;
       break;
     }
+    r.msbFirst = t.msbFirst;
     if (!parseRecord(f, pos, end, dif, r)) break;
   }
-  return true;
+  return checkRecords(t, records);
 }
 
 std::string identificationText(std::uint32_t id) {
@@ -741,37 +927,65 @@ DecodedTelegram decodeTelegram(std::span<const std::uint8_t> f) {
 void decodeTelegramInto(std::span<const std::uint8_t> f, DecodedTelegram& t) {
   thread_local TelegramInfo info;
   thread_local std::vector<RecordInfo> records;
-  t.valid = false;
-  t.error.clear();
-  t.idText.clear();
-  t.manufacturerLetters.clear();
-  t.mediumText.clear();
-  t.address = t.ci = t.version = t.medium = t.accessNumber = t.status = 0;
-  t.idNumber = 0;
-  t.manufacturer = t.signature = 0;
-  t.moreRecords = false;
-  if (!parseTelegram(f, info, records)) {
-    t.records.clear();
-    t.error = info.error;
-    return;
-  }
-  t.valid = true;
+  parseTelegram(f, info, records);
+  t.valid = info.valid;
+  t.kind = info.kind;
+  t.headerRead = info.headerRead;
+  t.msbFirst = info.msbFirst;
   t.address = info.address;
   t.ci = info.ci;
   t.idNumber = info.idNumber;
-  setIdentificationText(t.idText, info.idNumber);
   t.manufacturer = info.manufacturer;
-  t.manufacturerLetters = manufacturerLetters(info.manufacturer);
   t.version = info.version;
   t.medium = info.medium;
-  t.mediumText = mediumText(info.medium);
   t.accessNumber = info.accessNumber;
   t.status = info.status;
   t.signature = info.signature;
   t.moreRecords = info.moreRecords;
+  // Texts only of the fields the telegram carried.
+  const bool header = info.headerRead;
+  if (header && hasIdentification(info.kind)) {
+    setIdentificationText(t.idText, info.idNumber);
+    t.mediumText = mediumText(info.medium);
+  } else {
+    t.idText.clear();
+    t.mediumText.clear();
+  }
+  if (header && hasManufacturer(info.kind))
+    t.manufacturerLetters = manufacturerLetters(info.manufacturer);
+  else
+    t.manufacturerLetters.clear();
+  t.applicationError = info.applicationError;
+  t.applicationErrorText.clear();
+  if (info.kind == TelegramKind::ApplicationError) {
+    t.applicationErrorText = applicationErrorText(info.applicationError);
+    // Bytes after the code are the meter's own detail: kept, not interpreted.
+    if (info.applicationErrorLen > 1) {
+      t.applicationErrorText += " (further bytes ";
+      t.applicationErrorText +=
+          toHex(f.subspan(info.applicationErrorPos + 1u, info.applicationErrorLen - 1u));
+      t.applicationErrorText += ')';
+    }
+  }
+
+  t.error.clear();
+  if (*info.error) {
+    t.error = info.error;
+  } else if (info.kind == TelegramKind::Unsupported) {
+    t.error = "CI $";
+    t.error += kHexPairs[2 * std::size_t{info.ci}];
+    t.error += kHexPairs[2 * std::size_t{info.ci} + 1];
+    t.error += " not supported";
+  }
   sizeRecords(t.records, records.size());
   for (std::size_t i = 0; i < records.size(); ++i)
     fillVariable(t.records[i], f, records[i]);
+  if (info.errataRecord >= 0) {
+    t.error = "record ";
+    t.error += std::to_string(info.errataRecord + 1);
+    t.error += ": ";
+    t.error += t.records[static_cast<std::size_t>(info.errataRecord)].sterror;
+  }
 }
 
 TSlave_MBus slaveFromTelegram(const DecodedTelegram& t) {

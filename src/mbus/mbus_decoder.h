@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mbus/mbus_tables.h"
@@ -16,8 +17,18 @@ inline constexpr const char* kErrorNotDecodable = "Non analizabile";
 inline constexpr const char* kErrorManufacturerData =
     "Errore Frame dati costruttore non analizzabili";
 inline constexpr const char* kManufacturerDataText = "Manufacturer Specific Data";
+inline constexpr const char* kErrorTimeInvalid = "Date and time marked invalid by the meter";
+inline constexpr const char* kInvalidTimeValue = "Invalid date and time";
+// A field neither in its range nor a special code (meters send 00 00 for a date never set).
+inline constexpr const char* kTimeOutOfRangeValue = "No date (fields out of range)";
 
-enum class RecordError : std::uint8_t { None, DataType, NotDecodable, ManufacturerData };
+enum class RecordError : std::uint8_t {
+  None,
+  DataType,
+  NotDecodable,
+  ManufacturerData,
+  TimeInvalid, // the meter set the "time invalid" bit
+};
 enum class ValueKind : std::uint8_t { None, Number, Text, Hex, TimePoint };
 
 // One data record as positions in the frame, codes and its scaled number: everything but texts.
@@ -29,6 +40,7 @@ struct RecordInfo {
   int numDife = 0;
   int numVife = 0;
   int lvar = -1;             // LVAR byte of a variable-length record
+  bool msbFirst = false;     // data bytes most significant first (CI 0x76)
   std::uint16_t difePos = 0; // offsets in the frame
   std::uint16_t vifePos = 0;
   std::uint16_t asciiPos = 0;
@@ -55,8 +67,15 @@ struct RecordInfo {
 
 struct TelegramInfo {
   bool valid = false;
-  const char* error = "";
+  const char* error = ""; // a fixed text; empty for the errors the next fields tell
+  TelegramKind kind = TelegramKind::NotAFrame;
+  bool headerRead = false;     // the header of its kind was complete
+  bool msbFirst = false;       // CI 0x76
   bool fixedStructure = false; // CI 0x73 / 0x77
+  int errataRecord = -1;       // first record with errata (manufacturer data aside), or -1
+  int applicationError = -1;   // CI 0x70: the code
+  std::uint16_t applicationErrorPos = 0; // and where its bytes start in the frame
+  std::uint16_t applicationErrorLen = 0;
   std::uint8_t address = 0;
   std::uint8_t ci = 0;
   std::uint32_t idNumber = 0;
@@ -69,8 +88,16 @@ struct TelegramInfo {
   bool moreRecords = false;
 };
 
+// Why bytes are not a complete long frame (start, length, stop byte, checksum); null when they are.
+// Unlike the scan's answer check this takes frames of any length the L field allows.
+const char* longFrameError(std::span<const std::uint8_t> frame);
+
+// Text of an application error code (CI 0x70).
+std::string_view applicationErrorText(int code);
+
 // Structural decode without texts (codes, positions, scaled numbers, indexes): what a bulk
-// replay of logged telegrams needs. `records` is cleared and reused. False when not valid.
+// replay of logged telegrams needs. `records` is cleared and reused. False when not valid; the
+// records read are kept even then.
 bool parseTelegram(std::span<const std::uint8_t> frame, TelegramInfo& info,
                    std::vector<RecordInfo>& records);
 

@@ -1,6 +1,6 @@
 #include "mbus/mbus_frames.h"
 
-#include <cctype>
+#include <array>
 
 namespace tess::mbus {
 namespace {
@@ -21,7 +21,7 @@ Bytes longFrame(std::uint8_t c, std::uint8_t a, std::uint8_t ci,
   return f;
 }
 
-int hexDigit(char ch) {
+constexpr int hexDigit(char ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
   if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
   if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
@@ -122,31 +122,54 @@ std::string toHex(std::span<const std::uint8_t> bytes, std::string_view separato
 }
 
 HexParse parseHexBytes(std::string_view text) {
+  // Per character: its hex value, kBlank (as isspace() in the C locale) or kOther.
+  static constexpr std::uint8_t kBlank = 16, kOther = 17;
+  static constexpr auto kClass = [] {
+    std::array<std::uint8_t, 256> t{};
+    t.fill(kOther);
+    for (int c = 0; c < 256; ++c) {
+      const int digit = hexDigit(static_cast<char>(c));
+      if (digit >= 0) t[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(digit);
+    }
+    for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+      t[static_cast<unsigned char>(c)] = kBlank;
+    return t;
+  }();
+  auto cls = [&](std::size_t k) { return kClass[static_cast<unsigned char>(text[k])]; };
   HexParse r;
+  // Each byte takes two digits and, but for the last, a blank.
+  r.bytes.resize((text.size() + 1) / 3);
+  std::uint8_t* out = r.bytes.data();
+  const std::size_t n = text.size();
   // A UTF-8 byte-order mark, as some editors write it, is no byte of the log.
   std::size_t i = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   int line = 1;
-  while (i < text.size()) {
-    const char ch = text[i];
-    if (ch == '\n') ++line;
-    if (std::isspace(static_cast<unsigned char>(ch))) {
+  while (i < n) {
+    const std::uint8_t c = cls(i);
+    if (c == kBlank) {
+      if (text[i] == '\n') ++line;
       ++i;
       continue;
     }
+    // The usual word: two hex digits, then a blank or the end.
+    if (c < 16 && i + 1 < n) {
+      const std::uint8_t lo = cls(i + 1);
+      if (lo < 16 && (i + 2 == n || cls(i + 2) == kBlank)) {
+        *out++ = static_cast<std::uint8_t>(c << 4 | lo);
+        i += 2;
+        continue;
+      }
+    }
     std::size_t j = i;
-    while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j])))
+    while (j < n && cls(j) != kBlank)
       ++j;
     const std::string_view word = text.substr(i, j - i);
-    const int hi = word.size() == 2 ? hexDigit(word[0]) : -1;
-    const int lo = word.size() == 2 ? hexDigit(word[1]) : -1;
-    if (hi < 0 || lo < 0) {
-      r.error = "line " + std::to_string(line) + ": \"" + std::string(word.substr(0, 16)) +
-                "\" is not a hexadecimal byte";
-      return r;
-    }
-    r.bytes.push_back(static_cast<std::uint8_t>(hi << 4 | lo));
-    i = j;
+    r.error = "line " + std::to_string(line) + ": \"" + std::string(word.substr(0, 16)) +
+              "\" is not a hexadecimal byte";
+    r.bytes.resize(static_cast<std::size_t>(out - r.bytes.data()));
+    return r;
   }
+  r.bytes.resize(static_cast<std::size_t>(out - r.bytes.data()));
   return r;
 }
 
@@ -171,9 +194,9 @@ std::vector<FramePiece> splitFrames(std::span<const std::uint8_t> s) {
         pos += total;
         if (piece.bytes.back() != 0x16)
           piece.error = "frame without stop byte 0x16";
-        else if (piece.bytes.size() < kMinLongTelegram)
+        else if (piece.bytes.size() < kMinLongFrame)
           piece.error = "frame too short for a telegram";
-        else if (!isValidLongTelegram(piece.bytes))
+        else if (piece.bytes[total - 2] != checksum(std::span(piece.bytes).subspan(4, total - 6)))
           piece.error = "checksum error";
         else
           piece.isFrame = true;

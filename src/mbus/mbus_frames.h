@@ -17,6 +17,7 @@ inline constexpr std::uint8_t kAck = 0xE5;
 inline constexpr std::uint8_t kBroadcastAddress = 0xFF; // every meter, no answer expected
 inline constexpr std::uint8_t kSelectedAddress = 0xFD;  // the meter picked by selection
 inline constexpr std::size_t kMinLongTelegram = 22;     // "more than 21 bytes"
+inline constexpr std::size_t kMinLongFrame = 9;         // 68 L L 68 C A CI CS 16
 
 // Gateway analyzer exchange: commands and the exact answers (CR and LF included).
 inline constexpr std::string_view kEnableAnalyzerCommand = "Brevon_Enable_Analyzer_Mode";

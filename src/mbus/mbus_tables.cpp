@@ -392,8 +392,11 @@ std::string variableLengthText(int lvar) {
            " digits";
   if (lvar <= 0xEF)
     return "Variable Length - Binary Number with " + std::to_string(lvar - 0xE0) + " Bytes";
-  if (lvar <= 0xFA)
-    return "Variable Length - Floating Point Number with " + std::to_string(lvar - 0xF0) + " Bytes";
+  // Longer binary numbers: 0xF0..0xF4 of 4 x (LVAR - 0xEC) bytes, 0xF5 of 48, 0xF6 of 64.
+  if (lvar <= 0xF6) {
+    const int bytes = lvar <= 0xF4 ? 4 * (lvar - 0xEC) : lvar == 0xF5 ? 48 : 64;
+    return "Variable Length - Binary Number with " + std::to_string(bytes) + " Bytes";
+  }
   return "Variable Length - Reserved";
 }
 

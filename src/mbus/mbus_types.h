@@ -65,10 +65,44 @@ struct TSlave_MBus {
   std::vector<TVariable_MBus> List_Var;
 };
 
+// What a telegram's CI field makes of it, and so which header fields it carries.
+enum class TelegramKind : std::uint8_t {
+  NotAFrame,        // failed the long-frame checks: nothing in it was read
+  LongHeader,       // CI 0x72 (0x76: multi-byte fields most significant byte first)
+  ShortHeader,      // CI 0x7A: access number, status, configuration
+  NoHeader,         // CI 0x78: records right after the CI field
+  FixedStructure,   // CI 0x73 / 0x77
+  ApplicationError, // CI 0x70: an error code instead of data
+  Unsupported,      // any other CI
+};
+
+// Header fields a kind of telegram carries; the others were never read.
+inline bool hasLinkFields(TelegramKind k) { return k != TelegramKind::NotAFrame; }
+inline bool hasIdentification(TelegramKind k) { // identification number and medium
+  return k == TelegramKind::LongHeader || k == TelegramKind::FixedStructure;
+}
+inline bool hasManufacturer(TelegramKind k) { // manufacturer and version
+  return k == TelegramKind::LongHeader;
+}
+inline bool hasAccessAndStatus(TelegramKind k) {
+  return k == TelegramKind::LongHeader || k == TelegramKind::ShortHeader ||
+         k == TelegramKind::FixedStructure;
+}
+inline bool hasSignature(TelegramKind k) {
+  return k == TelegramKind::LongHeader || k == TelegramKind::ShortHeader;
+}
+
 // One decoded RSP_UD telegram.
 struct DecodedTelegram {
-  bool valid = false; // a complete, checksummed long frame with a known header
-  std::string error;  // why not valid
+  // A complete, checksummed long frame of a supported kind, every record decodable (manufacturer
+  // data aside). False also for an unsupported CI or a record with errata.
+  bool valid = false;
+  std::string error; // why not valid; empty when valid
+  TelegramKind kind = TelegramKind::NotAFrame;
+  bool headerRead = false;   // the header its kind carries was complete and is read
+  bool msbFirst = false;     // CI 0x76: multi-byte fields most significant byte first
+  int applicationError = -1; // CI 0x70: the error code (0 when the telegram has none)
+  std::string applicationErrorText;
   std::uint8_t address = 0;
   std::uint8_t ci = 0;
   std::uint32_t idNumber = 0; // the four identification bytes, little-endian

@@ -1,5 +1,6 @@
 #include "mbus/scan_result_xml.h"
 
+#include <algorithm>
 #include <cmath>
 #include <pugixml.hpp>
 #include <sstream>
@@ -11,7 +12,30 @@ namespace {
 
 const char* flag(bool on) { return on ? "1" : "0"; }
 
+// The network file keeps the index of the editor's 1..250 choice, and the device reads that
+// index + 1 telegrams: a scan that read N telegrams per meter stores N - 1.
+int storedCutAfter(int telegrams) { return std::clamp(telegrams, 1, 250) - 1; }
+
 } // namespace
+
+int scanTargetCode(Variant variant) { return variant == 21 ? 20 : 11; }
+
+SaveConfOptions scanSaveOptions(Variant variant, const ScanSettings& s, bool append,
+                                bool bcdToInt) {
+  static constexpr std::uint32_t kRates[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400};
+  SaveConfOptions o;
+  o.append = append;
+  o.targetCode = scanTargetCode(variant);
+  const auto rate = std::find(std::begin(kRates), std::end(kRates), s.Baudrate);
+  o.baudIndex = rate == std::end(kRates) ? 3 : static_cast<int>(rate - std::begin(kRates));
+  o.parityIndex = static_cast<int>(s.parity);
+  o.nodeIdType = s.ScanType == ScanBy::saSecondaryAddress ? 1 : 0;
+  o.sendSndNke = s.Send_SND_NKE;
+  o.resetApp = s.App_Reset;
+  o.cutAfter = s.Cut_After;
+  o.bcdToInt = bcdToInt;
+  return o;
+}
 
 int dimensionIndex(int dataField) {
   switch (dataField) {
@@ -64,6 +88,8 @@ bool buildScanResultXml(const std::vector<TSlave_MBus>& slaves, const SaveConfOp
   }
   for (const TSlave_MBus& m : slaves) {
     pugi::xml_node node = root.append_child("Nodo");
+    // The network editor reads Enable_Node; Node_Enable stays for readers of older scan files.
+    node.append_attribute("Enable_Node") = flag(m.Enable);
     node.append_attribute("Node_Enable") = flag(m.Enable);
     node.append_attribute("ID_Primary") = static_cast<unsigned>(m.Primary_Addresss);
     node.append_attribute("ID_Secondary") = m.Secondary_Addresss.c_str();
@@ -71,7 +97,7 @@ bool buildScanResultXml(const std::vector<TSlave_MBus>& slaves, const SaveConfOp
     node.append_attribute("Descrizione") = m.descManufacture.c_str();
     node.append_attribute("Send_SND_NKE") = flag(o.sendSndNke);
     node.append_attribute("Reset_App") = flag(o.resetApp);
-    node.append_attribute("Cut_After") = o.cutAfter;
+    node.append_attribute("Cut_After") = storedCutAfter(o.cutAfter);
     int reg = 1;
     for (std::size_t i = 0; i < m.List_Var.size(); ++i) {
       const TVariable_MBus& v = m.List_Var[i];

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "mbus/mbus_types.h"
+#include "mbus/scan_engine.h"
+#include "shell/variant_registry.h"
 
 namespace tess::mbus {
 
@@ -17,9 +19,15 @@ struct SaveConfOptions {
   int nodeIdType = 0; // 0 primary, 1 secondary ("Scan By")
   bool sendSndNke = false;
   bool resetApp = false;
-  int cutAfter = 3;
+  int cutAfter = 3;      // telegrams read per meter (the scan's "Cut After")
   bool bcdToInt = false; // mark BCD records for conversion
 };
+
+// The target format code of a product's network file: 11 for variant 10, 20 for variant 21.
+int scanTargetCode(Variant variant);
+// The save options of a scan made with these settings, as Save Conf. passes them.
+SaveConfOptions scanSaveOptions(Variant variant, const ScanSettings& settings, bool append,
+                                bool bcdToInt);
 
 // Register count of a record as the network file counts it: 1, 1, 2, 2, 2, 3, 4 for the
 // 8, 16, 24, 32, 32 Real, 48 and 64 bit sizes, (length + 1) / 2 rounded half to even for

@@ -1,108 +1,325 @@
 #include "mbus/telegram_report.h"
 
-#include "shell/text_util.h"
-
-#include <cstdio>
-
-#include "mbus/mbus_frames.h"
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <string_view>
 
 namespace tess::mbus {
 namespace {
 
-std::string hexByte(std::uint8_t b) { return toHex(std::span(&b, 1)); }
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-std::string vifHex(const TVariable_MBus& v) {
-  if (v.dif == 0x0F || v.dif == 0x1F) return "";
-  return hexByte(v.vifvalue);
+// Characters a JSON string cannot hold as they are: '"', '\\' and the control characters.
+constexpr auto kNeedsEscape = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 0x20; ++c)
+    t[static_cast<std::size_t>(c)] = true;
+  t['"'] = t['\\'] = true;
+  return t;
+}();
+
+// Eight characters at a time: whether any of them needs an escape in a JSON string.
+bool anyNeedsEscape(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  auto zeroByte = [&](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  return (zeroByte(x ^ (kOnes * '"')) | zeroByte(x ^ (kOnes * '\\')) |
+          ((x - kOnes * 0x20) & ~x & kHigh)) != 0;
+}
+
+// Writes through a pointer into room made beforehand: `reserve` before each piece (a header, a
+// record) with a bound of what the piece can take, so that single writes need no checks.
+class Writer {
+public:
+  explicit Writer(ReportBuffer& out) : m_out(out), m_p(out.room(0)) {}
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  ~Writer() { done(); }
+
+  // Room for n more characters; every write until the next reserve must fit in it.
+  void reserve(std::size_t n) {
+    m_out.commit(m_p);
+    m_p = m_out.room(n);
+  }
+  // Commits what was written (also done at the end of the writer's life).
+  void done() { m_out.commit(m_p); }
+
+  Writer& operator<<(std::string_view text) {
+    std::memcpy(m_p, text.data(), text.size());
+    m_p += text.size();
+    return *this;
+  }
+  Writer& operator<<(const std::string& text) { return *this << std::string_view(text); }
+  Writer& operator<<(const char* text) { return *this << std::string_view(text); }
+  Writer& operator<<(char c) {
+    *m_p++ = c;
+    return *this;
+  }
+  Writer& operator<<(std::uint64_t n) { return number(n); }
+  Writer& operator<<(std::uint32_t n) { return number(n); }
+  Writer& operator<<(int n) { return number(n); }
+  Writer& operator<<(std::uint8_t n) { return number(static_cast<unsigned>(n)); }
+  Writer& operator<<(std::uint16_t n) { return number(static_cast<unsigned>(n)); }
+
+  Writer& hexByte(std::uint8_t b) {
+    m_p[0] = kHexDigits[b >> 4];
+    m_p[1] = kHexDigits[b & 0x0F];
+    m_p += 2;
+    return *this;
+  }
+
+  Writer& boolean(bool b) { return *this << (b ? std::string_view("true") : "false"); }
+
+  // A JSON string: quotes, and escapes for '"', '\' and control characters. Takes at most
+  // 2 + 6 x its length.
+  Writer& quoted(std::string_view text) {
+    char* p = m_p;
+    *p++ = '"';
+    const char* c = text.data();
+    const char* const end = c + text.size();
+    while (c != end) {
+      // Runs of plain characters eight at a time, the rest one by one.
+      std::uint64_t eight;
+      if (end - c >= 8 && (std::memcpy(&eight, c, 8), !anyNeedsEscape(eight))) {
+        std::memcpy(p, c, 8);
+        p += 8;
+        c += 8;
+        continue;
+      }
+      const auto u = static_cast<unsigned char>(*c++);
+      if (!kNeedsEscape[u]) {
+        *p++ = static_cast<char>(u);
+        continue;
+      }
+      *p++ = '\\';
+      switch (u) {
+      case '"': *p++ = '"'; break;
+      case '\\': *p++ = '\\'; break;
+      case '\n': *p++ = 'n'; break;
+      case '\r': *p++ = 'r'; break;
+      case '\t': *p++ = 't'; break;
+      default:
+        *p++ = 'u';
+        *p++ = '0';
+        *p++ = '0';
+        *p++ = kHexDigits[u >> 4];
+        *p++ = kHexDigits[u & 0x0F];
+      }
+    }
+    *p++ = '"';
+    m_p = p;
+    return *this;
+  }
+
+  Writer& quotedHexByte(std::uint8_t b) {
+    m_p[0] = '"';
+    m_p[1] = kHexDigits[b >> 4];
+    m_p[2] = kHexDigits[b & 0x0F];
+    m_p[3] = '"';
+    m_p += 4;
+    return *this;
+  }
+
+private:
+  template <class N> Writer& number(N n) {
+    m_p = std::to_chars(m_p, m_p + 24, n).ptr;
+    return *this;
+  }
+
+  ReportBuffer& m_out;
+  char* m_p;
+};
+
+// Room for a piece: its fixed text and numbers fit in kPieceRoom, its strings in six characters
+// each (a JSON escape) plus their quotes.
+constexpr std::size_t kPieceRoom = 1024;
+template <class... S> std::size_t roomFor(const S&... strings) {
+  return kPieceRoom + (... + (6 * std::string_view(strings).size() + 2));
+}
+
+bool showsVif(const TVariable_MBus& v) { return v.dif != 0x0F && v.dif != 0x1F; }
+
+// A "$xx $yy " list without its last blank.
+std::string_view listText(const std::string& list) {
+  return std::string_view(list).substr(0, list.empty() ? 0 : list.size() - 1);
+}
+
+bool showsIdentification(const DecodedTelegram& t) {
+  return t.headerRead && hasIdentification(t.kind);
+}
+bool showsManufacturer(const DecodedTelegram& t) { return t.headerRead && hasManufacturer(t.kind); }
+bool showsAccessAndStatus(const DecodedTelegram& t) {
+  return t.headerRead && hasAccessAndStatus(t.kind);
 }
 
 } // namespace
 
-std::string telegramText(const DecodedTelegram& t) {
-  std::string s;
-  s += "Primary Address = " + std::to_string(t.address) + " - CI = $" + hexByte(t.ci) +
-       " - Secondary Address = " + t.idText + " - Manufacturer = " + t.manufacturerLetters + "(" +
-       std::to_string(t.manufacturer) + ") - Version = " + std::to_string(t.version) +
-       " - Type = " + t.mediumText + " - Access Number = " + std::to_string(t.accessNumber) +
-       " - Status = $" + hexByte(t.status) + (t.moreRecords ? " - More records follow" : "") + "\n";
+void appendTelegramText(ReportBuffer& out, const DecodedTelegram& t) {
+  Writer w(out);
+  w.reserve(
+      roomFor(t.idText, t.manufacturerLetters, t.mediumText, t.applicationErrorText, t.error));
+  // Header fields joined by " - ", only those the telegram carried.
+  bool first = true;
+  auto part = [&]() -> Writer& {
+    if (!first) w << " - ";
+    first = false;
+    return w;
+  };
+  if (hasLinkFields(t.kind)) {
+    part() << "Primary Address = " << t.address;
+    part() << "CI = $";
+    w.hexByte(t.ci);
+  }
+  if (showsIdentification(t)) part() << "Secondary Address = " << t.idText;
+  if (showsManufacturer(t)) {
+    part() << "Manufacturer = " << t.manufacturerLetters << '(' << t.manufacturer << ')';
+    part() << "Version = " << t.version;
+  }
+  if (showsIdentification(t)) part() << "Type = " << t.mediumText;
+  if (showsAccessAndStatus(t)) {
+    part() << "Access Number = " << t.accessNumber;
+    part() << "Status = $";
+    w.hexByte(t.status);
+  }
+  if (t.moreRecords) part() << "More records follow";
+  if (t.kind == TelegramKind::ApplicationError) {
+    part() << "Application Error = $";
+    w.hexByte(static_cast<std::uint8_t>(t.applicationError)) << ' ' << t.applicationErrorText;
+  }
+  if (!t.valid) part() << "Invalid telegram: " << t.error;
+  w << '\n';
+
   for (std::size_t i = 0; i < t.records.size(); ++i) {
     const TVariable_MBus& v = t.records[i];
-    s += "  " + std::to_string(i + 1) + ": Value = " + v.ValueStr + " - Type = " + v.Description +
-         " (U" + std::to_string(v.device) + "S" + std::to_string(v.storage_number) + "T" +
-         std::to_string(v.tarif) + ")";
-    s += " - ";
-    s += v.FunctionFieldStr;
-    s += " - ";
-    s += v.DataFieldStr;
-    s += " - DIF = $" + hexByte(v.dif);
-    if (!vifHex(v).empty()) s += " - VIF = $" + vifHex(v);
-    if (!v.DIFE_List.empty()) s += " - DIFE = " + v.DIFE_List.substr(0, v.DIFE_List.size() - 1);
-    if (!v.VIFE_List.empty()) s += " - VIFE = " + v.VIFE_List.substr(0, v.VIFE_List.size() - 1);
-    s += " - DATA = $" + v.Data_Hex;
-    if (v.errata) {
-      s += " - ERROR: ";
-      s += v.sterror;
+    w.reserve(roomFor(v.ValueStr, v.Description, v.FunctionFieldStr, v.DataFieldStr, v.DIFE_List,
+                      v.VIFE_List, v.Data_Hex, v.sterror));
+    w << "  " << static_cast<std::uint64_t>(i + 1) << ": Value = " << v.ValueStr
+      << " - Type = " << v.Description << " (U" << v.device << 'S' << v.storage_number << 'T'
+      << v.tarif << ") - " << v.FunctionFieldStr << " - " << v.DataFieldStr << " - DIF = $";
+    w.hexByte(v.dif);
+    if (showsVif(v)) {
+      w << " - VIF = $";
+      w.hexByte(v.vifvalue);
     }
-    s += "\n";
+    if (!v.DIFE_List.empty()) w << " - DIFE = " << listText(v.DIFE_List);
+    if (!v.VIFE_List.empty()) w << " - VIFE = " << listText(v.VIFE_List);
+    w << " - DATA = $" << v.Data_Hex;
+    if (v.errata) w << " - ERROR: " << v.sterror;
+    w << '\n';
   }
-  return s;
+}
+
+std::string telegramText(const DecodedTelegram& t) {
+  ReportBuffer b;
+  appendTelegramText(b, t);
+  return std::string(b.view());
 }
 
 std::string slaveText(const TSlave_MBus& m) {
-  std::string s = "Primary Address = " + std::to_string(m.Primary_Addresss) +
-                  " - Secondary Address = " + m.Secondary_Addresss +
-                  " - Manufacturer = " + m.descManufacture + "(" + std::to_string(m.Manufacture) +
-                  ") - Version = " + std::to_string(m.Version) + " - Type = " + m.descmedium + "\n";
-  for (const TVariable_MBus& v : m.List_Var) {
-    s += "  Value = " + v.ValueStr + " - Type = " + v.Description + " (U" +
-         std::to_string(v.device) + "S" + std::to_string(v.storage_number) + "T" +
-         std::to_string(v.tarif) + ")";
-    if (v.errata) {
-      s += " - ERROR: ";
-      s += v.sterror;
+  ReportBuffer b;
+  {
+    Writer w(b);
+    w.reserve(roomFor(m.Secondary_Addresss, m.descManufacture, m.descmedium));
+    w << "Primary Address = " << m.Primary_Addresss
+      << " - Secondary Address = " << m.Secondary_Addresss
+      << " - Manufacturer = " << m.descManufacture << '(' << m.Manufacture
+      << ") - Version = " << m.Version << " - Type = " << m.descmedium << '\n';
+    for (const TVariable_MBus& v : m.List_Var) {
+      w.reserve(roomFor(v.ValueStr, v.Description, v.sterror));
+      w << "  Value = " << v.ValueStr << " - Type = " << v.Description << " (U" << v.device << 'S'
+        << v.storage_number << 'T' << v.tarif << ')';
+      if (v.errata) w << " - ERROR: " << v.sterror;
+      w << '\n';
     }
-    s += "\n";
   }
-  return s;
+  return std::string(b.view());
+}
+
+void appendTelegramJson(ReportBuffer& out, const DecodedTelegram& t) {
+  Writer w(out);
+  w.reserve(
+      roomFor(t.error, t.idText, t.manufacturerLetters, t.mediumText, t.applicationErrorText));
+  w << "{\"valid\": ";
+  w.boolean(t.valid) << ", \"error\": ";
+  w.quoted(t.error);
+  constexpr std::string_view kNull = "null";
+  w << ", \"address\": ";
+  if (hasLinkFields(t.kind))
+    w << t.address << ", \"ci\": " << t.ci;
+  else
+    w << kNull << ", \"ci\": " << kNull;
+  w << ", \"id\": ";
+  if (showsIdentification(t))
+    w.quoted(t.idText);
+  else
+    w << kNull;
+  w << ", \"manufacturer\": ";
+  if (showsManufacturer(t)) {
+    w.quoted(t.manufacturerLetters)
+        << ", \"manufacturer_code\": " << t.manufacturer << ", \"version\": " << t.version;
+  } else {
+    w << kNull << ", \"manufacturer_code\": " << kNull << ", \"version\": " << kNull;
+  }
+  w << ", \"medium\": ";
+  if (showsIdentification(t)) {
+    w << t.medium << ", \"medium_text\": ";
+    w.quoted(t.mediumText);
+  } else {
+    w << kNull << ", \"medium_text\": " << kNull;
+  }
+  w << ", \"access_number\": ";
+  if (showsAccessAndStatus(t))
+    w << t.accessNumber << ", \"status\": " << t.status;
+  else
+    w << kNull << ", \"status\": " << kNull;
+  w << ", \"more_records\": ";
+  w.boolean(t.moreRecords);
+  if (t.kind == TelegramKind::ApplicationError) {
+    w << ", \"application_error\": " << t.applicationError << ", \"application_error_text\": ";
+    w.quoted(t.applicationErrorText);
+  }
+  w << ", \"records\": [";
+  for (std::size_t i = 0; i < t.records.size(); ++i) {
+    const TVariable_MBus& v = t.records[i];
+    w.reserve(roomFor(v.Data_Hex, v.ValueStr, v.Description, v.VIF_ASCII, v.DataFieldStr,
+                      v.FunctionFieldStr, v.sterror));
+    if (i) w << ", ";
+    w << "{\"dif\": ";
+    w.quotedHexByte(v.dif) << ", \"vif\": ";
+    if (showsVif(v))
+      w.quotedHexByte(v.vifvalue);
+    else
+      w << "\"\"";
+    w << ", \"data_field\": " << v.dimension << ", \"function\": " << v.function_fild
+      << ", \"storage\": " << v.storage_number << ", \"tariff\": " << v.tarif
+      << ", \"subunit\": " << v.device << ", \"raw\": ";
+    w.quoted(v.Data_Hex) << ", \"value\": ";
+    w.quoted(v.ValueStr) << ", \"quantity\": ";
+    w.quoted(v.Description) << ", \"unit\": ";
+    w.quoted(v.VIF_ASCII) << ", \"data_field_text\": ";
+    w.quoted(v.DataFieldStr) << ", \"function_text\": ";
+    w.quoted(v.FunctionFieldStr) << ", \"type_index\": " << v.type_data
+                                 << ", \"vife_index\": " << v.Type_Data_Vife << ", \"errata\": ";
+    w.boolean(v.errata) << ", \"error\": ";
+    w.quoted(v.sterror) << '}';
+  }
+  w.reserve(kPieceRoom);
+  w << "]}";
 }
 
 std::string telegramJson(const DecodedTelegram& t) {
-  std::string s = "{";
-  s += "\"address\": " + std::to_string(t.address);
-  s += ", \"ci\": " + std::to_string(t.ci);
-  s += ", \"id\": " + jsonQuote(t.idText);
-  s += ", \"manufacturer\": " + jsonQuote(t.manufacturerLetters);
-  s += ", \"manufacturer_code\": " + std::to_string(t.manufacturer);
-  s += ", \"version\": " + std::to_string(t.version);
-  s += ", \"medium\": " + std::to_string(t.medium);
-  s += ", \"medium_text\": " + jsonQuote(t.mediumText);
-  s += ", \"access_number\": " + std::to_string(t.accessNumber);
-  s += ", \"status\": " + std::to_string(t.status);
-  s += std::string(", \"more_records\": ") + (t.moreRecords ? "true" : "false");
-  s += ", \"records\": [";
-  for (std::size_t i = 0; i < t.records.size(); ++i) {
-    const TVariable_MBus& v = t.records[i];
-    if (i) s += ", ";
-    s += "{\"dif\": " + jsonQuote(hexByte(v.dif));
-    s += ", \"vif\": " + jsonQuote(vifHex(v));
-    s += ", \"data_field\": " + std::to_string(v.dimension);
-    s += ", \"function\": " + std::to_string(v.function_fild);
-    s += ", \"storage\": " + std::to_string(v.storage_number);
-    s += ", \"tariff\": " + std::to_string(v.tarif);
-    s += ", \"subunit\": " + std::to_string(v.device);
-    s += ", \"raw\": " + jsonQuote(v.Data_Hex);
-    s += ", \"value\": " + jsonQuote(v.ValueStr);
-    s += ", \"quantity\": " + jsonQuote(v.Description);
-    s += ", \"unit\": " + jsonQuote(v.VIF_ASCII);
-    s += ", \"data_field_text\": " + jsonQuote(v.DataFieldStr);
-    s += ", \"function_text\": " + jsonQuote(v.FunctionFieldStr);
-    s += ", \"type_index\": " + std::to_string(v.type_data);
-    s += ", \"vife_index\": " + std::to_string(v.Type_Data_Vife);
-    s += std::string(", \"errata\": ") + (v.errata ? "true" : "false");
-    s += ", \"error\": " + jsonQuote(v.sterror) + "}";
-  }
-  s += "]}";
-  return s;
+  ReportBuffer b;
+  appendTelegramJson(b, t);
+  return std::string(b.view());
+}
+
+void ReportBuffer::grow(std::size_t n) {
+  const std::size_t capacity = std::max({m_capacity * 2, m_size + n, std::size_t{4096}});
+  auto data = std::make_unique_for_overwrite<char[]>(capacity);
+  if (m_size) std::memcpy(data.get(), m_data.get(), m_size);
+  m_data = std::move(data);
+  m_capacity = capacity;
 }
 
 } // namespace tess::mbus

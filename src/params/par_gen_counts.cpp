@@ -1,7 +1,6 @@
 #include "params/par_gen_counts.h"
 
-#include <pugixml.hpp>
-
+#include "mbus/mbus_layout.h"
 #include "shell/file_util.h"
 #include "shell/text_util.h"
 #include "tables/list_file.h"
@@ -20,29 +19,6 @@ long long rowCount(const std::filesystem::path& path, const std::vector<std::str
   return n;
 }
 
-long long attrInt(const pugi::xml_node& node, const char* name, long long fallback) {
-  const pugi::xml_attribute a = node.attribute(name);
-  return a ? toIntDef(a.value(), fallback) : fallback;
-}
-
-bool attrIs(const pugi::xml_node& node, const char* name, const char* value) {
-  const pugi::xml_attribute a = node.attribute(name);
-  return a && std::string_view(a.value()) == value;
-}
-
-long long variableSize(const pugi::xml_node& var) {
-  switch (attrInt(var, "Dim", -1)) {
-  case 0: return 1;
-  case 2:
-  case 6: return 4;
-  case 3: return 8;
-  case 4: return 3;
-  case 5: return 6;
-  case 7: return attrInt(var, "Length", 0);
-  default: return 2;
-  }
-}
-
 } // namespace
 
 long long numCanPolls(Variant variant, const std::filesystem::path& receiveFrames,
@@ -59,33 +35,12 @@ long long numModbusPolls(Variant variant, const std::filesystem::path& setAccess
 }
 
 long long mbusBytesUsed(const std::filesystem::path& mbusFile) {
-  std::error_code ec;
-  if (mbusFile.empty() || !std::filesystem::exists(mbusFile, ec)) return 1;
-  std::string bytes;
-  pugi::xml_document doc;
-  if (!readFileBytes(mbusFile, bytes) || !doc.load_buffer(bytes.data(), bytes.size())) return 1;
-  long long total = 0;
-  for (const pugi::xml_node node : doc.document_element().children("Nodo")) {
-    if (attrIs(node, "Enable_Node", "0")) continue;
-    if (attrInt(node, "Node_State", 0) == 1) total += 1;
-    if (attrInt(node, "Ident_Num", 0) == 1) total += 4;
-    const long long listType = attrInt(node, "Var_List_Type", 0);
-    for (const pugi::xml_node var : node.children("Variabile")) {
-      if (!attrIs(var, "Enable", "1")) continue;
-      // Sizes as the device image lays the values out: a six-byte time point, a value forced
-      // to a 32-bit integer or float, else the size of its dimension.
-      const bool sixBytes =
-          attrIs(var, "TP_Mod_Regs", "1") && (listType != 0 || attrInt(var, "Type", -1) == 20);
-      if (sixBytes)
-        total += 6;
-      else if (attrIs(var, "ForceInteger32", "1") || attrIs(var, "Conv_Float", "1"))
-        total += 4;
-      else
-        total += variableSize(var);
-      if (attrIs(var, "Scale", "1")) total += 1;
-    }
-  }
-  return total == 0 ? 1 : total;
+  // The count of the automatic calculation, in normal working mode (the only mode it allows):
+  // the layout the network image gives the device.
+  if (mbusFile.empty()) return 1;
+  const mbus::NetworkReadResult read = mbus::readNetworkFile(mbusFile, 10);
+  if (!read.ok()) return 1;
+  return mbus::layoutNetwork(read.network, {}).bytesUsed;
 }
 
 ParGenCounts parGenCounts(Variant variant, const ActiveConfiguration& active) {

@@ -2007,7 +2007,7 @@ const char* const kEnglishTexts[LanguageTable::kSize] = {
     /* 1999 */ " ",
     /* 2000 */ "On Request",
     /* 2001 */ "Time(ms)",
-    /* 2002 */ "!! Time(ms) must be between 0 and 10000000",
+    /* 2002 */ "!! Time(ms) must be between 2 and 10000000",
     /* 2003 */ "Sync",
     /* 2004 */ "NumSync",
     /* 2005 */ "!! [Transmit PDO] Num Sync must be between 0 and 127",

@@ -24,6 +24,7 @@ struct TableEnv {
 };
 
 struct GridData;
+struct RowOp;
 
 struct ColumnDef {
   int captionEntry = -1; // column header
@@ -45,6 +46,8 @@ struct ColumnDef {
   bool (*hiddenRule)(const TableEnv&) = nullptr;
   // The file holds the attribute only in these variants (empty: always).
   std::vector<Variant> storedIn;
+  // Shown only: the grid offers no editor and no check box for it.
+  bool readOnly = false;
 };
 
 struct GridDef {
@@ -134,6 +137,9 @@ struct ListSchema {
   // A file whose rows belong one to one, by position, to the rows of grid 0 (the frame mapping).
   bool hasFollower = false;
   ProjectFile follower = ProjectFile::ParGen;
+  // How a follower of another shape than a list-file table (nested per row) follows the edits.
+  std::string (*followRows)(Variant variant, const std::filesystem::path& path,
+                            const std::vector<RowOp>& ops, int capacity) = nullptr;
 
   std::string version(Variant variant) const;
   std::vector<std::string> sectionNames() const;

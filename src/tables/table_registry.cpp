@@ -1,17 +1,29 @@
 #include "tables/table_registry.h"
 
 #include <algorithm>
-#include <iterator>
 #include <pugixml.hpp>
 
 #include "shell/file_util.h"
+#include "shell/snmp_steps.h"
 #include "tables/can_frames.h"
 #include "tables/can_info.h"
+#include "tables/dmx_default.h"
+#include "tables/modbus_access.h"
+#include "tables/snmp_trap.h"
+#include "tables/canopen_tables.h"
+#include "tables/devicenet_tables.h"
+#include "tables/j1939_tables.h"
+#include "tables/nmea_tables.h"
 
 namespace tess {
 
 std::vector<const ListSchema*> tableSchemas() {
-  return {&canRecFramesSchema(), &canSendFramesSchema()};
+  return {&canRecFramesSchema(),       &canSendFramesSchema(), &j1939ReceiveSchema(),
+          &j1939TransmitSchema(),      &nmeaReceiveSchema(),   &nmeaTransmitSchema(),
+          &sdoServerSchema(),          &sdoClientSchema(),     &pdoSchema(),
+          &reStartSchema(),            &nodeGuardSchema(),     &dnetNetSchema(),
+          &modbusSetAccessSchema(),    &modbusTcpSetAccessSchema(),
+          &snmpTrapSchema(),           &dmxDefaultSchema()};
 }
 
 const ListSchema* findTableSchema(ProjectFile file) {
@@ -35,14 +47,6 @@ std::filesystem::path pathOf(const std::map<ProjectFile, std::filesystem::path>&
   return it == paths.end() ? std::filesystem::path() : it->second;
 }
 
-// SNMP_Trap.xml belongs to every configuration's file list, but only these products edit it.
-bool usesFile(Variant variant, ProjectFile file) {
-  static const Variant kTrapVariants[] = {15, 16, 17, 18, 19, 20, 21, 30, 32, 33, 34, 35, 37, 1018};
-  if (file != ProjectFile::SnmpTrap) return true;
-  return std::find(std::begin(kTrapVariants), std::end(kTrapVariants), variant) !=
-         std::end(kTrapVariants);
-}
-
 bool isRow(const char* name) {
   return std::string_view(name) == "row" || std::string_view(name) == "Row";
 }
@@ -54,8 +58,10 @@ TableFileCheck checkGridFile(const ListSchema& schema, const TableEnv& env,
   TableData data = emptyTable(schema, env);
   const LoadResult load = loadTable(schema, env, path, data);
   out.exists = load.exists;
-  // The rows read count even when the loading stopped (they stay in the dialog's grid).
-  if (!data.empty() && !schema.grids.empty()) out.rows = tableEnd(schema.grids[0], data[0]) - 1;
+  // Rows of every page the product shows (read and write pages together); the rows read count
+  // even when the loading stopped (they stay in the dialog's grid).
+  for (size_t i = 0; i < schema.grids.size() && i < data.size(); ++i)
+    if (!schema.grids[i].pageHidden(env)) out.rows += tableEnd(schema.grids[i], data[i]) - 1;
   if (!load.ok()) {
     out.message = load.error;
     return out;
@@ -82,6 +88,29 @@ TableFileCheck checkInfoFile(CanDirection direction, const LanguageTable& lang,
     out.message = read.error; // a broken file is reported even when no frame reads it
   else if (rec)
     out.message = checkCanInfoDuplicates(lang, load.frames);
+  return out;
+}
+
+// Every configuration has a path for SNMP_Trap.xml; only an enabled "Set SNMP Access" step
+// makes it part of the configuration.
+bool snmpTrapInUse(Variant variant, const std::map<ProjectFile, std::filesystem::path>& paths) {
+  if (!hasStep(variant, Step::SnmpTrap)) return false;
+  return snmpStepsEnabled(variant, pathOf(paths, ProjectFile::ParGen)).value_or(true);
+}
+
+// The DeviceNet offsets: read over the network's slaves, checked as the offset dialog's OK does.
+TableFileCheck checkDnetOffsetFile(const TableEnv& env, const LanguageTable& lang,
+                                   const std::map<ProjectFile, std::filesystem::path>& paths) {
+  TableFileCheck out;
+  out.file = ProjectFile::DnetDefOff;
+  const DnetOffsetLoad load =
+      loadDnetOffsets(pathOf(paths, ProjectFile::DnetNet), pathOf(paths, ProjectFile::DnetDefOff));
+  out.exists = load.offsetsExist;
+  out.rows = load.nodesRead;
+  out.message = !load.error.empty()
+                    ? load.error
+                    : checkDnetOffsets(lang, load.slaves, dnetArraySize(env.parGen, true),
+                                       dnetArraySize(env.parGen, false));
   return out;
 }
 
@@ -122,15 +151,23 @@ checkTableFiles(Variant variant, const LanguageTable& lang,
   std::vector<TableFileCheck> out;
   for (ProjectFile file : projectFiles(variant)) {
     if (!paths.count(file)) continue;
-    if (const ListSchema* schema = findTableSchema(file)) {
-      const auto& users = schema->variants;
-      if (users.empty() || std::find(users.begin(), users.end(), variant) != users.end())
-        out.push_back(checkGridFile(*schema, env, lang, paths.at(file)));
+    if (file == ProjectFile::SnmpTrap && !snmpTrapInUse(variant, paths)) continue;
+    const ListSchema* schema = findTableSchema(file);
+    // A dialog made for other products does not judge this one's file; it is parsed below.
+    if (schema && !schema->variants.empty() &&
+        std::find(schema->variants.begin(), schema->variants.end(), variant) ==
+            schema->variants.end())
+      schema = nullptr;
+    if (schema) {
+      out.push_back(checkGridFile(*schema, env, lang, paths.at(file)));
     } else if (file == ProjectFile::CanRecInfo) {
       out.push_back(checkInfoFile(CanDirection::Receive, lang, paths));
     } else if (file == ProjectFile::CanSendInfo) {
       out.push_back(checkInfoFile(CanDirection::Send, lang, paths));
-    } else if (file != ProjectFile::ParGen && usesFile(variant, file)) {
+    } else if (file == ProjectFile::DnetDefOff) {
+      out.push_back(checkDnetOffsetFile(env, lang, paths));
+    } else if (file != ProjectFile::ParGen && file != ProjectFile::MBus) {
+      // M_Bus.xml has the network editor's own check (see the configuration checks).
       out.push_back(checkPlainListFile(file, paths.at(file)));
     }
   }

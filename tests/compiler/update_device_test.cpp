@@ -1,5 +1,7 @@
-// Update Device: compiles the active configuration, writes the banks, reports the result.
+// Update Device: compiles the active configuration, writes the banks, opens the update dialog.
 
+#include <QApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "compiler_test_util.h"
@@ -29,14 +31,19 @@ struct UpdateDeviceFixture : ::testing::Test {
   }
 };
 
-TEST_F(UpdateDeviceFixture, WritesTheBanksAndListsThem) {
+TEST_F(UpdateDeviceFixture, WritesTheBanksThenOpensTheUpdateDialog) {
+  QString opened;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    opened = modal->objectName();
+    modal->close();
+  });
   press();
-  ASSERT_EQ(messages.shown().size(), 1);
-  EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Information);
-  EXPECT_TRUE(messages.lastText().contains("bank1.bin  (2048 bytes)"))
-      << messages.lastText().toStdString();
-  EXPECT_TRUE(messages.lastText().contains("bank2.bin  (0 bytes)"));
-  EXPECT_TRUE(messages.lastText().contains("bank3.bin  (2048 bytes)"));
+  EXPECT_EQ(opened, "TFBootTCP");
+  EXPECT_TRUE(messages.shown().isEmpty()) << messages.lastText().toStdString();
+  EXPECT_EQ(std::filesystem::file_size(folder / "bin" / "bank1.bin"), 2048u);
+  EXPECT_EQ(std::filesystem::file_size(folder / "bin" / "bank2.bin"), 0u);
   EXPECT_EQ(std::filesystem::file_size(folder / "bin" / "bank3.bin"), 2048u);
 }
 

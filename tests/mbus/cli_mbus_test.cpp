@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QUdpSocket>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "mbus/mbus_frames.h"
 #include "support/test_support.h"
@@ -27,7 +33,8 @@ TEST_F(CliMbus, DecodePrintsOneJsonObjectPerTelegram) {
   const auto r = run({"mbus", "decode", file.string(), "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string first =
-      "{\"address\": 5, \"ci\": 114, \"id\": \"12345678\", \"manufacturer\": \"ABB\", "
+      "{\"valid\": true, \"error\": \"\", \"address\": 5, \"ci\": 114, \"id\": \"12345678\", "
+      "\"manufacturer\": \"ABB\", "
       "\"manufacturer_code\": 1090, \"version\": 1, \"medium\": 7, \"medium_text\": \"Water\", "
       "\"access_number\": 42, \"status\": 0, \"more_records\": false, \"records\": [{\"dif\": "
       "\"12\", \"vif\": \"5B\", \"data_field\": 2, \"function\": 1, \"storage\": 0, \"tariff\": 0, "
@@ -55,13 +62,94 @@ TEST_F(CliMbus, DecodeReportsWhatIsNotAFrameAndStillPrintsTheFrames) {
   EXPECT_NE(r.err.find("byte 0 (24 bytes): checksum error"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("byte 48 (1 byte): acknowledge 0xE5, not a telegram"), std::string::npos)
       << r.err;
-  EXPECT_NE(r.out.find("Telegram 1:\nPrimary Address = 1"), std::string::npos) << r.out;
+  // The broken frame is listed as an invalid telegram; the good one follows it.
+  EXPECT_NE(r.out.find("Telegram 1:\nInvalid telegram: checksum error\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Telegram 2:\nPrimary Address = 1"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Value = 0.005 - Type = Volume m3"), std::string::npos) << r.out;
 
   tess::test::writeText(file, "68 ZZ\n");
   const auto notHex = run({"mbus", "decode", file.string()});
   EXPECT_EQ(notHex.exitCode, 1);
   EXPECT_NE(notHex.err.find("\"ZZ\" is not a hexadecimal byte"), std::string::npos);
+}
+
+TEST_F(CliMbus, DecodeMarksEveryTelegramValidOrNotAndExitsOneAfterPrintingAll) {
+  const auto file = home.path() / "frames.txt";
+  Bytes badSum = test::buildTelegram({0x01, 0x13, 0x05}, 3);
+  badSum[badSum.size() - 2] ^= 0x01;
+  const std::vector<Bytes> telegrams = {
+      test::buildTelegram({0x01, 0x13, 0x05}, 1),
+      test::buildFrame(0x51, {0x01, 0x13, 0x05}, 2),
+      badSum,
+      test::buildTelegram({0x04, 0x6D, 0x9E, 0x0D, 0x0E, 0x33}, 4),
+      test::buildFrame(0x70, {0x01}, 5),
+  };
+  std::string text;
+  for (const Bytes& t : telegrams)
+    text += toHex(t) + "\n";
+  tess::test::writeText(file, text);
+  const auto r = run({"mbus", "decode", file.string(), "--json"});
+  EXPECT_EQ(r.exitCode, 1);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = r.out.find('\n', start)) != std::string::npos;
+       start = end + 1)
+    lines.push_back(r.out.substr(start, end - start));
+  ASSERT_EQ(lines.size(), 5u) << r.out;
+  const std::string starts[] = {
+      "{\"valid\": true, \"error\": \"\", \"address\": 1, \"ci\": 114, \"id\": \"12345678\"",
+      "{\"valid\": false, \"error\": \"CI $51 not supported\", \"address\": 2, \"ci\": 81, "
+      "\"id\": null, \"manufacturer\": null,",
+      "{\"valid\": false, \"error\": \"checksum error\", \"address\": null, \"ci\": null, "
+      "\"id\": null,",
+      "{\"valid\": false, \"error\": \"record 1: Date and time marked invalid by the meter\", "
+      "\"address\": 4, \"ci\": 114, \"id\": \"12345678\"",
+      "{\"valid\": true, \"error\": \"\", \"address\": 5, \"ci\": 112, \"id\": null,"};
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(lines[i].rfind(starts[i], 0), 0u) << lines[i];
+  EXPECT_NE(lines[1].find("\"records\": []}"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[3].find("\"value\": \"Invalid date and time\""), std::string::npos) << lines[3];
+  EXPECT_NE(lines[4].find("\"application_error\": 1, \"application_error_text\": "
+                          "\"Unimplemented CI-Field\""),
+            std::string::npos)
+      << lines[4];
+
+  // Valid telegrams alone: exit 0.
+  tess::test::writeText(file, toHex(telegrams[0]) + "\n" + toHex(telegrams[4]) + "\n");
+  EXPECT_EQ(run({"mbus", "decode", file.string(), "--json"}).exitCode, 0);
+}
+
+TEST_F(CliMbus, DecodeReadsAPipeUpToTheInputLimit) {
+  const auto fifo = home.path() / "frames.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string text = toHex(test::buildTelegram({0x01, 0x13, 0x05})) + "\n";
+  // The writer gives up when no reader comes, so a refused pipe cannot hang the test.
+  std::thread writer([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int fd = -1;
+    while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+      fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd < 0) return;
+    EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+  });
+  const auto piped = run({"mbus", "decode", fifo.string()});
+  writer.join();
+  EXPECT_EQ(piped.exitCode, 0) << piped.err;
+  EXPECT_NE(piped.out.find("Value = 0.005 - Type = Volume m3"), std::string::npos) << piped.out;
+
+  // A stream without end stops at the limit with an error, and nothing is decoded.
+  const auto endless = run({"mbus", "decode", "/dev/zero"});
+  EXPECT_EQ(endless.exitCode, 1);
+  EXPECT_EQ(endless.err,
+            "error: cannot read /dev/zero (more than 16 MiB; the input was not decoded)\n");
+  EXPECT_TRUE(endless.out.empty());
+
+  const auto folder = run({"mbus", "decode", home.path().string()});
+  EXPECT_EQ(folder.exitCode, 1);
+  EXPECT_NE(folder.err.find("(Is a directory)"), std::string::npos) << folder.err;
 }
 
 TEST_F(CliMbus, UsageErrorsExitWithTwo) {

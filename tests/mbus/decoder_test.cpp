@@ -158,14 +158,15 @@ const RecordCase kRecords[] = {
      2,
      0,
      "Variable Length - Binary Number with 2 Bytes"},
-    {"LvarFloat",
+    {"LvarF4IsA32ByteBinaryNumberNotAFloat",
      {0x0D, 0x2B, 0xF4, 0x00, 0x00, 0xC0, 0x3F},
      13,
-     "1.5",
+     "",
      "Power W",
      6,
      0,
-     "Variable Length - Floating Point Number with 4 Bytes"},
+     "Variable Length - Binary Number with 32 Bytes",
+     kNot},
     {"LvarReserved",
      {0x0D, 0x13, 0xFB, 0x00},
      13,
@@ -270,7 +271,9 @@ class DecodeRecord : public ::testing::TestWithParam<RecordCase> {};
 TEST_P(DecodeRecord, GivesValueTextsAndIndexes) {
   const RecordCase& c = GetParam();
   const DecodedTelegram t = decodeTelegram(buildTelegram(c.records));
-  ASSERT_TRUE(t.valid) << t.error;
+  // A record with errata makes its telegram invalid, and the telegram says which record.
+  EXPECT_EQ(t.valid, *c.error == '\0') << t.error;
+  EXPECT_EQ(t.error, *c.error ? std::string("record 1: ") + c.error : std::string());
   ASSERT_EQ(t.records.size(), 1u);
   const TVariable_MBus& v = t.records[0];
   EXPECT_EQ(v.dimension, c.dataField);
@@ -372,7 +375,8 @@ TEST(Decoder, HostileUserDataNeverReadsPastTheFrame) {
       b = static_cast<std::uint8_t>(byte(random));
     const Bytes frame = buildTelegram(records);
     const DecodedTelegram t = decodeTelegram(frame);
-    ASSERT_TRUE(t.valid);
+    ASSERT_EQ(t.kind, TelegramKind::LongHeader);
+    ASSERT_TRUE(t.headerRead);
     std::size_t bytes = 0;
     for (const auto& v : t.records)
       bytes += v.raw.size();

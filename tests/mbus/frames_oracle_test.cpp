@@ -77,7 +77,12 @@ TEST_P(RealTelegram, AgreesWithIndependentDecoder) {
   const HexParse hex = parseHexBytes(test::readText(dir / (name + ".hex")));
   ASSERT_TRUE(hex.error.empty()) << hex.error;
   const DecodedTelegram t = decodeTelegram(hex.bytes);
-  ASSERT_TRUE(t.valid) << t.error;
+  // A meter may mark its clock invalid: the other decoder still shows a (zero) date for it, ours
+  // flags the record and therefore the telegram.
+  const bool clockInvalid = std::any_of(t.records.begin(), t.records.end(), [](const auto& v) {
+    return std::string_view(v.sterror) == kErrorTimeInvalid;
+  });
+  ASSERT_EQ(t.valid, !clockInvalid) << t.error;
 
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_file((dir / (name + ".norm.xml")).c_str()));
@@ -103,7 +108,14 @@ TEST_P(RealTelegram, AgreesWithIndependentDecoder) {
       EXPECT_TRUE(ours.dif == 0x0F || ours.dif == 0x1F);
       continue;
     }
-    EXPECT_FALSE(ours.errata) << ours.sterror;
+    if (std::string_view(ours.sterror) == kErrorTimeInvalid) {
+      // The "time invalid" bit: bit 7 of the minute byte (type F) or of the minute byte of type I.
+      const std::size_t minuteByte = ours.raw.size() == 6 ? 1 : 0;
+      EXPECT_TRUE(ours.raw.size() >= 4 && (ours.raw[minuteByte] & 0x80)) << ours.Data_Hex;
+      EXPECT_EQ(ours.ValueStr, "Invalid date and time");
+    } else {
+      EXPECT_FALSE(ours.errata) << ours.sterror;
+    }
     EXPECT_EQ(ours.function_fild, function);
     if (theirs.child("StorageNumber")) {
       EXPECT_EQ(std::to_string(ours.storage_number), theirs.child_value("StorageNumber"));

@@ -37,14 +37,15 @@ TEST(SaveXmlConfWired, WritesNodesAndVariablesWithRegisterCounter) {
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_file(file.c_str()));
   const auto node = doc.child("M-Bus_Network").child("Nodo");
-  EXPECT_STREQ(node.attribute("Node_Enable").value(), "1");
+  EXPECT_STREQ(node.attribute("Enable_Node").value(), "1");
   EXPECT_STREQ(node.attribute("ID_Primary").value(), "1");
   EXPECT_STREQ(node.attribute("ID_Secondary").value(), "12345678");
   EXPECT_STREQ(node.attribute("Node_ID_Type").value(), "1");
   EXPECT_STREQ(node.attribute("Descrizione").value(), "ABB");
   EXPECT_STREQ(node.attribute("Send_SND_NKE").value(), "1");
   EXPECT_STREQ(node.attribute("Reset_App").value(), "0");
-  EXPECT_STREQ(node.attribute("Cut_After").value(), "3");
+  // The file keeps the editor's list index: 3 telegrams are stored as 2 (shown as 3, read 2 + 1).
+  EXPECT_STREQ(node.attribute("Cut_After").value(), "2");
 
   struct Expected {
     const char *enable, *position, *desc, *type, *vifAscii, *funField, *length, *modReg, *dim, *bcd;
@@ -100,6 +101,27 @@ TEST(SaveXmlConfWired, AppendAddsAfterTheExistingNodesAndNothingIsWrittenWithout
   tess::test::writeText(file, "<M-Bus_Network><Nodo");
   EXPECT_FALSE(Save_XML_Conf_Wired(second, append, file, error));
   EXPECT_EQ(tess::test::readText(file), "<M-Bus_Network><Nodo"); // a broken file is left alone
+}
+
+TEST(SaveXmlConfWired, UntickedMeterIsSavedDisabledAndCutAfterKeepsItsMeaning) {
+  tess::test::TempDir dir;
+  const auto file = dir.path() / "M_Bus.xml";
+  std::vector<TSlave_MBus> slaves{scannedMeter(), scannedMeter(), scannedMeter()};
+  slaves[1].Enable = false;
+  std::string error;
+  for (const auto& [cutAfter, stored] : {std::pair{1, "0"}, {250, "249"}, {3, "2"}}) {
+    SaveConfOptions o;
+    o.cutAfter = cutAfter;
+    ASSERT_TRUE(Save_XML_Conf_Wired(slaves, o, file, error)) << error;
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(file.c_str()));
+    std::vector<std::string> enabled;
+    for (auto n : doc.child("M-Bus_Network").children("Nodo")) {
+      enabled.push_back(n.attribute("Enable_Node").value());
+      EXPECT_STREQ(n.attribute("Cut_After").value(), stored) << cutAfter;
+    }
+    EXPECT_EQ(enabled, (std::vector<std::string>{"1", "0", "1"}));
+  }
 }
 
 TEST(SaveXmlConfWired, RegisterCountsRoundHalfToEven) {

@@ -65,31 +65,45 @@ TEST_P(MBusBytes, CountsThePublishedBytes) {
 }
 
 const MBusCase kMBusCases[] = {
-    {"OneSixtyFourBitValue", "<Nodo><Variabile Enable=\"1\" Type=\"0\" Dim=\"3\"/></Nodo>", 8},
-    {"WithScale", "<Nodo><Variabile Enable=\"1\" Type=\"0\" Dim=\"3\" Scale=\"1\"/></Nodo>", 9},
+    {"OneSixtyFourBitValue",
+     "<Nodo><Variabile Fun_Field=\"0\" Enable=\"1\" Type=\"0\" Dim=\"3\"/></Nodo>", 8},
+    {"WithScale",
+     "<Nodo><Variabile Fun_Field=\"0\" Enable=\"1\" Type=\"0\" Dim=\"3\" Scale=\"1\"/></Nodo>", 9},
     {"NodeStateAndIdentification",
-     "<Nodo Enable_Node=\"1\" Node_State=\"1\" Ident_Num=\"1\"><Variabile Enable=\"1\" Dim=\"1\" "
+     "<Nodo Enable_Node=\"1\" Node_State=\"1\" Ident_Num=\"1\"><Variabile Fun_Field=\"0\" "
+     "Type=\"0\" Enable=\"1\" Dim=\"1\" "
      "Scale=\"1\"/></Nodo>",
      8},
     {"DisabledNodeAndVariable",
-     "<Nodo Enable_Node=\"0\" Node_State=\"1\"><Variabile Enable=\"1\" Dim=\"0\"/></Nodo>"
-     "<Nodo><Variabile Enable=\"0\" Dim=\"3\"/><Variabile Enable=\"1\" Dim=\"0\"/></Nodo>",
+     "<Nodo Enable_Node=\"0\" Node_State=\"1\"><Variabile Fun_Field=\"0\" Type=\"0\" Enable=\"1\" "
+     "Dim=\"0\"/></Nodo>"
+     "<Nodo><Variabile Fun_Field=\"0\" Type=\"0\" Enable=\"0\" Dim=\"3\"/><Variabile "
+     "Fun_Field=\"0\" Type=\"0\" Enable=\"1\" Dim=\"0\"/></Nodo>",
      1},
     {"Dimensions",
-     "<Nodo><Variabile Enable=\"1\" Dim=\"2\"/><Variabile Enable=\"1\" Dim=\"4\"/>"
-     "<Variabile Enable=\"1\" Dim=\"5\"/><Variabile Enable=\"1\" Dim=\"6\"/>"
-     "<Variabile Enable=\"1\" Dim=\"7\" Length=\"10\"/><Variabile Enable=\"1\" Dim=\"9\"/></Nodo>",
+     "<Nodo><Variabile Fun_Field=\"0\" Type=\"0\" Enable=\"1\" Dim=\"2\"/><Variabile "
+     "Fun_Field=\"0\" Type=\"0\" Enable=\"1\" Dim=\"4\"/>"
+     "<Variabile Fun_Field=\"0\" Type=\"0\" Enable=\"1\" Dim=\"5\"/><Variabile Fun_Field=\"0\" "
+     "Type=\"0\" Enable=\"1\" Dim=\"6\"/>"
+     "<Variabile Fun_Field=\"0\" Type=\"0\" Enable=\"1\" Dim=\"7\" Length=\"10\"/><Variabile "
+     "Fun_Field=\"0\" Type=\"0\" Enable=\"1\" Dim=\"9\"/></Nodo>",
      4 + 3 + 6 + 4 + 10 + 2},
     {"TimePointByType",
-     "<Nodo><Variabile Enable=\"1\" Type=\"20\" Dim=\"2\" TP_Mod_Regs=\"1\"/>"
-     "<Variabile Enable=\"1\" Type=\"4\" Dim=\"2\" TP_Mod_Regs=\"1\"/></Nodo>",
+     "<Nodo><Variabile Fun_Field=\"0\" Enable=\"1\" Type=\"20\" Dim=\"2\" TP_Mod_Regs=\"1\"/>"
+     "<Variabile Fun_Field=\"0\" Enable=\"1\" Type=\"4\" Dim=\"2\" TP_Mod_Regs=\"1\"/></Nodo>",
      6 + 4},
+    // The device takes six bytes for time points only, in "By Position" lists too.
     {"TimePointByPosition",
-     "<Nodo Var_List_Type=\"1\"><Variabile Enable=\"1\" Type=\"4\" Dim=\"0\" "
+     "<Nodo Var_List_Type=\"1\"><Variabile Fun_Field=\"0\" Enable=\"1\" Type=\"4\" Dim=\"0\" "
+     "TP_Mod_Regs=\"1\"/><Variabile Fun_Field=\"0\" Enable=\"1\" Type=\"20\" Dim=\"0\" "
      "TP_Mod_Regs=\"1\"/></Nodo>",
-     6},
-    {"ForcedInteger", "<Nodo><Variabile Enable=\"1\" Dim=\"3\" ForceInteger32=\"1\"/></Nodo>", 4},
-    {"NothingEnabledCountsOne", "<Nodo><Variabile Enable=\"0\" Dim=\"3\"/></Nodo>", 1},
+     1 + 6},
+    {"ForcedInteger",
+     "<Nodo><Variabile Fun_Field=\"0\" Type=\"0\" Enable=\"1\" Dim=\"3\" "
+     "ForceInteger32=\"1\"/></Nodo>",
+     4},
+    {"NothingEnabledCountsOne",
+     "<Nodo><Variabile Fun_Field=\"0\" Type=\"0\" Enable=\"0\" Dim=\"3\"/></Nodo>", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Network, MBusBytes, ::testing::ValuesIn(kMBusCases),

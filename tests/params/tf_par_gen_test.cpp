@@ -103,9 +103,10 @@ TEST_F(ParGenDialog, Variant15HexBoxFollowsThePrivacyMode) {
 
 TEST_F(ParGenDialog, Variant10AutoCalculationAndWorkingModeExcludeEachOther) {
   open(10);
-  test::writeText(file(ProjectFile::MBus),
-                  "<M-Bus_Network><Nodo><Variabile Enable=\"1\" Type=\"0\" Dim=\"3\" "
-                  "Scale=\"1\"/></Nodo></M-Bus_Network>");
+  test::writeText(
+      file(ProjectFile::MBus),
+      "<M-Bus_Network><Nodo><Variabile Enable=\"1\" Type=\"0\" Fun_Field=\"0\" Dim=\"3\" "
+      "Scale=\"1\"/></Nodo></M-Bus_Network>");
   show();
   auto* autoCalc = find<QCheckBox>("CB_PROFINET_AUTO_CALC_BYTE");
   auto* single = find<QRadioButton>("RB_WM_Single_Slave_Mbus");

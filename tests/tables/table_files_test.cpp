@@ -2,6 +2,7 @@
 // beyond a table reported, the rows read counted when the loading stops.
 #include <gtest/gtest.h>
 
+#include "compiler/configuration_check.h"
 #include "shell/config_store.h"
 #include "support/test_support.h"
 #include "tables/can_frames.h"
@@ -54,7 +55,10 @@ TEST(TableFiles, ATruncatedListFileFailsTheCheckOfEveryVariantThatUsesIt) {
       ActiveConfiguration active{"c", dir.path()};
       const auto paths = projectFilePaths(info.variant, active);
       test::writeText(paths.at(file), "<Root><row a=\"1\"/><row a=");
-      const std::string message = firstTableFailure(info.variant, LanguageTable(), paths);
+      // M_Bus.xml is the network editor's file, checked with the rest of the configuration.
+      const std::string message =
+          file == ProjectFile::MBus ? mbusNetworkFailure(info.variant, LanguageTable(), dir.path())
+                                    : firstTableFailure(info.variant, LanguageTable(), paths);
       if (file == ProjectFile::SnmpTrap && message.empty()) continue; // not a file it edits
       EXPECT_NE(message.find("is not well-formed XML"), std::string::npos)
           << info.variant << " " << projectFileName(file) << ": " << message;

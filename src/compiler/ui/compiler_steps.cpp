@@ -1,4 +1,4 @@
-// Update Device: compile the active configuration and write its banks.
+// Update Device: compile the active configuration, write its banks, then open the update dialog.
 
 #include <QString>
 #include <QStringList>
@@ -7,6 +7,7 @@
 #include "shell/ui/app_context.h"
 #include "shell/ui/message_service.h"
 #include "shell/ui/step_registry.h"
+#include "update/ui/boot_tcp_dialog.h"
 
 namespace tess {
 
@@ -28,17 +29,13 @@ void updateDevice(AppContext& context, QWidget* mainWindow) {
     context.messages().error(mainWindow, QString::fromStdString(error));
     return;
   }
-  QStringList lines;
+  // Facts the user should know before the banks go to a device (shared families and the like).
+  QStringList remarks;
   for (const std::string& remark : result.output.remarks)
-    lines << QString::fromStdString(remark);
-  if (!lines.isEmpty()) lines << QString();
-  lines << QStringLiteral("Banks written to %1:")
-               .arg(QString::fromStdString((context.active().path / "bin").string()));
-  for (std::size_t i = 0; i < written.size(); ++i)
-    lines << QStringLiteral("%1  (%2 bytes)")
-                 .arg(QString::fromStdString(written[i].filename().string()))
-                 .arg(result.output.banks[i].bytes.size());
-  context.messages().information(mainWindow, lines.join(QLatin1Char('\n')));
+    remarks << QString::fromStdString(remark);
+  if (!remarks.isEmpty())
+    context.messages().information(mainWindow, remarks.join(QLatin1Char('\n')));
+  showBootTcp(context, mainWindow);
 }
 
 } // namespace

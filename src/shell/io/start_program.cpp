@@ -8,7 +8,7 @@
 namespace tess {
 
 ProgramResult startProgram(const QString& program, const QStringList& arguments, bool hidden,
-                           int timeoutMs, const QString& workingDirectory) {
+                           int timeoutMs, const QString& workingDirectory, bool captureOutput) {
   Q_UNUSED(hidden); // no console windows to hide on this platform
   ProgramResult result;
   // On the heap: an updater still running when the wait ends is left to finish on its own.
@@ -18,7 +18,15 @@ ProgramResult startProgram(const QString& program, const QStringList& arguments,
   process.setArguments(arguments);
   process.setWorkingDirectory(workingDirectory.isEmpty() ? QFileInfo(program).absolutePath()
                                                          : workingDirectory);
-  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  process.setProcessChannelMode(captureOutput ? QProcess::MergedChannels
+                                              : QProcess::ForwardedChannels);
+  // Read as it comes, or a talkative program blocks on a full pipe.
+  auto collect = [&] {
+    if (!captureOutput) return;
+    result.output += process.readAll();
+    constexpr qsizetype kKeep = 64 * 1024;
+    if (result.output.size() > kKeep) result.output.remove(0, result.output.size() - kKeep);
+  };
   process.start();
   if (!process.waitForStarted(5000)) {
     result.error = QStringLiteral("The program %1 could not be started: %2")
@@ -30,11 +38,13 @@ ProgramResult startProgram(const QString& program, const QStringList& arguments,
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() <= timeoutMs) {
+    collect();
     if (process.waitForFinished(10)) break;
     if (process.state() == QProcess::NotRunning) break;
     if (QCoreApplication::instance())
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
   }
+  collect();
   if (process.state() == QProcess::NotRunning) {
     result.finished = true;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -43,6 +53,8 @@ ProgramResult startProgram(const QString& program, const QStringList& arguments,
   } else {
     // The updater goes on by itself; we only stop waiting for it.
     QObject::connect(owned, &QProcess::finished, owned, &QObject::deleteLater);
+    if (captureOutput) // nobody reads any more: keep its pipe from filling up
+      QObject::connect(owned, &QProcess::readyRead, owned, [owned] { owned->readAll(); });
     result.error = QStringLiteral("The program %1 is still running after %2 s.")
                        .arg(program)
                        .arg(timeoutMs / 1000);

@@ -7,12 +7,16 @@ void registerParamsSteps(StepRegistry& registry);
 void registerDescribeSteps(StepRegistry& registry);
 void registerTableSteps(StepRegistry& registry);
 void registerCompilerSteps(StepRegistry& registry);
+void registerScanSteps(StepRegistry& registry);
+void registerMBusSteps(StepRegistry& registry);
 
 void registerAllSteps(StepRegistry& registry) {
   registerParamsSteps(registry);
   registerDescribeSteps(registry);
   registerTableSteps(registry);
   registerCompilerSteps(registry);
+  registerScanSteps(registry);
+  registerMBusSteps(registry);
 }
 
 } // namespace tess

@@ -1,5 +1,7 @@
 #include "tables/ui/table_dialog.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,6 +10,7 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "shell/file_util.h"
 #include "shell/ui/app_context.h"
@@ -167,7 +170,8 @@ void TableDialog::setLang() {
   if (m_delete) m_delete->setText(text(t.deleteRow));
   if (m_copy) m_copy->setText(text(t.copyRow));
   if (m_paste) m_paste->setText(text(t.pasteRow));
-  if (m_csv) m_csv->setText(text(t.exportCsv));
+  // The language table has no entry for the export button.
+  if (m_csv) m_csv->setText(t.exportCsv >= 0 ? text(t.exportCsv) : QStringLiteral("Export CSV"));
   for (size_t i = 0; i < m_fills.size(); ++i)
     m_fills[i]->setText(text(m_schema.fillButtons[i].captionEntry));
   if (m_pages)
@@ -183,7 +187,13 @@ void TableDialog::applyColumns() {
   for (size_t i = 0; i < m_grids.size(); ++i) {
     const GridDef& def = m_schema.grids[i];
     if (m_pages) m_pages->setTabVisible(static_cast<int>(i), !def.pageHidden(m_env));
-    m_grids[i]->setColumnWidth(0, 40);
+    // The number column fits its caption ("Channel" in the DMX table).
+    const QString numberCaption =
+        m_models[i]->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString();
+    m_grids[i]->setColumnWidth(
+        0, std::max(40,
+                    m_grids[i]->horizontalHeader()->fontMetrics().horizontalAdvance(numberCaption) +
+                        14));
     for (int c = 1; c <= def.columnCount(); ++c) {
       m_grids[i]->setColumnWidth(c, def.columns[static_cast<size_t>(c - 1)].width);
       m_grids[i]->setColumnHidden(c, def.hidden(c, m_env));
@@ -352,12 +362,14 @@ bool TableDialog::okClick() {
   }
   // The rows of a file matched to these rows by position follow the inserts and deletes.
   if (m_schema.hasFollower && !m_rowOps.empty()) {
-    if (const ListSchema* follower = findListSchema(m_schema.follower)) {
-      const std::string followError =
-          followRowOps(*follower, m_env.variant, m_context.filePath(m_schema.follower), m_rowOps,
-                       m_schema.grids[0].capacity(m_env));
-      if (!followError.empty()) m_context.messages().error(this, q(followError));
-    }
+    const auto followPath = m_context.filePath(m_schema.follower);
+    const int capacity = m_schema.grids[0].capacity(m_env);
+    std::string followError;
+    if (m_schema.followRows)
+      followError = m_schema.followRows(m_env.variant, followPath, m_rowOps, capacity);
+    else if (const ListSchema* follower = findListSchema(m_schema.follower))
+      followError = followRowOps(*follower, m_env.variant, followPath, m_rowOps, capacity);
+    if (!followError.empty()) m_context.messages().error(this, q(followError));
   }
   m_rowOps.clear();
   accept();

@@ -87,6 +87,7 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
   if (index.column() == 0) return Qt::ItemIsEnabled;
   const ColumnDef* def = columnDef(index.column());
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (def->readOnly) return f;
   if (def->editor == EditorKind::CheckBox)
     f |= Qt::ItemIsUserCheckable;
   else

@@ -1,0 +1,138 @@
+// descriptor, update.
+
+#include <QCoreApplication>
+#include <memory>
+#include <ostream>
+#include <system_error>
+
+#include "cli/cli_registry.h"
+#include "compiler/compiler.h"
+#include "update/io/updater_run.h"
+#include "update/updater_plan.h"
+
+namespace tess::cli {
+namespace {
+
+const char* const kDescriptorUsage =
+    "usage: descriptor NAME --ip A.B.C.D [--no-firmware] [--no-read-firmware] "
+    "[--no-configuration] [--no-read-configuration]\n";
+const char* const kUpdateUsage =
+    "usage: update NAME --ip A.B.C.D [--no-firmware] [--no-read-firmware] "
+    "[--no-configuration] [--no-read-configuration]\n";
+
+// The configuration, the address and the four boxes from the command line; the exit code when
+// they are not usable.
+struct UpdateArgs {
+  ActiveConfiguration active;
+  UpdateInputs inputs;
+};
+
+int parseUpdateArgs(CliContext& c, CliArgs args, const char* usage, UpdateArgs& out) {
+  bool ok = true;
+  std::string ip;
+  const bool haveIp = takeOption(args, "--ip", ip, ok);
+  UpdateBoxes& b = out.inputs.boxes;
+  b.firmware = !takeFlag(args, "--no-firmware");
+  b.readFirmware = !takeFlag(args, "--no-read-firmware");
+  b.configuration = !takeFlag(args, "--no-configuration");
+  b.readConfiguration = !takeFlag(args, "--no-read-configuration");
+  if (!ok || !haveIp || args.size() != 1) {
+    c.err << usage;
+    return kUsage;
+  }
+  const auto address = parseDeviceAddress(ip);
+  if (!address) {
+    c.err << "error: " << deviceAddressError(ip) << "\n";
+    return kRefused;
+  }
+  if (!openConfiguration(c, args[0], out.active)) return kRefused;
+  out.inputs.variant = c.variant;
+  out.inputs.address = *address;
+  out.inputs.mapType = updateMapType(c.variant, out.active.path);
+  out.inputs.masterFolder = c.home.master();
+  out.inputs.configFolder = out.active.path;
+  return kDone;
+}
+
+// The updaters are installed beside the program; the home folder is tried next.
+std::vector<fs::path> updaterFolders(const CliContext& c) {
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) folders.push_back(self.parent_path());
+  if (folders.empty() || folders.front() != c.home.home) folders.push_back(c.home.home);
+  return folders;
+}
+
+int runDescriptor(CliContext& c, const CliArgs& args) {
+  UpdateArgs u;
+  if (const int code = parseUpdateArgs(c, args, kDescriptorUsage, u); code != kDone) return code;
+  if (isDescriptorStyle(c.variant)) {
+    c.out << descriptorXml(buildDescriptor(u.inputs));
+  } else {
+    // The program, then one argument per line: nothing is quoted or joined.
+    c.out << updaterProgramName(c.variant) << "\n";
+    for (const std::string& a : updaterArguments(u.inputs))
+      c.out << a << "\n";
+  }
+  for (const UpdateFile& f : missingUpdateFiles(updateFiles(u.inputs)))
+    c.err << "warning: " << (f.firmware ? "firmware" : "bank")
+          << " file missing: " << f.path.string() << "\n";
+  return kDone;
+}
+
+int runUpdate(CliContext& c, const CliArgs& args) {
+  UpdateArgs u;
+  if (const int code = parseUpdateArgs(c, args, kUpdateUsage, u); code != kDone) return code;
+  const CompileResult result = compileConfiguration(c.variant, u.active.path);
+  if (!result.ok()) {
+    c.err << "error: " << result.error << "\nNo bank file was written.\n";
+    return kRefused;
+  }
+  const std::string error = writeBanks(result.output, u.active.path / "bin");
+  if (!error.empty()) {
+    c.err << "error: " << error << "\n";
+    return kRefused;
+  }
+  for (const std::string& remark : result.output.remarks)
+    c.out << "Note: " << remark << "\n";
+  const UpdatePlan plan = planUpdate(u.inputs, c.home.home, updaterFolders(c));
+  if (!plan.refusal.empty()) {
+    c.err << "error: " << plan.refusal << "\n";
+    return kRefused;
+  }
+  // Nobody to ask here: the updater may fetch missing firmware itself, as the dialog allows.
+  if (!plan.firmwareQuestion.empty())
+    for (const UpdateFile& f : missingUpdateFiles(updateFiles(u.inputs)))
+      if (f.firmware)
+        c.err << "warning: firmware file missing, left to the updater: " << f.path.string() << "\n";
+  std::unique_ptr<QCoreApplication> app;
+  if (!QCoreApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "tesselator-cli";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  if (!plan.descriptorPath.empty()) c.out << "Descriptor: " << plan.descriptorPath.string() << "\n";
+  c.out << "Updater: " << plan.program.string() << "\n";
+  c.out.flush();
+  const UpdateReport report = executeUpdate(plan);
+  if (!report.ok) {
+    c.err << "error: " << report.message << "\n";
+    return kRefused;
+  }
+  c.out << report.message << "\n";
+  return kDone;
+}
+
+const CliRegistrar kDescriptor({"descriptor",
+                                "descriptor NAME --ip A.B.C.D [--no-firmware ...]   the update "
+                                "descriptor or updater arguments",
+                                runDescriptor});
+const CliRegistrar kUpdate({"update",
+                            "update NAME --ip A.B.C.D [...] compile, write the descriptor, start "
+                            "the updater",
+                            runUpdate});
+
+} // namespace
+} // namespace tess::cli

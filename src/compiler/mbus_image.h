@@ -1,0 +1,57 @@
+#pragma once
+// The M-Bus images: the meter-network image (built for a start offset), the M-Bus parameter and
+// auxiliary records and variant 21's M-Bus trap table.
+
+#include <cstddef>
+#include <filesystem>
+
+#include "compiler/byte_block.h"
+#include "compiler/field_note.h"
+#include "mbus/mbus_layout.h"
+#include "mbus/mbus_network.h"
+#include "params/par_gen_file.h"
+#include "shell/variant_registry.h"
+
+namespace tess {
+
+constexpr std::size_t kMBusNodeEntry = 23;
+constexpr std::size_t kMBusVariableEntry = 26; // 27 in variant 21
+constexpr std::size_t kMBusTrapSlots = 2048;
+constexpr std::size_t kMBusTrapRecordSize = 48;
+constexpr std::size_t kMBusNetworkCapacity = 200001;
+
+struct MBusCompile {
+  Variant variant = 10;
+  bool trace = false;
+  bool variableMap = false; // variant 21 with SNMP_MAP "VARIABLE"
+  mbus::MBusNetwork network;
+  mbus::LayoutOptions options;
+  mbus::NetworkLayout layout;
+  // Parameter section values.
+  std::uint8_t ip[4] = {}, mask[4] = {}, gateway[4] = {};
+  std::uint8_t enableGateway = 0;
+  std::uint16_t outputSize = 0;
+  std::uint8_t baud = 0, parity = 0;
+  std::uint32_t requestDelay = 0;
+  std::uint8_t workingMode = 0, nsErrorCode = 0;
+  // Records (2044 bytes each) and their notes.
+  Bytes params, aux;
+  FieldNotes paramsNotes, auxNotes;
+  // Variant 21, fixed map: the used entries of the M-Bus trap table.
+  Bytes traps;
+  std::size_t trapCount = 0;
+  FieldNotes trapNotes;
+};
+
+// Reads M_Bus.xml and ParGen.xml and fills everything but the network image. `readTraps` and
+// `writeTraps` are the SNMP_Trap.xml counts of variant 21 with the variable map. Throws
+// CompileError for a file that cannot be read.
+MBusCompile prepareMBus(Variant variant, const std::filesystem::path& folder,
+                        const ParGenFile& parGen, bool trace, std::size_t readTraps = 0,
+                        std::size_t writeTraps = 0);
+
+// The network image built for start offset `start` (its first byte is at `start`, every offset
+// inside counts from the buffer's start). Notes are relative to the returned bytes' first byte.
+Bytes mbusNetworkImage(const MBusCompile& m, std::size_t start, FieldNotes* notes);
+
+} // namespace tess

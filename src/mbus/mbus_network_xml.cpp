@@ -1,0 +1,271 @@
+// M_Bus.xml: the meter network file. The scan tool writes it too, so reading is lenient: unknown
+// attributes are ignored and missing ones take their defaults; only a variable's Type, Fun_Field
+// and Dim are required.
+
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "mbus/mbus_network.h"
+#include "shell/file_util.h"
+#include "shell/text_util.h"
+
+namespace tess::mbus {
+namespace {
+
+constexpr const char* kRoot = "M-Bus_Network";
+constexpr const char* kVersion = "SW_VERSION = 1.310";
+constexpr Variant kSnmpVariant = 21;
+
+// A whole decimal (or "$"/"0x") integer; nullopt when missing or not a number.
+std::optional<long long> attrNumber(const pugi::xml_node& n, const char* name) {
+  const pugi::xml_attribute a = n.attribute(name);
+  if (!a) return std::nullopt;
+  return parseInteger(a.value());
+}
+
+long long attrInt(const pugi::xml_node& n, const char* name, long long fallback) {
+  return attrNumber(n, name).value_or(fallback);
+}
+
+bool attrIsOne(const pugi::xml_node& n, const char* name) {
+  return std::string_view(n.attribute(name).value()) == "1";
+}
+
+// SNMP flags: off when "0" (or absent), on for any other value.
+bool attrSnmpFlag(const pugi::xml_node& n, const char* name) {
+  const pugi::xml_attribute a = n.attribute(name);
+  return a && std::string_view(a.value()) != "0";
+}
+
+int toInt(long long v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int>(v);
+}
+
+SnmpSettings readSnmp(const pugi::xml_node& n, const std::string& prefix, const char* community) {
+  SnmpSettings s;
+  s.CommName = n.attribute((prefix + community).c_str()).value();
+  s.OnChange = attrSnmpFlag(n, (prefix + "OnChange").c_str());
+  s.OnTimer = attrSnmpFlag(n, (prefix + "OnTimer").c_str());
+  s.Timer = attrInt(n, (prefix + "Timer").c_str(), 0);
+  s.Desc = n.attribute((prefix + "Desc").c_str()).value();
+  s.IP_Add = n.attribute((prefix + "IP_Add").c_str()).value();
+  s.Mnemonic = n.attribute((prefix + "Mnemonic").c_str()).value();
+  return s;
+}
+
+void writeSnmp(pugi::xml_node& n, const std::string& prefix, const char* community,
+               const SnmpSettings& s) {
+  n.append_attribute((prefix + community).c_str()) = s.CommName.c_str();
+  n.append_attribute((prefix + "OnChange").c_str()) = s.OnChange ? "1" : "0";
+  n.append_attribute((prefix + "OnTimer").c_str()) = s.OnTimer ? "1" : "0";
+  n.append_attribute((prefix + "Timer").c_str()) = std::to_string(s.Timer).c_str();
+  n.append_attribute((prefix + "Desc").c_str()) = s.Desc.c_str();
+  n.append_attribute((prefix + "IP_Add").c_str()) = s.IP_Add.c_str();
+  n.append_attribute((prefix + "Mnemonic").c_str()) = s.Mnemonic.c_str();
+}
+
+std::string nodeLabel(std::size_t index, const pugi::xml_node& n) {
+  return "node " + std::to_string(index + 1) + " (\"" + n.attribute("Descrizione").value() + "\")";
+}
+
+std::string variableLabel(std::size_t index, const pugi::xml_node& v) {
+  return "variable " + std::to_string(index + 1) + " (\"" + v.attribute("Desc").value() + "\")";
+}
+
+bool readVariable(const pugi::xml_node& v, Variant variant, TVariabile& out,
+                  const std::string& where, std::string& error) {
+  static constexpr const char* kRequired[] = {"Type", "Fun_Field", "Dim"};
+  long long required[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const pugi::xml_attribute a = v.attribute(kRequired[i]);
+    const std::optional<long long> n = a ? parseInteger(a.value()) : std::nullopt;
+    if (!n) {
+      error = "M_Bus.xml: " + where + ": attribute " + kRequired[i] +
+              (a ? " \"" + std::string(a.value()) + "\" is not an integer." : " is missing.");
+      return false;
+    }
+    required[i] = *n;
+  }
+  out.Enable = attrIsOne(v, "Enable");
+  out.Description = v.attribute("Desc").value();
+  out.Type_Of_Data = toInt(required[0]);
+  out.Function_Field = toInt(required[1]);
+  out.Dimension = toInt(required[2]);
+  out.Unita = toInt(attrInt(v, "Unit", 0));
+  out.Scale = attrIsOne(v, "Scale");
+  out.Storage_Number = attrInt(v, "StoNumber", 0);
+  out.Tariff = attrInt(v, "Tariff", 0);
+  out.VIFE = toInt(attrInt(v, "VIFE", 0));
+  out.BCDtoINT = attrIsOne(v, "BCDtoINT");
+  out.SWAP = toInt(attrInt(v, "SWAP", 0));
+  out.VIF_ASCII = v.attribute("VIF_ASCII").value();
+  out.Length = toInt(attrInt(v, "Length", 0));
+  out.TP_Mod_Regs = attrIsOne(v, "TP_Mod_Regs");
+  out.ForceInteger32 = attrIsOne(v, "ForceInteger32");
+  out.Position = toInt(attrInt(v, "Position", 1));
+  out.Post_Operation = toInt(attrInt(v, "Post_Operation", 0));
+  if (variant == kSnmpVariant) {
+    out.Conv_Float = attrIsOne(v, "Conv_Float");
+    out.Var = readSnmp(v, "Var_", "Community_Name");
+  }
+  return true;
+}
+
+void readNode(const pugi::xml_node& n, Variant variant, TNodo& out) {
+  out.Enable = std::string_view(n.attribute("Enable_Node").value()) != "0";
+  out.Description = n.attribute("Descrizione").value();
+  out.Send_SNK = attrInt(n, "Send_SND_NKE", 0) == 1;
+  out.Reset_App = attrInt(n, "Reset_App", 0) == 1;
+  out.Node_State = attrInt(n, "Node_State", 0) == 1;
+  out.Ident_Num = attrInt(n, "Ident_Num", 0) == 1;
+  out.BCDtoINT_IN = attrInt(n, "BCDtoINT_IN", 0) == 1;
+  out.Swap_Ident = toInt(attrInt(n, "Swap_IN", 0));
+  out.Node_ID_Type = toInt(attrInt(n, "Node_ID_Type", 0));
+  out.Var_List_Type = toInt(attrInt(n, "Var_List_Type", 0));
+  // A file without the frame limit reads every frame the meter sends (250).
+  out.Cut_After = toInt(attrInt(n, "Cut_After", 249));
+  if (const std::optional<long long> legacy = attrNumber(n, "ID")) {
+    out.Node_ID_Primary = out.Node_ID_Type == 1 ? 1 : *legacy;
+    out.Node_ID_Secondary = out.Node_ID_Type == 1 ? *legacy : 1;
+  } else {
+    out.Node_ID_Primary = attrInt(n, "ID_Primary", 1);
+    out.Node_ID_Secondary = attrInt(n, "ID_Secondary", 1);
+  }
+  if (variant == kSnmpVariant) {
+    out.NS = readSnmp(n, "NS_", "Community_Name");
+    out.IN = readSnmp(n, "IN_", "Community_Name");
+  }
+}
+
+} // namespace
+
+NetworkReadResult parseNetworkXml(std::string_view xml, Variant variant) {
+  NetworkReadResult r;
+  r.exists = true;
+  pugi::xml_document doc;
+  const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
+  if (!parsed) {
+    r.error = std::string("M_Bus.xml is not well-formed XML: ") + parsed.description() +
+              " at byte " + std::to_string(parsed.offset) + ".";
+    return r;
+  }
+  const pugi::xml_node root = doc.document_element();
+  std::size_t nodeIndex = 0;
+  for (const pugi::xml_node n : root.children("Nodo")) {
+    TNodo node;
+    readNode(n, variant, node);
+    std::size_t varIndex = 0;
+    for (const pugi::xml_node v : n.children("Variabile")) {
+      TVariabile var;
+      if (!readVariable(v, variant, var,
+                        nodeLabel(nodeIndex, n) + ", " + variableLabel(varIndex, v), r.error)) {
+        r.network = {};
+        return r;
+      }
+      node.Var_List.push_back(std::move(var));
+      ++varIndex;
+    }
+    r.network.nodes.push_back(std::move(node));
+    ++nodeIndex;
+  }
+  return r;
+}
+
+NetworkReadResult readNetworkFile(const std::filesystem::path& path, Variant variant) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return {};
+  std::string bytes;
+  if (!readFileBytes(path, bytes)) {
+    NetworkReadResult r;
+    r.exists = true;
+    r.error = "M_Bus.xml cannot be read (" + path.string() + ").";
+    return r;
+  }
+  return parseNetworkXml(bytes, variant);
+}
+
+std::string networkXml(const MBusNetwork& network, Variant variant) {
+  pugi::xml_document doc;
+  pugi::xml_node root = doc.append_child(kRoot);
+  doc.append_child(pugi::node_comment).set_value(kVersion);
+  const bool snmp = variant == kSnmpVariant;
+  auto num = [](long long v) { return std::to_string(v); };
+  for (const TNodo& node : network.nodes) {
+    pugi::xml_node n = root.append_child("Nodo");
+    n.append_attribute("Enable_Node") = node.Enable ? "1" : "0";
+    n.append_attribute("ID_Primary") = num(node.Node_ID_Primary).c_str();
+    n.append_attribute("ID_Secondary") = num(node.Node_ID_Secondary).c_str();
+    n.append_attribute("Descrizione") = node.Description.c_str();
+    n.append_attribute("Send_SND_NKE") = node.Send_SNK ? "1" : "0";
+    n.append_attribute("Reset_App") = node.Reset_App ? "1" : "0";
+    n.append_attribute("Node_State") = node.Node_State ? "1" : "0";
+    n.append_attribute("Ident_Num") = node.Ident_Num ? "1" : "0";
+    n.append_attribute("BCDtoINT_IN") = node.BCDtoINT_IN ? "1" : "0";
+    n.append_attribute("Swap_IN") = node.Swap_Ident;
+    n.append_attribute("Node_ID_Type") = node.Node_ID_Type;
+    n.append_attribute("Var_List_Type") = node.Var_List_Type;
+    n.append_attribute("Cut_After") = node.Cut_After;
+    if (snmp) {
+      writeSnmp(n, "NS_", "Community_Name", node.NS);
+      writeSnmp(n, "IN_", "Community_Name", node.IN);
+    }
+    for (const TVariabile& var : node.Var_List) {
+      pugi::xml_node v = n.append_child("Variabile");
+      v.append_attribute("Enable") = var.Enable ? "1" : "0";
+      v.append_attribute("Desc") = var.Description.c_str();
+      v.append_attribute("Type") = var.Type_Of_Data;
+      v.append_attribute("Fun_Field") = var.Function_Field;
+      v.append_attribute("Dim") = var.Dimension;
+      v.append_attribute("Unit") = var.Unita;
+      v.append_attribute("Scale") = var.Scale ? "1" : "0";
+      v.append_attribute("StoNumber") = num(var.Storage_Number).c_str();
+      v.append_attribute("Tariff") = num(var.Tariff).c_str();
+      v.append_attribute("VIFE") = var.VIFE;
+      v.append_attribute("BCDtoINT") = var.BCDtoINT ? "1" : "0";
+      v.append_attribute("SWAP") = var.SWAP;
+      v.append_attribute("VIF_ASCII") = var.VIF_ASCII.c_str();
+      v.append_attribute("Length") = var.Length;
+      v.append_attribute("TP_Mod_Regs") = var.TP_Mod_Regs ? "1" : "0";
+      v.append_attribute("ForceInteger32") = var.ForceInteger32 ? "1" : "0";
+      v.append_attribute("Position") = var.Position;
+      v.append_attribute("Post_Operation") = var.Post_Operation;
+      if (snmp) {
+        v.append_attribute("Conv_Float") = var.Conv_Float ? "1" : "0";
+        writeSnmp(v, "Var_", "Community_Name", var.Var);
+      }
+    }
+  }
+  std::ostringstream out;
+  doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+  return out.str();
+}
+
+bool writeNetworkFile(const std::filesystem::path& path, const MBusNetwork& network,
+                      Variant variant, std::string* error) {
+  return writeFileAtomic(path, networkXml(network, variant), error);
+}
+
+bool storeOutputSize(const std::filesystem::path& parGen, long long bytes, std::string* error) {
+  std::string text;
+  if (!readFileBytes(parGen, text)) {
+    if (error) *error = "ParGen.xml cannot be read (" + parGen.string() + ").";
+    return false;
+  }
+  pugi::xml_document doc;
+  if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_comments) ||
+      !doc.document_element()) {
+    if (error) *error = "ParGen.xml is not well-formed XML (" + parGen.string() + ").";
+    return false;
+  }
+  pugi::xml_node root = doc.document_element();
+  pugi::xml_node nbOut = root.child("PROFINET_NB_OUT");
+  if (!nbOut) nbOut = root.append_child("PROFINET_NB_OUT");
+  nbOut.text().set(std::to_string(bytes).c_str());
+  std::ostringstream out;
+  doc.save(out, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
+  return writeFileAtomic(parGen, out.str(), error);
+}
+
+} // namespace tess::mbus

@@ -1,0 +1,355 @@
+#include "tables/canopen_tables.h"
+
+#include <climits>
+
+#include "tables/field_columns.h"
+#include "tables/table_text.h"
+
+namespace tess {
+
+namespace {
+
+using namespace columns;
+
+const std::vector<Variant> kCanopenVariants = {8, 24, 33};
+const std::vector<Variant> kGuardVariants = {8, 33};
+// Variant 24 writes the CANopen files with the version of variant 8.
+const std::vector<VersionEntry> kCanopenVersions = {{8, "1.512"}, {24, "1.512"}, {33, "1.001"}};
+
+bool inRange(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }
+
+int arraySize(const ParGenFile& parGen, const char* name) {
+  const long long v = parGen.integer(name, 1440);
+  return v < INT_MIN || v > INT_MAX ? 1440 : static_cast<int>(v);
+}
+
+std::vector<ColumnDef> addressColumns(int firstCaption, int count, int width = 70) {
+  static const char* const kNames[] = {"Address_B1", "Address_B2", "Address_B3", "Address_B4",
+                                       "Address_B5", "Address_B6", "Address_B7", "Address_B8"};
+  std::vector<ColumnDef> out;
+  for (int k = 0; k < count; ++k)
+    out.push_back(text(firstCaption + k, kNames[k], width));
+  return out;
+}
+
+template <class... Parts> std::vector<ColumnDef> join(Parts&&... parts) {
+  std::vector<ColumnDef> out;
+  (out.insert(out.end(), parts.begin(), parts.end()), ...);
+  return out;
+}
+
+ListSchema canopenBase(const char* dialog, ProjectFile file, const DialogTexts& texts, int width) {
+  ListSchema s;
+  s.dialogName = dialog;
+  s.file = file;
+  s.root = "EtherNetIP_to_SDO_CANopen";
+  s.versions = kCanopenVersions;
+  s.variants = kCanopenVariants;
+  s.texts = texts;
+  s.clientWidth = width;
+  return s;
+}
+
+GridDef page(const char* objectName, const char* section, int pageCaption, int rows,
+             int numberCaption, std::vector<ColumnDef> columns) {
+  GridDef g;
+  g.objectName = objectName;
+  g.section = section;
+  g.pageCaptionEntry = pageCaption;
+  g.rows = rows;
+  g.keyColumn = 1;
+  g.keyTrimmed = true;
+  g.numberCaptionEntry = numberCaption;
+  g.columns = std::move(columns);
+  return g;
+}
+
+std::vector<ColumnDef> serverColumns(int first) {
+  return join(std::vector<ColumnDef>{text(first, "Index"), text(first + 1, "SubIndex"),
+                                     text(first + 2, "NByte", 60)},
+              addressColumns(first + 3, 4),
+              std::vector<ColumnDef>{text(first + 7, "Mnemonic", 180)});
+}
+
+ListSchema makeServerSchema() {
+  ListSchema s = canopenBase("TFSet_SDO_Server_Access", ProjectFile::SdoServer,
+                             {.caption = 502,
+                              .description = 503,
+                              .ok = 504,
+                              .cancel = 505,
+                              .insertRow = 507,
+                              .deleteRow = 506,
+                              .deleteQuestion = 545},
+                             860);
+  s.grids = {page("sga", "SDO_Read", 508, 500, 510, serverColumns(511)),
+             page("sgb", "SDO_Write", 509, 500, 519, serverColumns(520))};
+  s.check = checkSdoServer;
+  return s;
+}
+
+ListSchema makeClientSchema() {
+  ListSchema s = canopenBase("TFSet_SDO_Client_Access", ProjectFile::SdoClient,
+                             {.caption = 451,
+                              .description = 452,
+                              .ok = 453,
+                              .cancel = 454,
+                              .insertRow = 456,
+                              .deleteRow = 455,
+                              .deleteQuestion = 501},
+                             960);
+  const auto head = [](int first) {
+    return std::vector<ColumnDef>{text(first, "Device_ID", 70), text(first + 1, "Index"),
+                                  text(first + 2, "SubIndex"), text(first + 3, "NByte", 60),
+                                  text(first + 4, "Poll_Time")};
+  };
+  s.grids = {
+      page("sga", "SDO_Read", 457, 256, 459,
+           join(head(460), addressColumns(465, 4),
+                std::vector<ColumnDef>{text(469, "Mnemonic", 180)})),
+      page("sgb", "SDO_Write", 458, 256, 470,
+           join(head(471), std::vector<ColumnDef>{check(476, "On_Change", false)},
+                addressColumns(477, 4), std::vector<ColumnDef>{text(481, "Mnemonic", 180)}))};
+  s.check = checkSdoClient;
+  return s;
+}
+
+ListSchema makePdoSchema() {
+  ListSchema s = canopenBase("TFSet_PDO_Access", ProjectFile::Pdo,
+                             {.caption = 392,
+                              .description = 393,
+                              .ok = 394,
+                              .cancel = 395,
+                              .insertRow = 397,
+                              .deleteRow = 396,
+                              .deleteQuestion = 450},
+                             1200);
+  ColumnDef numSync = optionalText(2004, "NumSync", 70);
+  s.grids = {
+      page("sga", "Receive_PDO", 398, 30, 400,
+           join(std::vector<ColumnDef>{text(401, "COB-ID"), check(1845, "ADD_ID", true),
+                                       text(402, "Dimension", 70)},
+                addressColumns(403, 8, 55),
+                std::vector<ColumnDef>{text(411, "TimeOut"), text(412, "Mnemonic", 160)})),
+      page("sgb", "Transmit_PDO", 399, 30, 413,
+           join(std::vector<ColumnDef>{text(414, "COB-ID"), check(1846, "ADD_ID", true),
+                                       text(415, "Dimension", 70)},
+                addressColumns(416, 8, 55),
+                std::vector<ColumnDef>{text(424, "Send_Time"), check(425, "On_Change", false),
+                                       check(2003, "EnableSync", true, 50), numSync,
+                                       text(426, "Mnemonic", 160)}))};
+  s.check = checkPdo;
+  return s;
+}
+
+ListSchema makeReStartSchema() {
+  ListSchema s;
+  s.dialogName = "TFReStart_Devices";
+  s.file = ProjectFile::ReStart;
+  s.root = "Enable_ReStart_CANopen";
+  s.versions = kCanopenVersions;
+  s.variants = kGuardVariants;
+  s.texts = {.caption = 1600, .description = 1601, .ok = 1602, .cancel = 1603};
+  s.fillButtons = {{"Btn_Select_All", 1604, 1, "Y"}, {"Btn_Clear_All", 1605, 1, "N"}};
+  s.clientWidth = 520;
+  GridDef g;
+  g.objectName = "sga";
+  g.rows = 127; // one row per node ID; the row number is the ID
+  g.noKey = true;
+  g.insertDelete = false;
+  g.numberCaptionEntry = 1606;
+  ColumnDef enable = check(1607, "Enable_ReStart", true, 110);
+  enable.preset = "N";
+  g.columns = {enable, optionalText(1608, "Mnemonic", 240)};
+  s.grids = {g};
+  return s;
+}
+
+ListSchema makeNodeGuardSchema() {
+  ListSchema s;
+  s.dialogName = "TFNodeGuard";
+  s.file = ProjectFile::NodeGuard;
+  s.root = "Node_Guarding";
+  s.versions = kCanopenVersions;
+  s.variants = kGuardVariants;
+  s.texts = {.caption = 1700,
+             .description = 1701,
+             .ok = 1702,
+             .cancel = 1703,
+             .insertRow = 1705,
+             .deleteRow = 1704,
+             .deleteQuestion = 1715};
+  s.clientWidth = 560;
+  GridDef g;
+  g.objectName = "ASG";
+  g.rows = 32;
+  g.keyColumn = 1;
+  g.keyTrimmed = true;
+  g.numberCaptionEntry = 1706;
+  g.columns = {optionalText(1707, "NodeID"), optionalText(1708, "GuardTime"),
+               optionalText(1709, "LifeTimeFactor", 100), optionalText(1710, "Mnemonic", 180)};
+  s.grids = {g};
+  s.check = checkNodeGuard;
+  return s;
+}
+
+// Address bytes 1..count of a row, from data column `first`, each in 0..bound-1. `entry` is the
+// message of byte 1; bytes 2.. follow it in the language table.
+std::string checkAddresses(const LanguageTable& lang, const std::string& prefix, int row,
+                           const GridData& d, int first, int count, int bound, int entry) {
+  for (int k = 0; k < count; ++k)
+    if (!inRange(cellInt(d.cell(row, first + k), -1), 0, static_cast<long long>(bound) - 1))
+      return rowMessage(prefix, row, lang[entry + k] + std::to_string(bound - 1));
+  return {};
+}
+
+// N Byte 1, 2 or 4 uses that many address bytes; the check of N Byte comes first.
+int addressCount(long long nByte) { return static_cast<int>(nByte); }
+
+struct SdoTexts {
+  int index, exclusion, subIndex, nByte, address;
+};
+
+std::string checkServerPage(const LanguageTable& lang, const GridDef& grid, const GridData& d,
+                            int bound, const SdoTexts& t) {
+  const std::string& prefix = lang[528];
+  const int end = tableEnd(grid, d);
+  for (int r = 1; r < end; ++r) {
+    const long long index = cellInt(d.cell(r, 1), -1);
+    if (!inRange(index, 0x2000, 0x7FFF)) return rowMessage(prefix, r, lang[t.index]);
+    // The description file places the PDO data objects there.
+    if (inRange(index, 0x7000, 0x701D) || inRange(index, 0x7050, 0x706D))
+      return rowMessage(prefix, r, lang[t.exclusion]);
+    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 255)) return rowMessage(prefix, r, lang[t.subIndex]);
+    const long long nByte = cellInt(d.cell(r, 3), -1);
+    if (nByte != 1 && nByte != 2 && nByte != 4) return rowMessage(prefix, r, lang[t.nByte]);
+    const std::string m =
+        checkAddresses(lang, prefix, r, d, 4, addressCount(nByte), bound, t.address);
+    if (!m.empty()) return m;
+  }
+  return {};
+}
+
+struct ClientTexts {
+  int device, index, subIndex, nByte, poll, address;
+  long long pollMin;
+  int firstAddressColumn;
+};
+
+std::string checkClientPage(const LanguageTable& lang, const GridDef& grid, const GridData& d,
+                            int bound, const ClientTexts& t) {
+  const std::string& prefix = lang[482];
+  const int end = tableEnd(grid, d);
+  for (int r = 1; r < end; ++r) {
+    if (!inRange(cellInt(d.cell(r, 1), -1), 1, 127)) return rowMessage(prefix, r, lang[t.device]);
+    if (!inRange(cellInt(d.cell(r, 2), -1), 0x1000, 0xFFFF))
+      return rowMessage(prefix, r, lang[t.index]);
+    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 255)) return rowMessage(prefix, r, lang[t.subIndex]);
+    const long long nByte = cellInt(d.cell(r, 4), -1);
+    if (nByte != 1 && nByte != 2 && nByte != 4) return rowMessage(prefix, r, lang[t.nByte]);
+    if (!inRange(cellInt(d.cell(r, 5), -1), t.pollMin, 100000000))
+      return rowMessage(prefix, r, lang[t.poll]);
+    const std::string m = checkAddresses(lang, prefix, r, d, t.firstAddressColumn,
+                                         addressCount(nByte), bound, t.address);
+    if (!m.empty()) return m;
+  }
+  return {};
+}
+
+struct PdoTexts {
+  int cobId, dimension, address, time;
+  bool transmit;
+};
+
+std::string checkPdoPage(const LanguageTable& lang, const GridDef& grid, const GridData& d,
+                         int bound, const PdoTexts& t) {
+  const std::string& prefix = lang[427];
+  const int end = tableEnd(grid, d);
+  for (int r = 1; r < end; ++r) {
+    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 0x7FF)) return rowMessage(prefix, r, lang[t.cobId]);
+    const long long dimension = cellInt(d.cell(r, 3), -1);
+    if (!inRange(dimension, 1, 8)) return rowMessage(prefix, r, lang[t.dimension]);
+    const std::string m =
+        checkAddresses(lang, prefix, r, d, 4, static_cast<int>(dimension), bound, t.address);
+    if (!m.empty()) return m;
+    if (!inRange(cellInt(d.cell(r, 12), -1), 0, 100000000))
+      return rowMessage(prefix, r, lang[t.time]);
+    if (t.transmit && ticked(d.cell(r, 14)) && !inRange(cellInt(d.cell(r, 15), -1), 0, 127))
+      return rowMessage(prefix, r, lang[2005]);
+  }
+  return {};
+}
+
+} // namespace
+
+const ListSchema& sdoServerSchema() {
+  static const ListSchema schema = makeServerSchema();
+  return schema;
+}
+const ListSchema& sdoClientSchema() {
+  static const ListSchema schema = makeClientSchema();
+  return schema;
+}
+const ListSchema& pdoSchema() {
+  static const ListSchema schema = makePdoSchema();
+  return schema;
+}
+const ListSchema& reStartSchema() {
+  static const ListSchema schema = makeReStartSchema();
+  return schema;
+}
+const ListSchema& nodeGuardSchema() {
+  static const ListSchema schema = makeNodeGuardSchema();
+  return schema;
+}
+
+int canopenArrayIn(const ParGenFile& parGen) { return arraySize(parGen, "PROFINET_NB_IN"); }
+int canopenArrayOut(const ParGenFile& parGen) { return arraySize(parGen, "PROFINET_NB_OUT"); }
+
+std::string checkSdoServer(const CheckContext& context, const TableData& data) {
+  if (data.size() < 2) return {};
+  const auto& grids = sdoServerSchema().grids;
+  const int in = canopenArrayIn(context.env.parGen);
+  const int out = canopenArrayOut(context.env.parGen);
+  std::string m = checkServerPage(context.lang, grids[0], data[0], in, {529, 530, 531, 532, 533});
+  if (m.empty())
+    m = checkServerPage(context.lang, grids[1], data[1], out, {537, 538, 539, 540, 541});
+  return m;
+}
+
+std::string checkSdoClient(const CheckContext& context, const TableData& data) {
+  if (data.size() < 2) return {};
+  const auto& grids = sdoClientSchema().grids;
+  const int in = canopenArrayIn(context.env.parGen);
+  const int out = canopenArrayOut(context.env.parGen);
+  std::string m =
+      checkClientPage(context.lang, grids[0], data[0], out, {483, 484, 485, 486, 487, 488, 1, 6});
+  if (m.empty())
+    m = checkClientPage(context.lang, grids[1], data[1], in, {492, 493, 494, 495, 496, 497, 0, 7});
+  return m;
+}
+
+std::string checkPdo(const CheckContext& context, const TableData& data) {
+  if (data.size() < 2) return {};
+  const auto& grids = pdoSchema().grids;
+  const int in = canopenArrayIn(context.env.parGen);
+  const int out = canopenArrayOut(context.env.parGen);
+  std::string m = checkPdoPage(context.lang, grids[0], data[0], out, {428, 429, 430, 438, false});
+  if (m.empty()) m = checkPdoPage(context.lang, grids[1], data[1], in, {439, 440, 441, 449, true});
+  return m;
+}
+
+std::string checkNodeGuard(const CheckContext& context, const TableData& data) {
+  if (data.empty()) return {};
+  const LanguageTable& lang = context.lang;
+  const GridData& d = data[0];
+  const std::string& prefix = lang[1711];
+  const int end = tableEnd(nodeGuardSchema().grids[0], d);
+  for (int r = 1; r < end; ++r) {
+    if (!inRange(cellInt(d.cell(r, 1), -1), 1, 127)) return rowMessage(prefix, r, lang[1712]);
+    if (!inRange(cellInt(d.cell(r, 2), -1), 1, 65535)) return rowMessage(prefix, r, lang[1713]);
+    if (!inRange(cellInt(d.cell(r, 3), -1), 1, 255)) return rowMessage(prefix, r, lang[1714]);
+  }
+  return {};
+}
+
+} // namespace tess

@@ -1,0 +1,167 @@
+#include "tables/j1939_tables.h"
+
+#include "shell/text_util.h"
+#include "tables/field_columns.h"
+#include "tables/pgn_rows.h"
+#include "tables/table_text.h"
+
+namespace tess {
+
+namespace {
+
+using namespace columns;
+
+const std::vector<Variant> kJ1939Variants = {6, 14, 32};
+const std::vector<VersionEntry> kJ1939Versions = {{6, "1.209"}, {14, "1.100"}, {32, "1.001"}};
+
+bool inRange(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }
+
+// The data page list offers "0" and "1"; the compiler shifts the number into the identifier, so
+// anything else (a hand-edited file) would corrupt the priority bits.
+bool dataPageOk(const std::string& cell) {
+  return !trim(cell).empty() && inRange(cellInt(cell, -1), 0, 1);
+}
+
+// Older transmit files name one send type in T_Type instead of the three boxes, and may leave
+// the byte count empty.
+void adaptTransmitRow(const ListRow& fileRow, std::vector<std::string>& cells) {
+  if (trim(cells[4]).empty()) cells[4] = "8";
+  if (const std::string* type = fileRow.find("T_Type")) {
+    const std::string up = toUpper(*type);
+    cells[5] = "N";
+    cells[6] = up == "ON DATA CHANGE" ? "Y" : "N";
+    cells[7] = up == "ON TIMER" ? "Y" : "N";
+  }
+}
+
+ListSchema makeReceiveSchema() {
+  ListSchema s;
+  s.dialogName = "TFReceiveJ1939";
+  s.file = ProjectFile::J1939RecFrames;
+  s.root = "Receive_J1939";
+  s.versions = kJ1939Versions;
+  s.variants = kJ1939Variants;
+  s.texts = {.caption = 583,
+             .description = 584,
+             .ok = 585,
+             .cancel = 586,
+             .insertRow = 588,
+             .deleteRow = 587,
+             .deleteQuestion = 605};
+  s.clientWidth = 980;
+  GridDef g;
+  g.objectName = "sga";
+  g.rows = 62;
+  g.keyColumn = 2;
+  g.numberCaptionEntry = 589;
+  g.columns = {list(590, "DP", 70, {"0", "1"}),
+               optionalText(591, "PGN", 80),
+               optionalText(592, "SA", 100),
+               check(593, "TP", true, 110),
+               optionalText(594, "TP_Start", 70),
+               optionalText(595, "TP_NByte", 70),
+               check(596, "Delete", true, 80),
+               check(2000, "OnRequest", true, 80),
+               optionalText(2001, "OnReq_Time", 70, "1000"),
+               optionalText(597, "Mnemonic", 180)};
+  g.columns[0].optional = true;
+  s.grids = {g};
+  s.check = checkJ1939Receive;
+  return s;
+}
+
+ListSchema makeTransmitSchema() {
+  ListSchema s;
+  s.dialogName = "TFTransmitJ1939";
+  s.file = ProjectFile::J1939SendFrames;
+  s.root = "Receive_J1939"; // the transmit file shares the receive file's root
+  s.versions = kJ1939Versions;
+  s.variants = kJ1939Variants;
+  s.texts = {.caption = 606,
+             .description = 607,
+             .ok = 608,
+             .cancel = 609,
+             .insertRow = 611,
+             .deleteRow = 610,
+             .deleteQuestion = 631};
+  s.clientWidth = 960;
+  GridDef g;
+  g.objectName = "sga";
+  g.rows = 62;
+  g.keyColumn = 3;
+  g.numberCaptionEntry = 612;
+  g.columns = {optionalText(613, "Priority", 60),      list(614, "DP", 70, {"0", "1"}),
+               optionalText(615, "PGN", 80),           optionalText(616, "SA", 100),
+               optionalText(618, "TP_NByte", 70, "8"), check(619, "On_Request", true, 70),
+               check(617, "On_Data_Change", true, 90), check(632, "On_Timer", true, 70),
+               optionalText(620, "SendTimer", 80),     optionalText(621, "Mnemonic", 180)};
+  g.columns[1].optional = true;
+  g.adaptRow = adaptTransmitRow;
+  s.grids = {g};
+  s.check = checkJ1939Transmit;
+  return s;
+}
+
+std::string bytesTotal(const LanguageTable& lang, int entry) {
+  return lang[entry] + std::to_string(kJ1939MaxBytes);
+}
+
+} // namespace
+
+const ListSchema& j1939ReceiveSchema() {
+  static const ListSchema schema = makeReceiveSchema();
+  return schema;
+}
+
+const ListSchema& j1939TransmitSchema() {
+  static const ListSchema schema = makeTransmitSchema();
+  return schema;
+}
+
+std::string checkJ1939Receive(const CheckContext& context, const TableData& data) {
+  if (data.empty()) return {};
+  const LanguageTable& lang = context.lang;
+  const GridData& d = data[0];
+  const std::string& prefix = lang[598];
+  const PgnRangeTexts texts{602, 603, 633, 634, 635, 636};
+  const int end = tableEnd(j1939ReceiveSchema().grids[0], d);
+  long long total = 0;
+  for (int r = 1; r < end; ++r) {
+    if (!dataPageOk(d.cell(r, 1))) return rowMessage(prefix, r, lang[599]);
+    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 0xFFFF)) return rowMessage(prefix, r, lang[600]);
+    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 255)) return rowMessage(prefix, r, lang[601]);
+    const PgnTransfer transfer =
+        ticked(d.cell(r, 4)) ? PgnTransfer::MultiPacket : PgnTransfer::SingleFrame;
+    const PgnRange range = pgnReceiveRange(lang, transfer, 1785, d.cell(r, 5), d.cell(r, 6), texts);
+    if (!range.message.empty()) return rowMessage(prefix, r, range.message);
+    total += range.bytes;
+    if (total > kJ1939MaxBytes) return bytesTotal(lang, 604);
+    if (ticked(d.cell(r, 8)) && !inRange(cellInt(d.cell(r, 9), -1), kJ1939MinRequestTime, 10000000))
+      return rowMessage(prefix, r, lang[2002]);
+  }
+  return {};
+}
+
+std::string checkJ1939Transmit(const CheckContext& context, const TableData& data) {
+  if (data.empty()) return {};
+  const LanguageTable& lang = context.lang;
+  const GridData& d = data[0];
+  const std::string& prefix = lang[622];
+  const int end = tableEnd(j1939TransmitSchema().grids[0], d);
+  long long total = 0;
+  for (int r = 1; r < end; ++r) {
+    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 7)) return rowMessage(prefix, r, lang[623]);
+    if (!dataPageOk(d.cell(r, 2))) return rowMessage(prefix, r, lang[624]);
+    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 0x1FFFF)) return rowMessage(prefix, r, lang[625]);
+    if (!inRange(cellInt(d.cell(r, 4), -1), 0, 255)) return rowMessage(prefix, r, lang[626]);
+    const long long count = cellInt(d.cell(r, 5), -1);
+    if (!inRange(count, 1, kJ1939MaxBytes)) return rowMessage(prefix, r, bytesTotal(lang, 627));
+    total += count;
+    if (total > kJ1939MaxBytes) return bytesTotal(lang, 628);
+    if (ticked(d.cell(r, 8)) && !inRange(cellInt(d.cell(r, 9), -1), 1, 65535))
+      return rowMessage(prefix, r, lang[630]);
+  }
+  return {};
+}
+
+} // namespace tess

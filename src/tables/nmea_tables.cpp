@@ -1,0 +1,142 @@
+#include "tables/nmea_tables.h"
+
+#include "tables/field_columns.h"
+#include "tables/pgn_rows.h"
+#include "tables/table_text.h"
+
+namespace tess {
+
+namespace {
+
+using namespace columns;
+
+const std::vector<Variant> kNmeaVariants = {7, 28};
+const std::vector<VersionEntry> kNmeaVersions = {{7, "1.004"}, {28, "1.002"}};
+
+bool inRange(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }
+
+ListSchema makeReceiveSchema() {
+  ListSchema s;
+  s.dialogName = "TFReceiveNMEA";
+  s.file = ProjectFile::NmeaRecFrames;
+  s.root = "Receive_NMEA_2000";
+  s.versions = kNmeaVersions;
+  s.variants = kNmeaVariants;
+  s.texts = {.caption = 197,
+             .description = 198,
+             .ok = 199,
+             .cancel = 200,
+             .insertRow = 202,
+             .deleteRow = 201,
+             .deleteQuestion = 220};
+  s.clientWidth = 860;
+  GridDef g;
+  g.objectName = "sga";
+  g.rows = 62;
+  g.keyColumn = 1;
+  g.numberCaptionEntry = 203;
+  g.columns = {optionalText(204, "PGN", 80),      optionalText(205, "SA", 100),
+               check(206, "TP", true, 110),       check(207, "FP", true, 80),
+               optionalText(208, "TP_Start", 70), optionalText(209, "TP_NByte", 70),
+               check(210, "Delete", true, 80),    optionalText(211, "Mnemonic", 180)};
+  s.grids = {g};
+  s.check = checkNmeaReceive;
+  return s;
+}
+
+ListSchema makeTransmitSchema() {
+  ListSchema s;
+  s.dialogName = "TFTransmitNMEA";
+  s.file = ProjectFile::NmeaSendFrames;
+  s.root = "Receive_NMEA_2000"; // both files share the root
+  s.versions = kNmeaVersions;
+  s.variants = kNmeaVariants;
+  s.texts = {.caption = 221,
+             .description = 222,
+             .ok = 223,
+             .cancel = 224,
+             .insertRow = 226,
+             .deleteRow = 225,
+             .deleteQuestion = 246};
+  s.clientWidth = 940;
+  GridDef g;
+  g.objectName = "sga";
+  g.rows = 62;
+  g.keyColumn = 2;
+  g.numberCaptionEntry = 227;
+  g.columns = {optionalText(228, "Priority", 60),      optionalText(229, "PGN", 80),
+               optionalText(230, "SA", 100),           check(232, "FP", true, 80),
+               optionalText(233, "TP_NByte", 70),      check(231, "On_Request", true, 70),
+               check(234, "On_Data_Change", true, 90), check(641, "On_Timer", true, 70),
+               optionalText(235, "SendTimer", 80),     optionalText(236, "Mnemonic", 180)};
+  s.grids = {g};
+  s.check = checkNmeaTransmit;
+  return s;
+}
+
+std::string bytesTotal(const LanguageTable& lang, int entry) {
+  return lang[entry] + std::to_string(kNmeaMaxBytes);
+}
+
+} // namespace
+
+const ListSchema& nmeaReceiveSchema() {
+  static const ListSchema schema = makeReceiveSchema();
+  return schema;
+}
+
+const ListSchema& nmeaTransmitSchema() {
+  static const ListSchema schema = makeTransmitSchema();
+  return schema;
+}
+
+std::string checkNmeaReceive(const CheckContext& context, const TableData& data) {
+  if (data.empty()) return {};
+  const LanguageTable& lang = context.lang;
+  const GridData& d = data[0];
+  const std::string& prefix = lang[212];
+  const int end = tableEnd(nmeaReceiveSchema().grids[0], d);
+  long long total = 0;
+  for (int r = 1; r < end; ++r) {
+    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 0x1FFFF)) return rowMessage(prefix, r, lang[213]);
+    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 255)) return rowMessage(prefix, r, lang[214]);
+    PgnRange range;
+    // Transport protocol wins over fast packet when both are ticked.
+    if (ticked(d.cell(r, 3)))
+      range = pgnReceiveRange(lang, PgnTransfer::MultiPacket, 1785, d.cell(r, 5), d.cell(r, 6),
+                              {215, 216, -1, -1, -1, -1});
+    else if (ticked(d.cell(r, 4)))
+      range = pgnReceiveRange(lang, PgnTransfer::MultiPacket, 223, d.cell(r, 5), d.cell(r, 6),
+                              {217, 218, -1, -1, -1, -1});
+    else
+      range = pgnReceiveRange(lang, PgnTransfer::SingleFrame, 8, d.cell(r, 5), d.cell(r, 6),
+                              {-1, -1, 637, 638, 639, 640});
+    if (!range.message.empty()) return rowMessage(prefix, r, range.message);
+    total += range.bytes;
+    if (total > kNmeaMaxBytes) return bytesTotal(lang, 219);
+  }
+  return {};
+}
+
+std::string checkNmeaTransmit(const CheckContext& context, const TableData& data) {
+  if (data.empty()) return {};
+  const LanguageTable& lang = context.lang;
+  const GridData& d = data[0];
+  const std::string& prefix = lang[237];
+  const int end = tableEnd(nmeaTransmitSchema().grids[0], d);
+  long long total = 0;
+  for (int r = 1; r < end; ++r) {
+    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 7)) return rowMessage(prefix, r, lang[238]);
+    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 0x1FFFF)) return rowMessage(prefix, r, lang[239]);
+    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 255)) return rowMessage(prefix, r, lang[240]);
+    const long long count = cellInt(d.cell(r, 5), -1);
+    if (!inRange(count, 0, kNmeaMaxBytes)) return rowMessage(prefix, r, bytesTotal(lang, 241));
+    total += count;
+    if (total > kNmeaMaxBytes) return bytesTotal(lang, 243);
+    if (ticked(d.cell(r, 8)) && !inRange(cellInt(d.cell(r, 9), -1), 1, 65535))
+      return rowMessage(prefix, r, lang[245]);
+  }
+  return {};
+}
+
+} // namespace tess

@@ -1,0 +1,35 @@
+#pragma once
+// The byte range of one received J1939 or NMEA 2000 parameter group, as both receive checks
+// count it: a multi-packet group takes N° Byte from Start Byte on, a single frame either all of
+// its 8 bytes (both cells empty) or a part of them.
+
+#include <string>
+
+#include "shell/language.h"
+
+namespace tess {
+
+enum class PgnTransfer { MultiPacket, SingleFrame };
+
+// Message entries of the range rules ("!! ..." texts, no row prefix).
+struct PgnRangeTexts {
+  int start = -1;          // "!! Start Byte must be between 0 and 1785"
+  int startPlusCount = -1; // "!! Start Byte plus Number Bytes must be between 0 and 1785"
+  int bothCompiled = -1;
+  int singleStart = -1;
+  int singleCount = -1;
+  int minorOf9 = -1;
+};
+
+struct PgnRange {
+  std::string message; // the rule's text when the row fails, else empty
+  int bytes = 0;       // bytes the row takes when it passes
+};
+
+// `limit` is the last byte a multi-packet group may reach (1785 by transport protocol, 223 by
+// fast packet).
+PgnRange pgnReceiveRange(const LanguageTable& lang, PgnTransfer transfer, int limit,
+                         const std::string& startCell, const std::string& countCell,
+                         const PgnRangeTexts& texts);
+
+} // namespace tess
