@@ -4,11 +4,7 @@
 #include <ostream>
 
 #include "cli/cli_registry.h"
-#include "mbus/mbus_budget.h"
-#include "mbus/mbus_layout.h"
-#include "params/par_gen_check.h"
-#include "params/par_gen_counts.h"
-#include "params/par_gen_model.h"
+#include "compiler/configuration_check.h"
 #include "tables/table_registry.h"
 
 namespace tess::cli {
@@ -20,11 +16,7 @@ using ConfigurationCheck = std::string (*)(const CliContext& context,
 
 // Set Communication: ParGen.xml (a configuration without it has the defaults, which pass).
 std::string checkParGen(const CliContext& c, const ActiveConfiguration& active) {
-  const fs::path path = projectFilePath(active, ProjectFile::ParGen);
-  const LoadedParGen loaded = loadParGen(c.variant, path);
-  if (loaded.exists && !loaded.wellFormed)
-    return "The file " + path.string() + " is not well-formed XML.";
-  return controlloDati(c.variant, loaded.values, c.lang, parGenCounts(c.variant, active));
+  return parGenFailure(c.variant, c.lang, active.path);
 }
 
 // The field-side list files of the variant with their dialogs' OK checks (frames, mappings, ...).
@@ -35,17 +27,10 @@ std::string checkListFiles(const CliContext& c, const ActiveConfiguration& activ
 // The M-Bus network editor's OK: the file must load and the bytes fit the budget. A warning is
 // printed and passes, as the dialog saves after it.
 std::string checkMBusNetwork(const CliContext& c, const ActiveConfiguration& active) {
-  if (c.variant != 10 && c.variant != 21) return {};
-  const mbus::NetworkReadResult read =
-      mbus::readNetworkFile(projectFilePath(active, ProjectFile::MBus), c.variant);
-  if (!read.ok()) return read.error;
-  const ParGenFile parGen = readParGenFile(projectFilePath(active, ProjectFile::ParGen));
-  const int bytes =
-      mbus::layoutNetwork(read.network, mbus::layoutOptions(c.variant, parGen)).bytesUsed;
-  const mbus::BudgetResult budget =
-      mbus::checkBudget(c.variant, c.lang, bytes, mbus::budgetSettings(c.variant, parGen));
-  if (!budget.warning.empty()) c.out << budget.warning << "\n";
-  return budget.error;
+  std::string warning;
+  std::string error = mbusNetworkFailure(c.variant, c.lang, active.path, &warning);
+  if (!warning.empty()) c.out << warning << "\n";
+  return error;
 }
 
 struct NamedCheck {

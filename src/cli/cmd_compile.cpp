@@ -16,7 +16,9 @@ int runCompile(CliContext& c, const CliArgs& args) {
   }
   ActiveConfiguration active;
   if (!openConfiguration(c, args[0], active)) return kRefused;
-  const CompileResult result = compileConfiguration(c.variant, active.path);
+  CompileOptions options;
+  options.lang = &c.lang;
+  const CompileResult result = compileConfiguration(c.variant, active.path, options);
   if (!result.ok()) {
     c.err << "error: " << result.error << "\nNo bank file was written.\n";
     return kRefused;
@@ -43,6 +45,7 @@ int runExplain(CliContext& c, const CliArgs& args) {
   if (!openConfiguration(c, args[0], active)) return kRefused;
   CompileOptions options;
   options.trace = true;
+  options.lang = &c.lang;
   const CompileResult result = compileConfiguration(c.variant, active.path, options);
   if (!result.ok()) {
     c.err << "error: " << result.error << "\n";

@@ -7,11 +7,14 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "cli/cli_registry.h"
 #include "mbus/io/scan_decode.h"
@@ -40,23 +43,46 @@ bool startsLongFrame(const Bytes& b) {
   return b.size() >= 4 && b[0] == 0x68 && b[1] == b[2] && b[3] == 0x68;
 }
 
+// A log is a regular file (read with the size limit every input has) or a pipe, which is read to
+// its end in large pieces, as long as it stays within the same limit.
+bool readDecodeInput(const std::filesystem::path& path, std::string& text, std::string& why) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec || std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status))
+    return readFileBytes(path, text, &why);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  std::string chunk(std::size_t{1} << 16, '\0');
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) why = std::strerror(errno);
+    if (n <= 0) break;
+    if (text.size() + static_cast<std::size_t>(n) > kMaxInputFileBytes) {
+      why = "more than " + std::to_string(kMaxInputFileBytes >> 20) +
+            " MiB; the input was not decoded";
+      break;
+    }
+    text.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return why.empty();
+}
+
 int runDecode(CliContext& c, CliArgs args) {
   const bool json = takeFlag(args, "--json");
   if (args.size() != 1) {
     c.err << "usage: mbus decode FILE [--json]\n";
     return kUsage;
   }
-  std::ifstream in(args[0], std::ios::binary);
-  if (!in) {
-    c.err << "error: cannot read " << args[0] << "\n";
+  std::string text, why;
+  if (!readDecodeInput(args[0], text, why)) {
+    c.err << "error: cannot read " << args[0] << " (" << why << ")\n";
     return kRefused;
   }
-  std::string text; // read whole in large pieces (a pipe has no size to reserve)
-  std::error_code sizeError;
-  if (const auto size = std::filesystem::file_size(args[0], sizeError); !sizeError)
-    text.reserve(static_cast<std::size_t>(size));
-  for (char chunk[1 << 16]; in.read(chunk, sizeof chunk) || in.gcount() > 0;)
-    text.append(chunk, static_cast<std::size_t>(in.gcount()));
   const HexParse hex = parseHexBytes(text);
   if (!hex.error.empty()) {
     c.err << "error: " << args[0] << ": " << hex.error << "\n";

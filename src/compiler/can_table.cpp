@@ -19,21 +19,26 @@ void readFrames(CompileState& s, const std::string& fileName, const std::string&
     const RowRef ref{fileName, section, static_cast<int>(i + 1)};
     const std::size_t slot = t.used;
     t.slotOffset(slot, kTableName);
-    std::uint64_t cobId = static_cast<std::uint32_t>(row.required("Cob_Id"));
+    std::uint64_t cobId = row.field("Cob_Id", 31);
     if (row.is("Type", "2.0B (29 BITS)")) cobId |= 0x80000000u;
     s.put(t, slot, 0, 4, cobId, ref, "Cob_Id, Type");
     if (send) {
-      const long long timer = row.required("Timer_Send");
+      const std::uint32_t timer = row.field("Timer_Send", 32);
       const bool onChange = row.is("Send_Type", "ON DATA CHANGE");
-      s.put(t, slot, 4, 4, onChange ? 0 : static_cast<std::uint64_t>(timer), ref,
-            "Timer_Send, Send_Type");
+      s.put(t, slot, 4, 4, onChange ? 0 : timer, ref, "Timer_Send, Send_Type");
       s.put(t, slot, 13, 1, row.flag("RTR") ? 0x11 : 0x01, ref, "RTR (bit 4), bit 0 always");
     } else {
-      s.put(t, slot, 8, 4, static_cast<std::uint64_t>(row.required("TimeOut")), ref, "TimeOut");
+      s.put(t, slot, 8, 4, row.field("TimeOut", 32), ref, "TimeOut");
     }
-    s.put(t, slot, 14, 1, static_cast<std::uint64_t>(row.required("Dimension")), ref, "Dimension");
+    s.put(t, slot, 14, 1, row.field("Dimension", 8), ref, "Dimension");
     ++t.used;
   }
+}
+
+// A byte position: -1 ("none") is stored as 0xFFFF; anything else must fit the 16-bit field.
+std::uint32_t bytePosition(const RowReader& row, std::string_view name) {
+  const long long v = row.required(name);
+  return v == -1 ? 0xFFFF : row.inField(name, v, 16);
 }
 
 // Info row k belongs to frame k of its own list (slot first + k).
@@ -50,8 +55,7 @@ void readPositions(CompileState& s, const std::string& fileName, std::size_t fir
     const std::size_t slot = first + k;
     const std::uint32_t dimension = t.bytes[t.slotOffset(slot, kTableName) + 14];
     for (std::uint32_t b = 0; b < 8 && b < dimension; ++b)
-      s.put(t, slot, 16 + 2 * b, 2, static_cast<std::uint64_t>(row.required(kB[b])), ref,
-            kB[b].data());
+      s.put(t, slot, 16 + 2 * b, 2, bytePosition(row, kB[b]), ref, kB[b].data());
   }
 }
 

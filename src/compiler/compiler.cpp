@@ -4,6 +4,7 @@
 #include <map>
 
 #include "compiler/compile_state.h"
+#include "compiler/configuration_check.h"
 #include "compiler/param_families.h"
 #include "compiler/table_canopen.h"
 #include "compiler/table_devicenet.h"
@@ -201,6 +202,7 @@ void resetTables(CompileState& s, const std::vector<BankSpec>& banks) {
 void readParGen(CompileState& s) {
   const std::filesystem::path path = s.folder / "ParGen.xml";
   s.parGen = readParGenFile(path);
+  if (!s.parGen.readError.empty()) throw CompileError(s.parGen.readError);
   if (s.parGen.exists && !s.parGen.wellFormed)
     throw CompileError("ParGen.xml is not well-formed XML; correct or delete it (" + path.string() +
                        ").");
@@ -806,6 +808,12 @@ CompileResult compileConfiguration(Variant variant, const std::filesystem::path&
     return result;
   }
   try {
+    static const LanguageTable english;
+    if (options.runChecks) {
+      result.error =
+          firstConfigurationFailure(variant, options.lang ? *options.lang : english, folder);
+      if (!result.ok()) return result;
+    }
     result.output = compileAll(variant, folder, options.trace);
   } catch (const CompileError& e) {
     result.error = e.what();
@@ -825,15 +833,18 @@ std::string writeBanks(const CompileOutput& output, const std::filesystem::path&
     std::filesystem::create_directories(binFolder, ec);
     if (ec) return "The folder " + binFolder.string() + " cannot be created: " + ec.message();
   }
-  for (const BankImage& bank : output.banks) {
-    const std::filesystem::path path = binFolder / bank.file;
-    std::string error;
-    const std::string_view bytes(reinterpret_cast<const char*>(bank.bytes.data()),
-                                 bank.bytes.size());
-    if (!writeFileAtomic(path, bytes, &error))
-      return "The bank file " + path.string() + " cannot be written: " + error;
-    if (written) written->push_back(path);
-  }
+  // The banks are one set: all of them are replaced, or none.
+  std::vector<std::pair<std::filesystem::path, std::string_view>> files;
+  for (const BankImage& bank : output.banks)
+    files.emplace_back(
+        binFolder / bank.file,
+        std::string_view(reinterpret_cast<const char*>(bank.bytes.data()), bank.bytes.size()));
+  std::string error;
+  if (!writeFilesAtomic(files, &error))
+    return "The bank files were not written, the old ones are kept: " + error;
+  if (written)
+    for (const auto& f : files)
+      written->push_back(f.first);
   return {};
 }
 

@@ -9,6 +9,7 @@
 
 #include "compiler/byte_block.h"
 #include "compiler/field_note.h"
+#include "shell/language.h"
 #include "shell/variant_registry.h"
 
 namespace tess {
@@ -64,15 +65,23 @@ struct CompileResult {
 
 struct CompileOptions {
   bool trace = false; // record the source of every field for `explain`
+  // The language of the check messages (English when not given).
+  const LanguageTable* lang = nullptr;
+  // False only to look at the layout of values the checks refuse (tests of the encoding rules);
+  // values that do not fit their fields are refused either way.
+  bool runChecks = true;
 };
 
-// Compiles the configuration folder for the variant. Never throws for bad input: the first error
-// (file, row and attribute; or an image that does not fit) is returned and no bank is produced.
+// Compiles the configuration folder for the variant. The configuration's OK checks run first: a
+// configuration the dialogs or `check` refuse is refused with the same message. Never throws for
+// bad input: the first error (a check's message; file, row and attribute of a value that does not
+// fit its field; or an image that does not fit) is returned and no bank is produced.
 CompileResult compileConfiguration(Variant variant, const std::filesystem::path& folder,
                                    const CompileOptions& options = {});
 
-// Writes every bank into binFolder (created when missing), each file atomically. Returns the
-// first error (empty when all were written); written receives the paths written before it.
+// Writes the banks into binFolder (created when missing) as one set: each to a flushed temporary
+// file, then all renamed into place; when any write fails every old bank stays as it was. Returns
+// the error (empty when all were written); written receives the paths once all are in place.
 std::string writeBanks(const CompileOutput& output, const std::filesystem::path& binFolder,
                        std::vector<std::filesystem::path>* written = nullptr);
 

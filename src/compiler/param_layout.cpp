@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
+#include "compiler/byte_block.h"
 #include "shell/text_util.h"
 
 namespace tess {
@@ -110,9 +112,12 @@ void putOctets(ParamRecords& r, const FieldSpec& f, const ParGenFile& pg, const 
     throw std::logic_error("parameter key too long");
   for (int i = 0; i < 4; ++i) {
     key[length - 1] = static_cast<char>('1' + i);
-    putLe(target, f.offset + i, 1,
-          static_cast<std::uint64_t>(
-              pg.integer(std::string_view(key, static_cast<std::size_t>(length)), defaults[i])));
+    const std::string_view name(key, static_cast<std::size_t>(length));
+    const long long octet = pg.integer(name, defaults[i]);
+    if (octet < 0 || octet > 255)
+      throw CompileError("ParGen.xml, element " + std::string(name) + ": " + std::to_string(octet) +
+                         " is not an address part (0 to 255).");
+    putLe(target, f.offset + i, 1, static_cast<std::uint64_t>(octet));
   }
   if (r.trace) {
     FieldNote n;
@@ -295,6 +300,24 @@ bool isOn(const ParGenFile& parGen, const char* key) {
   return it != parGen.elements.end() && it->second == "1";
 }
 
+namespace {
+
+// The element's value for a field of f.width bytes: value * times + plus must fit unsigned, else
+// the compile stops naming the element (never a wrapped value in the image).
+std::uint64_t fieldValue(const FieldSpec& f, const ParGenFile& pg, long long times = 1,
+                         long long plus = 0) {
+  const long long v = pg.integer(f.key, f.value);
+  const long long max = f.width >= 8 ? std::numeric_limits<long long>::max()
+                                     : static_cast<long long>((1ull << (8 * f.width)) - 1);
+  if (v < 0 || v > (max - plus) / times)
+    throw CompileError("ParGen.xml, element " + std::string(f.key) + ": " + std::to_string(v) +
+                       " does not fit its " + std::to_string(f.width) + "-byte field (0 to " +
+                       std::to_string((max - plus) / times) + ").");
+  return static_cast<std::uint64_t>(v * times + plus);
+}
+
+} // namespace
+
 void applyFields(std::span<const FieldSpec> fields, const ParGenFile& pg, ParamRecords& r) {
   for (const FieldSpec& f : fields) {
     const std::string src = r.trace ? sourceOf(f) : std::string();
@@ -307,13 +330,8 @@ void applyFields(std::span<const FieldSpec> fields, const ParGenFile& pg, ParamR
       r.put(f.rec, f.offset, f.width,
             getLe(target, f.offset, f.width) | static_cast<std::uint64_t>(f.value), src, true);
       break;
-    case Rule::Int:
-      r.put(f.rec, f.offset, f.width, static_cast<std::uint64_t>(pg.integer(f.key, f.value)), src);
-      break;
-    case Rule::IntTimes:
-      r.put(f.rec, f.offset, f.width,
-            static_cast<std::uint64_t>(pg.integer(f.key, f.value) * f.arg), src);
-      break;
+    case Rule::Int: r.put(f.rec, f.offset, f.width, fieldValue(f, pg), src); break;
+    case Rule::IntTimes: r.put(f.rec, f.offset, f.width, fieldValue(f, pg, f.arg), src); break;
     case Rule::Bit:
       if (isOn(pg, f.key))
         r.put(f.rec, f.offset, f.width, getLe(target, f.offset, f.width) | (1ull << f.arg), src,
@@ -337,22 +355,21 @@ void applyFields(std::span<const FieldSpec> fields, const ParGenFile& pg, ParamR
             src);
       break;
     case Rule::PlusOne:
-      r.put(f.rec, f.offset, f.width,
-            isOn(pg, f.key2) ? static_cast<std::uint64_t>(pg.integer(f.key, f.value) + 1) : 0, src);
+      r.put(f.rec, f.offset, f.width, isOn(pg, f.key2) ? fieldValue(f, pg, 1, 1) : 0, src);
       break;
     case Rule::IfSwitch:
       r.put(f.rec, f.offset, f.width,
-            static_cast<std::uint64_t>(isOn(pg, f.key2) ? pg.integer(f.key, f.value) : f.arg), src);
+            isOn(pg, f.key2) ? fieldValue(f, pg) : static_cast<std::uint64_t>(f.arg), src);
       break;
     case Rule::StopBits: {
-      const long long v = pg.integer(f.key, f.value);
-      r.put(f.rec, f.offset, f.width, static_cast<std::uint64_t>(v == 1 ? 2 : v), src);
+      const std::uint64_t v = fieldValue(f, pg);
+      r.put(f.rec, f.offset, f.width, v == 1 ? 2 : v, src);
       break;
     }
     case Rule::CanPort: {
-      const long long v = pg.integer(f.key, f.value);
+      const std::uint64_t v = fieldValue(f, pg);
       const bool replaced = v == 34962 || v == 34963 || v == 34964 || v == 10000;
-      r.put(f.rec, f.offset, 2, static_cast<std::uint64_t>(replaced ? 2000 : v), src);
+      r.put(f.rec, f.offset, 2, replaced ? 2000 : v, src);
       break;
     }
     case Rule::Ip: putOctets(r, f, pg, "IP", dottedDefault(f.text), ""); break;

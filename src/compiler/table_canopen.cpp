@@ -16,17 +16,17 @@ void resetSlot(Bytes& b, std::size_t at) {
 
 void putSdo(Bytes& b, std::size_t at, const RowReader& r, bool client, bool write) {
   putU32(b, at + 0, 0);
-  putU16(b, at + 4, u(r.required("Index")));
-  putU8(b, at + 6, u(r.required("SubIndex")));
-  putU8(b, at + 7, client ? u(r.required("Device_ID")) : 0);
-  putU32(b, at + 8, client ? u(r.required("Poll_Time")) : 0);
+  putU16(b, at + 4, r.field("Index", 16));
+  putU8(b, at + 6, r.field("SubIndex", 8));
+  putU8(b, at + 7, client ? r.field("Device_ID", 8) : 0);
+  putU32(b, at + 8, client ? r.field("Poll_Time", 32) : 0);
   fill(b, at + 12, 8, 0);
-  const long long nByte = r.required("NByte");
-  putU16(b, at + 20, u(r.required("Address_B1")));
-  putU16(b, at + 22, nByte >= 2 ? u(r.required("Address_B2")) : 0);
+  const long long nByte = r.field("NByte", 8);
+  putU16(b, at + 20, r.field("Address_B1", 16));
+  putU16(b, at + 22, nByte >= 2 ? r.field("Address_B2", 16) : 0);
   // NByte is 1, 2 or 4: the third and fourth words come together.
-  putU16(b, at + 24, nByte >= 4 ? u(r.required("Address_B3")) : 0);
-  putU16(b, at + 26, nByte >= 4 ? u(r.required("Address_B4")) : 0);
+  putU16(b, at + 24, nByte >= 4 ? r.field("Address_B3", 16) : 0);
+  putU16(b, at + 26, nByte >= 4 ? r.field("Address_B4", 16) : 0);
   putU8(b, at + 28, u(nByte));
   std::uint32_t direction = write ? 1 : 0;
   if (client && write && r.flag("On_Change")) direction = 3;
@@ -35,22 +35,22 @@ void putSdo(Bytes& b, std::size_t at, const RowReader& r, bool client, bool writ
 }
 
 void putPdo(Bytes& b, std::size_t at, const RowReader& r, bool transmit) {
-  putU32(b, at + 0, u(r.required("COB-ID")));
+  putU32(b, at + 0, r.field("COB-ID", 32));
   putU32(b, at + 4, 0);
   const bool sync = transmit && r.flag("EnableSync");
   if (!transmit)
-    putU32(b, at + 8, u(r.required("TimeOut")));
+    putU32(b, at + 8, r.field("TimeOut", 32));
   else if (sync)
-    putU32(b, at + 8, u(r.optional("NumSync", 0)));
+    putU32(b, at + 8, r.fieldOr("NumSync", 0, 32));
   else
-    putU32(b, at + 8, u(r.required("Send_Time")));
+    putU32(b, at + 8, r.field("Send_Time", 32));
   static constexpr std::string_view kAddress[] = {"Address_B1", "Address_B2", "Address_B3",
                                                   "Address_B4", "Address_B5", "Address_B6",
                                                   "Address_B7", "Address_B8"};
-  const long long dimension = r.required("Dimension");
+  const long long dimension = r.field("Dimension", 8);
   for (int k = 1; k <= 8; ++k)
     putU16(b, at + 12 + 2 * static_cast<std::size_t>(k - 1),
-           dimension >= k ? u(r.required(kAddress[k - 1])) : 0);
+           dimension >= k ? r.field(kAddress[k - 1], 16) : 0);
   putU8(b, at + 28, u(dimension));
   std::uint32_t flags = 0;
   if (transmit) {
@@ -120,9 +120,9 @@ NodeList buildNodeList(const ListDocument* nodeGuard, const ListDocument* restar
     throw TableError(file + ": more than 128 guarded nodes do not fit the device's table");
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const RowReader r(file, "", static_cast<int>(i + 1), rows[i]);
-    putU16(n.bytes, 4 * i + 0, u(r.optional("GuardTime", 0)));
-    putU8(n.bytes, 4 * i + 2, u(r.optional("NodeID", 0)));
-    putU8(n.bytes, 4 * i + 3, u(r.optional("LifeTimeFactor", 0)));
+    putU16(n.bytes, 4 * i + 0, r.fieldOr("GuardTime", 0, 16));
+    putU8(n.bytes, 4 * i + 2, r.fieldOr("NodeID", 0, 8));
+    putU8(n.bytes, 4 * i + 3, r.fieldOr("LifeTimeFactor", 0, 8));
   }
   n.count = static_cast<int>(rows.size());
 

@@ -35,6 +35,9 @@ int packOffsets(Bytes& b, std::size_t table, const std::vector<std::uint32_t>& i
     for (std::size_t k = 0; k < list.size() && static_cast<long long>(k) < byteCounts[node]; ++k) {
       const long long offset = toIntDef(list[k], -1);
       if (offset < 0) continue; // "None"
+      if (offset > 0xFFFF)
+        throw TableError("DNETM_DefOff.xml: offset " + std::to_string(offset) +
+                         " does not fit its field (0 to 65535)");
       if (slot >= kOffsetSlots)
         throw TableError("DNETM_DefOff.xml: more than " + std::to_string(kOffsetSlots) +
                          " mapped bytes do not fit the device's table");
@@ -52,8 +55,8 @@ DeviceNetOffsets readDeviceNetOffsets(const std::filesystem::path& path, std::st
   DeviceNetOffsets result;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return result;
-  std::string bytes;
-  const bool read = readFileBytes(path, bytes);
+  std::string bytes, why;
+  const bool read = readFileBytes(path, bytes, &why);
   SimpleXml simple;
   if (read && scanSimpleXml(bytes, simple)) {
     // Per element: the node it is (Nodo_DNET), or the list it is (the first ByteIN / ByteOUT of
@@ -111,7 +114,9 @@ DeviceNetOffsets readDeviceNetOffsets(const std::filesystem::path& path, std::st
   }
   pugi::xml_document doc;
   if (!read || !doc.load_buffer(bytes.data(), bytes.size())) {
-    if (error) *error = "The file " + path.string() + " is not well-formed XML.";
+    if (error)
+      *error = "The file " + path.string() +
+               (read ? " is not well-formed XML." : " cannot be read (" + why + ").");
     return result;
   }
   for (pugi::xml_node node = doc.document_element().child("Nodo_DNET"); node;
@@ -134,9 +139,9 @@ DeviceNetTables buildDeviceNetTables(const ListDocument* network, const DeviceNe
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const RowReader r(file, "", static_cast<int>(i + 1), rows[i]);
     const std::size_t at = i * kNodeRecord;
-    const auto id = u(r.required("ID"));
-    const long long in = r.required("NB_IN");
-    const long long out = r.required("NB_OUT");
+    const auto id = r.field("ID", 8);
+    const long long in = r.field("NB_IN", 16);
+    const long long out = r.field("NB_OUT", 16);
     putU8(t.bytes, at + 0, id);
     putU16(t.bytes, at + 4, u(in));
     putU16(t.bytes, at + 6, u(out));

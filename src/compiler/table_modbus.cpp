@@ -21,18 +21,19 @@ int writeCode(bool coil, long long nPoint, bool forceF16) {
 
 // Fields common to both tables; `code` is the function code already chosen.
 void putEntry(Bytes& b, std::size_t at, const RowReader& r, int code, bool write, int format) {
-  putU16(b, at + 0, static_cast<std::uint32_t>(r.required("Position")));
+  putU16(b, at + 0, r.field("Position", 16));
   // The bit number matters only for coil and input-status entries.
   const bool bitEntry = write ? (code == 5 || code == 15) : (code == 1 || code == 2);
-  putU16(b, at + 2, bitEntry ? static_cast<std::uint32_t>(r.required("Bit")) : 0);
-  putU32(b, at + 4, static_cast<std::uint32_t>(r.required("PollTime")));
-  putU8(b, at + 8, static_cast<std::uint32_t>(r.required("Slave_ID")));
+  putU16(b, at + 2, bitEntry ? r.field("Bit", 16) : 0);
+  putU32(b, at + 4, r.field("PollTime", 32));
+  putU8(b, at + 8, r.field("Slave_ID", 8));
   putU8(b, at + 9, static_cast<std::uint32_t>(code));
-  putU16(b, at + 10, static_cast<std::uint32_t>(r.required("Address")));
-  const long long nPoint = r.required("NPoint");
+  putU16(b, at + 10, r.field("Address", 16));
+  const long long nPoint = r.field("NPoint", 16);
   putU16(b, at + 12, static_cast<std::uint32_t>(nPoint));
-  putU32(b, at + 24, static_cast<std::uint32_t>(r.required("MaxError")));
+  putU32(b, at + 24, r.field("MaxError", 32));
   putU8(b, at + 28, static_cast<std::uint32_t>(format));
+  // NPoint fits its 16-bit field (checked above), so neither sum overflows.
   const long long byteCount = isBitKind(code) ? (nPoint + 7) / 8 : (nPoint * 2) & 0xFF;
   putU8(b, at + 30, static_cast<std::uint32_t>(byteCount));
   std::uint32_t flags = 0;
@@ -85,7 +86,7 @@ ModbusTable buildModbusTable(const ListDocument* file, Variant variant, int mapT
                : r.is("Type", "HOLDING REGISTER") ? 3
                                                   : 4;
       } else {
-        code = writeCode(r.is("Type", "COIL STATUS"), r.required("NPoint"), r.flag("Force_F16"));
+        code = writeCode(r.is("Type", "COIL STATUS"), r.field("NPoint", 16), r.flag("Force_F16"));
       }
       const bool formats =
           mapType == 0 && (write ? variant == 18 : (variant == 18 || variant == 30));
@@ -121,13 +122,13 @@ ModbusTable buildModbusTcpTable(const ListDocument* file, Variant variant, int m
                : r.is("Type", "INPUT REGISTER")   ? 4
                                                   : 0;
       } else if (coil || r.is("Type", "HOLDING REGISTER")) {
-        code = writeCode(coil, r.required("NPoint"), r.flag("Force_F16"));
+        code = writeCode(coil, r.field("NPoint", 16), r.flag("Force_F16"));
       }
       const int format =
           (variant == 19 && mapType == 0) ? snmpValueFormat(r.text("Format_SNMP")) : 0;
       const std::size_t at = static_cast<std::size_t>(t.count) * kModbusRecordSize;
       putEntry(t.bytes, at, r, code, write, format);
-      putU16(t.bytes, at + 14, static_cast<std::uint32_t>(r.optional("Port", 502)));
+      putU16(t.bytes, at + 14, r.fieldOr("Port", 502, 16));
       putU32(t.bytes, at + 16, r.ipv4("IP_Address", false));
       t.rows.push_back({static_cast<std::size_t>(t.count), *section, static_cast<int>(i + 1)});
       ++t.count;

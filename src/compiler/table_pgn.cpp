@@ -3,14 +3,12 @@
 namespace tess {
 namespace {
 
-std::uint32_t u(long long v) { return static_cast<std::uint32_t>(v); }
-
 void putReceive(Bytes& b, std::size_t at, const RowReader& r, const PgnOptions& o,
                 std::uint32_t& sum) {
   const bool j1939 = o.protocol == PgnProtocol::J1939;
-  std::uint32_t id = u(r.optional("PGN", 0)) << 8;
-  if (!o.peerToPeer) id += u(r.optional("SA", 0));
-  if (j1939) id += u(r.optional("DP", 0)) << 24;
+  std::uint32_t id = r.fieldOr("PGN", 0, 18) << 8;
+  if (!o.peerToPeer) id += r.fieldOr("SA", 0, 8);
+  if (j1939) id += r.fieldOr("DP", 0, 1) << 24;
   putU32(b, at + 0, id);
   putU32(b, at + 4, 0);
   putU32(b, at + 8, r.flag("Delete") ? o.timeout : 0);
@@ -19,17 +17,17 @@ void putReceive(Bytes& b, std::size_t at, const RowReader& r, const PgnOptions& 
   std::uint32_t start = 0;
   std::uint32_t count = 8;
   if (transport) {
-    start = u(r.optional("TP_Start", 0));
-    count = u(r.optional("TP_NByte", 0));
+    start = r.fieldOr("TP_Start", 0, 16);
+    count = r.fieldOr("TP_NByte", 0, 16);
   } else if (r.isNumber("TP_Start") && r.isNumber("TP_NByte")) {
-    start = u(r.optional("TP_Start", 0));
-    count = u(r.optional("TP_NByte", 0));
+    start = r.fieldOr("TP_Start", 0, 16);
+    count = r.fieldOr("TP_NByte", 0, 16);
   }
   putU16(b, at + 14, start);
   putU16(b, at + 16, count);
   sum += count;
   if (j1939) {
-    putU32(b, at + 20, u(r.optional("OnReq_Time", 0)));
+    putU32(b, at + 20, r.fieldOr("OnReq_Time", 0, 32));
     putU16(b, at + 28, r.flag("TP") ? 1 : 0);
     putU8(b, at + 30, r.flag("OnRequest") ? 0x80 : 0);
   } else {
@@ -43,9 +41,8 @@ void putReceive(Bytes& b, std::size_t at, const RowReader& r, const PgnOptions& 
 void putTransmit(Bytes& b, std::size_t at, const RowReader& r, const PgnOptions& o,
                  std::uint32_t& sum) {
   const bool j1939 = o.protocol == PgnProtocol::J1939;
-  std::uint32_t id =
-      (u(r.required("Priority")) << 26) + (u(r.required("PGN")) << 8) + u(r.required("SA"));
-  if (j1939) id += u(r.required("DP")) << 24;
+  std::uint32_t id = (r.field("Priority", 3) << 26) + (r.field("PGN", 18) << 8) + r.field("SA", 8);
+  if (j1939) id += r.field("DP", 1) << 24;
   putU32(b, at + 0, id);
 
   std::uint32_t flags = 1;
@@ -56,20 +53,20 @@ void putTransmit(Bytes& b, std::size_t at, const RowReader& r, const PgnOptions&
       flags |= 0x20;
     } else {
       flags |= 0x10;
-      period = u(r.optional("SendTimer", 0));
+      period = r.fieldOr("SendTimer", 0, 32);
     }
   } else {
     if (r.flag("On_Request")) flags |= 0x40;
     if (r.flag("On_Data_Change")) flags |= 0x20;
     if (r.flag("On_Timer")) {
       flags |= 0x10;
-      period = u(r.optional("SendTimer", 0));
+      period = r.fieldOr("SendTimer", 0, 32);
     }
   }
   putU32(b, at + 4, period);
   putU16(b, at + 12, sum);
   putU16(b, at + 14, 0);
-  const std::uint32_t count = u(r.optional("TP_NByte", 8));
+  const std::uint32_t count = r.fieldOr("TP_NByte", 8, 16);
   putU16(b, at + 16, count);
   sum += count;
   if (j1939) {

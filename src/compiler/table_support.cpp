@@ -27,6 +27,10 @@ void RowReader::fail(std::string_view name, const std::string& why) const {
                    std::to_string(m_row) + ", attribute " + std::string(name) + ": " + why);
 }
 
+void RowReader::outOfField(std::string_view name, long long value, long long max) const {
+  fail(name, std::to_string(value) + " does not fit its field (0 to " + std::to_string(max) + ")");
+}
+
 long long RowReader::requiredSlow(std::string_view name, const std::string_view* text) const {
   if (!text) fail(name, "missing");
   const auto v = parseInteger(*text);

@@ -68,6 +68,20 @@ public:
   }
   // An attribute with a default: missing or not an integer gives the default.
   long long optional(std::string_view name, long long fallback) const;
+  // A required attribute stored in a field of `bits` bits: a value outside 0 to 2^bits - 1 stops
+  // the compile naming the row and attribute (never a wrapped value in the image).
+  std::uint32_t field(std::string_view name, int bits) const {
+    return inField(name, required(name), bits);
+  }
+  // The same for an attribute with a default (missing or not an integer: the default).
+  std::uint32_t fieldOr(std::string_view name, long long fallback, int bits) const {
+    return inField(name, optional(name, fallback), bits);
+  }
+  std::uint32_t inField(std::string_view name, long long value, int bits) const {
+    const long long max = (1ll << bits) - 1;
+    if (value < 0 || value > max) outOfField(name, value, max);
+    return static_cast<std::uint32_t>(value);
+  }
   // True when the attribute is present and holds an integer.
   bool isNumber(std::string_view name) const;
   // True when the text, trimmed, equals `upperText` ignoring case (false when missing).
@@ -123,6 +137,7 @@ public:
   }
 
 private:
+  [[noreturn]] void outOfField(std::string_view name, long long value, long long max) const;
   long long requiredSlow(std::string_view name, const std::string_view* text) const;
   static bool isTrimmed(std::string_view text, std::string_view upperText);
 

@@ -20,9 +20,9 @@ bool hasK64Traps(Variant v) { return isOneOf(v, {17, 18, 35, 1018}); }
 
 void putTrap(Bytes& b, std::size_t at, const RowReader& r, Variant variant, bool write) {
   const bool isInt = r.is("Type", "INT");
-  putU16(b, at + 0, static_cast<std::uint32_t>(r.required("Position")));
-  putU16(b, at + 2, static_cast<std::uint32_t>(r.required("Bit")));
-  const long long bits = r.required("NumBits");
+  putU16(b, at + 0, r.field("Position", 16));
+  putU16(b, at + 2, r.field("Bit", 16));
+  const long long bits = r.field("NumBits", 13);
   putU16(b, at + 4, static_cast<std::uint32_t>(isInt ? bits : bits * 8));
   const bool conversion = hasConversion(variant) && !(write && variant == 21);
   putU8(b, at + 6,
@@ -37,9 +37,7 @@ void putTrap(Bytes& b, std::size_t at, const RowReader& r, Variant variant, bool
   const bool onTimer = !write && r.flag("On_Timer");
   if (onTimer) flags |= 0x04;
   putU8(b, at + 7, flags);
-  putU32(b, at + 8,
-         write ? 0
-               : static_cast<std::uint32_t>(onTimer ? r.required("Time") : r.optional("Time", 0)));
+  putU32(b, at + 8, write ? 0 : onTimer ? r.field("Time", 32) : r.fieldOr("Time", 0, 32));
   putText(b, at + 12, 16, r.text("Community_Name"));
   putText(b, at + 28, 16, r.text("Description"));
   putU32(b, at + 44, write ? 0 : r.ipv4("IP_Address", true));

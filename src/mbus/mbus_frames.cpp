@@ -141,7 +141,8 @@ HexParse parseHexBytes(std::string_view text) {
   r.bytes.resize((text.size() + 1) / 3);
   std::uint8_t* out = r.bytes.data();
   const std::size_t n = text.size();
-  std::size_t i = 0;
+  // A UTF-8 byte-order mark, as some editors write it, is no byte of the log.
+  std::size_t i = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   int line = 1;
   while (i < n) {
     const std::uint8_t c = cls(i);
@@ -184,7 +185,6 @@ std::vector<FramePiece> splitFrames(std::span<const std::uint8_t> s) {
     if (startsFrame(pos)) {
       const std::size_t total = static_cast<std::size_t>(s[pos + 1]) + 6;
       if (pos + total > s.size()) {
-        piece.bytes.assign(s.begin() + static_cast<std::ptrdiff_t>(pos), s.end());
         piece.error = "truncated frame: " + std::to_string(total) + " bytes announced, " +
                       std::to_string(s.size() - pos) + " present";
         pos = s.size();
@@ -200,6 +200,16 @@ std::vector<FramePiece> splitFrames(std::span<const std::uint8_t> s) {
           piece.error = "checksum error";
         else
           piece.isFrame = true;
+      }
+      if (!piece.isFrame) {
+        // A bad frame start may hide a good frame inside the bytes it announced: skip only to
+        // the next possible frame start, and report the bytes skipped.
+        std::size_t end = piece.offset + 1;
+        while (end < s.size() && !startsFrame(end))
+          ++end;
+        piece.bytes.assign(s.begin() + static_cast<std::ptrdiff_t>(piece.offset),
+                           s.begin() + static_cast<std::ptrdiff_t>(end));
+        pos = end;
       }
     } else {
       std::size_t end = pos + 1;

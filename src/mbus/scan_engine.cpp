@@ -9,6 +9,9 @@ constexpr int kLastPrimaryAddress = 250;
 constexpr int kMaxDisableAttempts = 3;
 constexpr int kKindPrimary = 1;
 constexpr int kKindSecondary = 2;
+// In analyzer mode a present gateway answers every frame ("NO_SLAVE" at least): this many
+// silences in a row mean it is gone.
+constexpr int kMaxSilences = 3;
 
 } // namespace
 
@@ -46,6 +49,7 @@ bool ScanEngine::Start_Scan(const ScanSettings& settings, UpdateSlaveList callba
   m_closing = false;
   m_disableAttempts = 0;
   m_pendingCompletionKind = 0;
+  m_silences = 0;
   m_inScan = true;
 
   std::string error;
@@ -114,6 +118,15 @@ std::int64_t ScanEngine::run() {
 }
 
 void ScanEngine::handle(Step step, const std::optional<Bytes>& answer) {
+  const bool scanStep = step != Step::None && step != Step::EnableAnalyzer &&
+                        step != Step::SetLine && step != Step::Disable;
+  if (scanStep && m_settings.Select_Hardware == SelectHardware::shEthernet) {
+    m_silences = answer ? 0 : m_silences + 1;
+    if (m_silences >= kMaxSilences) {
+      fail("the gateway is not answering");
+      return;
+    }
+  }
   switch (step) {
   case Step::None: return;
   case Step::EnableAnalyzer:

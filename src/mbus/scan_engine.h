@@ -157,6 +157,7 @@ private:
   bool m_closing = false;
   int m_disableAttempts = 0;
   int m_pendingCompletionKind = 0; // 0: no completion event to send
+  int m_silences = 0;              // scan frames in a row without any answer (Ethernet)
 
   int m_address = 0;             // ID_Dev_Primary
   int m_framesRead = 0;          // Num_Frame_Read

@@ -138,8 +138,9 @@ bool Save_XML_Conf_Wired(const std::vector<TSlave_MBus>& slaves, const SaveConfO
                          const std::filesystem::path& file, std::string& error) {
   if (slaves.empty()) return true;
   std::string existing;
-  if (options.append && !readFileBytes(file, existing)) {
-    error = "cannot read " + file.string();
+  std::string why;
+  if (options.append && !readFileBytes(file, existing, &why)) {
+    error = "cannot read " + file.string() + " (" + why + ")";
     return false;
   }
   std::string xml;

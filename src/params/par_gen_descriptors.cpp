@@ -403,7 +403,7 @@ std::vector<Family> families() {
   // PROFINET slave / SNMP: the agent's own identity.
   {
     Family fam{{20},
-               {text(kNbIn, "1439").check(1, 1023, 922), text(kNbOut, "1439").check(1, 1023, 923)}};
+               {text(kNbIn, "1023").check(1, 1023, 922), text(kNbOut, "1023").check(1, 1023, 923)}};
     addAddress(fam.params, {"SNMP_", {"192", "168", "0", "11"}, 924}, VariantSet::all());
     fam.params.push_back(text("SNMP_Name_of_Station", "snmpname1").maxLen(15));
     addContact(fam.params, VariantSet::all());

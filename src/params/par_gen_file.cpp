@@ -1,5 +1,6 @@
 #include "params/par_gen_file.h"
 
+#include <cerrno>
 #include <pugixml.hpp>
 
 #include "shell/file_util.h"
@@ -44,9 +45,15 @@ ParGenFile parseParGen(std::string_view xml) {
 }
 
 ParGenFile readParGenFile(const std::filesystem::path& path) {
-  std::string bytes;
-  // A folder of that name cannot be read either.
-  if (!readFileBytes(path, bytes)) return {};
+  std::string bytes, why;
+  if (!readFileBytes(path, bytes, &why)) {
+    // A missing file, or a folder of that name, reads as no file.
+    if (errno == ENOENT || errno == EISDIR || errno == ENOTDIR) return {};
+    ParGenFile f;
+    f.exists = true;
+    f.readError = "The file " + path.string() + " cannot be read (" + why + ").";
+    return f;
+  }
   return parseParGen(bytes);
 }
 

@@ -23,6 +23,7 @@ struct ParGenKeyOrder {
 struct ParGenFile {
   bool exists = false;     // the file is there
   bool wellFormed = false; // and parses as XML
+  std::string readError;   // the file is there but cannot be read (why), e.g. too large
   // First occurrence of each child of the root; looked up by any text without a copy.
   std::map<std::string, std::string, ParGenKeyOrder> elements;
 

@@ -108,7 +108,8 @@ bool parseEntryNumber(std::string_view text, int& out) {
   long long value = 0;
   auto [ptr, ec] = std::from_chars(text.data() + pos, text.data() + text.size(), value);
   if (ec != std::errc() || ptr != text.data() + text.size() || pos == text.size()) return false;
-  if (negative) value = -value;
+  // A negative number names no entry (and negating the lowest one would overflow).
+  if (negative && value != 0) return false;
   if (value < 0 || value >= LanguageTable::kSize) return false;
   out = static_cast<int>(value);
   return true;
@@ -124,7 +125,8 @@ std::string_view englishText(int index) {
 LanguageTable::LanguageTable() { fillDefault(); }
 
 void LanguageTable::fillDefault() {
-  for (int i = 0; i < kSize; ++i) m_texts[static_cast<size_t>(i)] = kEnglishTexts[i];
+  for (int i = 0; i < kSize; ++i)
+    m_texts[static_cast<size_t>(i)] = kEnglishTexts[i];
 }
 
 const std::string& LanguageTable::text(int index) const {

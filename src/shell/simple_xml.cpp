@@ -145,7 +145,9 @@ private:
   bool comment() {
     m_p += 4;
     for (const char* q = m_p; m_end - q >= 3; ++q)
-      if (q[0] == '-' && q[1] == '-' && q[2] == '>') {
+      if (q[0] == '\0')
+        return false; // the parser ends its input at a NUL: left to it
+      else if (q[0] == '-' && q[1] == '-' && q[2] == '>') {
         m_p = q + 3;
         return true;
       }

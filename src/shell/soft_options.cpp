@@ -21,6 +21,9 @@ bool lessIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 bool isReadable(const fs::path& path) {
+  // Only a regular file: opening a FIFO would wait for a writer.
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   return static_cast<bool>(in);
 }

@@ -103,11 +103,12 @@ ListDocument ListDocument::read(const std::filesystem::path& path,
                                 const char* rowElement) {
   ListDocument d;
   d.m_bytes = std::make_unique<std::string>();
-  if (!readFileBytes(path, *d.m_bytes)) {
+  std::string why;
+  if (!readFileBytes(path, *d.m_bytes, &why)) {
     std::error_code ec;
     if (errno == ENOENT && !std::filesystem::exists(path, ec)) return d;
     d.exists = true;
-    d.error = "The file " + path.string() + " cannot be read.";
+    d.error = "The file " + path.string() + " cannot be read (" + why + ").";
     return d;
   }
   d.exists = true;

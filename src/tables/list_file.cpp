@@ -88,10 +88,10 @@ ListReadResult readListFile(const std::filesystem::path& path,
   ListReadResult result;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return result;
-  std::string bytes;
-  if (!readFileBytes(path, bytes)) {
+  std::string bytes, why;
+  if (!readFileBytes(path, bytes, &why)) {
     result.exists = true;
-    result.error = "The file " + path.string() + " cannot be read.";
+    result.error = "The file " + path.string() + " cannot be read (" + why + ").";
     return result;
   }
   return readListBytes(bytes, path.string(), sectionNames, rowElement);

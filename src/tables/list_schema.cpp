@@ -94,6 +94,14 @@ std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListF
       if (grid.adaptRow) grid.adaptRow(row, cells);
       gd.rows[i] = std::move(cells);
     }
+    // More rows than the table holds are reported, never cut silently; where the configuration
+    // sets the row count (channels in use), the rows past it are its choice and stay unread.
+    if (!grid.rowsRule && section->rows.size() > gd.rows.size()) {
+      std::string where = grid.section.empty() ? "" : " in <" + grid.section + ">";
+      return "The file " + fileLabel + " holds " + std::to_string(section->rows.size()) + " rows" +
+             where + "; the table holds " + std::to_string(gd.rows.size()) +
+             ". The loading stopped after row " + std::to_string(gd.rows.size()) + ".";
+    }
   }
   return {};
 }

@@ -1,5 +1,9 @@
 #include "tables/table_registry.h"
 
+#include <algorithm>
+#include <pugixml.hpp>
+
+#include "shell/file_util.h"
 #include "shell/snmp_steps.h"
 #include "tables/can_frames.h"
 #include "tables/can_info.h"
@@ -43,6 +47,10 @@ std::filesystem::path pathOf(const std::map<ProjectFile, std::filesystem::path>&
   return it == paths.end() ? std::filesystem::path() : it->second;
 }
 
+bool isRow(const char* name) {
+  return std::string_view(name) == "row" || std::string_view(name) == "Row";
+}
+
 TableFileCheck checkGridFile(const ListSchema& schema, const TableEnv& env,
                              const LanguageTable& lang, const std::filesystem::path& path) {
   TableFileCheck out;
@@ -50,13 +58,14 @@ TableFileCheck checkGridFile(const ListSchema& schema, const TableEnv& env,
   TableData data = emptyTable(schema, env);
   const LoadResult load = loadTable(schema, env, path, data);
   out.exists = load.exists;
+  // Rows of every page the product shows (read and write pages together); the rows read count
+  // even when the loading stopped (they stay in the dialog's grid).
+  for (size_t i = 0; i < schema.grids.size() && i < data.size(); ++i)
+    if (!schema.grids[i].pageHidden(env)) out.rows += tableEnd(schema.grids[i], data[i]) - 1;
   if (!load.ok()) {
     out.message = load.error;
     return out;
   }
-  // Rows of every page the product shows (read and write pages together).
-  for (size_t i = 0; i < schema.grids.size() && i < data.size(); ++i)
-    if (!schema.grids[i].pageHidden(env)) out.rows += tableEnd(schema.grids[i], data[i]) - 1;
   if (schema.check) out.message = schema.check(CheckContext{lang, env}, data);
   return out;
 }
@@ -75,6 +84,8 @@ TableFileCheck checkInfoFile(CanDirection direction, const LanguageTable& lang,
   out.rows = out.exists ? static_cast<int>(load.frames.size()) : 0;
   if (!load.error.empty())
     out.message = load.error;
+  else if (const ListReadResult read = readListFile(infoPath, {}); !read.ok())
+    out.message = read.error; // a broken file is reported even when no frame reads it
   else if (rec)
     out.message = checkCanInfoDuplicates(lang, load.frames);
   return out;
@@ -103,6 +114,32 @@ TableFileCheck checkDnetOffsetFile(const TableEnv& env, const LanguageTable& lan
   return out;
 }
 
+// A list file whose table has no schema here: it must at least be well-formed XML, so that a
+// truncated file never passes. Rows are the `row` elements under the root or a section.
+TableFileCheck checkPlainListFile(ProjectFile file, const std::filesystem::path& path) {
+  TableFileCheck out;
+  out.file = file;
+  std::error_code ec;
+  out.exists = std::filesystem::exists(path, ec);
+  if (!out.exists) return out;
+  std::string bytes, why;
+  if (!readFileBytes(path, bytes, &why)) {
+    out.message = "The file " + path.string() + " cannot be read (" + why + ").";
+    return out;
+  }
+  pugi::xml_document doc;
+  const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
+  if (!parsed) out.message = listParseError(path.string(), bytes, parsed);
+  for (pugi::xml_node n : doc.document_element().children()) {
+    if (isRow(n.name()))
+      ++out.rows;
+    else
+      for (pugi::xml_node r : n.children())
+        out.rows += isRow(r.name()) ? 1 : 0;
+  }
+  return out;
+}
+
 } // namespace
 
 std::vector<TableFileCheck>
@@ -115,7 +152,13 @@ checkTableFiles(Variant variant, const LanguageTable& lang,
   for (ProjectFile file : projectFiles(variant)) {
     if (!paths.count(file)) continue;
     if (file == ProjectFile::SnmpTrap && !snmpTrapInUse(variant, paths)) continue;
-    if (const ListSchema* schema = findTableSchema(file)) {
+    const ListSchema* schema = findTableSchema(file);
+    // A dialog made for other products does not judge this one's file; it is parsed below.
+    if (schema && !schema->variants.empty() &&
+        std::find(schema->variants.begin(), schema->variants.end(), variant) ==
+            schema->variants.end())
+      schema = nullptr;
+    if (schema) {
       out.push_back(checkGridFile(*schema, env, lang, paths.at(file)));
     } else if (file == ProjectFile::CanRecInfo) {
       out.push_back(checkInfoFile(CanDirection::Receive, lang, paths));
@@ -123,6 +166,9 @@ checkTableFiles(Variant variant, const LanguageTable& lang,
       out.push_back(checkInfoFile(CanDirection::Send, lang, paths));
     } else if (file == ProjectFile::DnetDefOff) {
       out.push_back(checkDnetOffsetFile(env, lang, paths));
+    } else if (file != ProjectFile::ParGen && file != ProjectFile::MBus) {
+      // M_Bus.xml has the network editor's own check (see the configuration checks).
+      out.push_back(checkPlainListFile(file, paths.at(file)));
     }
   }
   return out;

@@ -37,7 +37,7 @@ void writeFrames(const std::filesystem::path& dir) {
   // Two info rows for three receive frames: the third keeps 0xFFFF everywhere.
   writeText(dir / "CAN_Rec_Info.xml",
             listXml("Receive_Frames_Info", {{"",
-                                             {info({"4", "-1", "9", "9", "9", "9", "9", "9"}),
+                                             {info({"8", "-1", "9", "9", "9", "9", "9", "9"}),
                                               info({"0", "1", "2", "3", "4", "5", "6", "7"})}}}));
   writeText(
       dir / "CAN_Send_Info.xml",
@@ -62,7 +62,7 @@ TEST(CanFrameTable, ReceiveThenSendWithPositionsAndCount) {
       {12, 1, 0},
       {13, 1, 0},
       {14, 1, 2},
-      {16, 2, 4},
+      {16, 2, 8},
       {18, 2, 0xFFFF},
       {20, 2, 0xFFFF},
       {30, 2, 0xFFFF},
@@ -117,7 +117,9 @@ TEST(CanFrameTable, TooManyFramesStopTheCompile) {
             listXml("PROFINET_to_Receive_CAN", {{"Receive_Frames", rows}}));
   const CompileResult r = compileConfiguration(0, dir.path());
   EXPECT_FALSE(r.ok());
-  EXPECT_NE(r.error.find("CAN frame table"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("holds 1025 rows in <Receive_Frames>; the table holds 500"),
+            std::string::npos)
+      << r.error;
 }
 
 } // namespace

@@ -41,7 +41,11 @@ TEST_F(CompileCli, ABadRowIsRefusedAndNothingIsWritten) {
               {{"Receive_Frames", {{{"Cob_Id", "1"}, {"TimeOut", "0"}, {"Dimension", "z"}}}}}));
   const CliRun r = run(0, {"compile", "P"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("attribute Dimension: 'z'"), std::string::npos) << r.err;
+  // The dialogs' reader refuses the row first, as `check` does.
+  EXPECT_NE(r.err.find("CAN_Rec_Frames.xml cannot be loaded: row 1 of <Receive_Frames> has no "
+                       "attribute \"Type\""),
+            std::string::npos)
+      << r.err;
   EXPECT_TRUE(fs::is_empty(project / "bin"));
 }
 

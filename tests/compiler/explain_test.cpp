@@ -24,10 +24,11 @@ TEST(Explain, NamesBlocksFieldsAndSourcesAndHidesPassPhrases) {
                                                 {"Type", "Holding Register"},
                                                 {"Address", "0"},
                                                 {"NPoint", "4"},
-                                                {"PollTime", "0"},
+                                                {"PollTime", "100"},
                                                 {"MaxError", "0"},
                                                 {"Position", "0"},
-                                                {"Bit", "0"}}}}}));
+                                                {"Bit", "0"},
+                                                {"Mnemonic", ""}}}}}));
   CompileOptions options;
   options.trace = true;
   const CompileResult r = compileConfiguration(18, dir.path(), options);

@@ -151,7 +151,7 @@ struct FailureCase {
   Variant variant;
   const char* file;
   std::string content;
-  std::vector<const char*> mentions; // the message names file, row and attribute
+  std::vector<const char*> mentions; // what the message names (a check: row and field)
 };
 
 class CompileFailure : public ::testing::TestWithParam<FailureCase> {};
@@ -175,22 +175,25 @@ const std::vector<FailureCase>& failureCases() {
       {"CobIdNotANumber",
        0,
        "CAN_Rec_Frames.xml",
-       listXml(
-           "PROFINET_to_Receive_CAN",
-           {{"Receive_Frames",
-             {{{"Cob_Id", "1"}, {"Type", "2.0A (11 bits)"}, {"Dimension", "1"}, {"TimeOut", "0"}},
-              {{"Cob_Id", "0xZZ"},
-               {"Type", "2.0A (11 bits)"},
-               {"Dimension", "1"},
-               {"TimeOut", "0"}}}}}),
-       {"CAN_Rec_Frames.xml", "row 2", "Cob_Id", "0xZZ"}},
+       listXml("PROFINET_to_Receive_CAN", {{"Receive_Frames",
+                                            {{{"Cob_Id", "1"},
+                                              {"Type", "2.0A (11 bits)"},
+                                              {"Dimension", "1"},
+                                              {"TimeOut", "0"},
+                                              {"Mnemonic", ""}},
+                                             {{"Cob_Id", "0xZZ"},
+                                              {"Type", "2.0A (11 bits)"},
+                                              {"Dimension", "1"},
+                                              {"TimeOut", "0"},
+                                              {"Mnemonic", ""}}}}}),
+       {"Error row 2!! "}},
       {"TimerSendMissing",
        15,
        "CAN_Send_Frames.xml",
        listXml(
            "PROFINET_to_Send_CAN",
            {{"Send_Frames", {{{"Cob_Id", "1"}, {"Type", "2.0A (11 bits)"}, {"Dimension", "1"}}}}}),
-       {"CAN_Send_Frames.xml", "row 1", "Timer_Send", "missing"}},
+       {"CAN_Send_Frames.xml", "row 1", "has no attribute \"Send_Type\""}},
       {"MalformedListFile",
        27,
        "CAN_Rec_Frames.xml",
@@ -200,25 +203,35 @@ const std::vector<FailureCase>& failureCases() {
       {"ModbusNPointNotANumber",
        4,
        "ModbusM_SetAccess.xml",
-       listXml(
-           "EtherNetIP_to_Modbus",
-           {{"Modbus_Read", {}},
-            {"Modbus_Write",
-             {{{"Slave_ID", "1"},
-               {"Type", "Coil Status"},
-               {"Address", "0"},
-               {"NPoint", "1"},
-               {"PollTime", "0"},
-               {"MaxError", "0"},
-               {"Position", "0"},
-               {"Bit", "0"}},
-              {{"Slave_ID", "1"}, {"Type", "Coil Status"}, {"Address", "0"}, {"NPoint", "ten"}}}}}),
-       {"ModbusM_SetAccess.xml", "row 2", "Modbus_Write", "NPoint", "ten"}},
+       listXml("EtherNetIP_to_Modbus", {{"Modbus_Read", {}},
+                                        {"Modbus_Write",
+                                         {{{"Slave_ID", "1"},
+                                           {"Type", "Coil Status"},
+                                           {"Address", "0"},
+                                           {"NPoint", "1"},
+                                           {"PollTime", "0"},
+                                           {"OnChange", "N"},
+                                           {"MaxError", "0"},
+                                           {"Position", "0"},
+                                           {"Bit", "0"},
+                                           {"Mnemonic", ""}},
+                                          {{"Slave_ID", "1"},
+                                           {"Type", "Coil Status"},
+                                           {"Address", "0"},
+                                           {"NPoint", "ten"},
+                                           {"PollTime", "0"},
+                                           {"OnChange", "N"},
+                                           {"MaxError", "0"},
+                                           {"Position", "0"},
+                                           {"Bit", "0"},
+                                           {"Mnemonic", ""}}}}}),
+       {"Error row 2!! ", "[Modbus Write]", "NPoint"}},
       {"TcpAddressWithThreeParts",
        19,
        "ModbusTCPM_SetAccess.xml",
        listXml("PROFINET_Master_to_Modbus_TCP_Master", {{"Modbus_Read",
                                                          {{{"IP_Address", "192.168.1"},
+                                                           {"Port", "502"},
                                                            {"Slave_ID", "1"},
                                                            {"Type", "Coil Status"},
                                                            {"Address", "0"},
@@ -226,8 +239,9 @@ const std::vector<FailureCase>& failureCases() {
                                                            {"PollTime", "0"},
                                                            {"MaxError", "0"},
                                                            {"Position", "0"},
-                                                           {"Bit", "0"}}}}}),
-       {"ModbusTCPM_SetAccess.xml", "row 1", "IP_Address"}},
+                                                           {"Bit", "0"},
+                                                           {"Mnemonic", ""}}}}}),
+       {"Error row 1!! ", "[Modbus Read]", "IP Address"}},
       {"TrapOnTimerWithoutTime",
        20,
        "SNMP_Trap.xml",
@@ -246,18 +260,19 @@ const std::vector<FailureCase>& failureCases() {
        "PDO_CANopen.xml",
        listXml("EtherNetIP_to_SDO_CANopen",
                {{"Receive_PDO", {{{"Dimension", "1"}, {"Address_B1", "0"}, {"TimeOut", "0"}}}}}),
-       {"PDO_CANopen.xml", "row 1", "Receive_PDO", "COB-ID", "missing"}},
+       {"PDO_CANopen.xml", "row 1", "Receive_PDO", "has no attribute \"COB-ID\""}},
       {"J1939TransmitPgnNotANumber",
        6,
        "J1939_Send_Frames.xml",
        listXml("Receive_J1939",
                {{"", {{{"Priority", "6"}, {"DP", "0"}, {"PGN", "abc"}, {"SA", "0"}}}}}),
-       {"J1939_Send_Frames.xml", "row 1", "PGN"}},
+       {"row 1!! ", "PGN"}},
       {"DeviceNetInputBytesNotANumber",
        1,
        "DNETM_Net.xml",
-       listXml("DNET_Net", {{"", {{{"ID", "1"}, {"NB_IN", "x"}, {"NB_OUT", "1"}}}}}),
-       {"DNETM_Net.xml", "row 1", "NB_IN"}},
+       listXml("DNET_Net",
+               {{"", {{{"ID", "1"}, {"NB_IN", "x"}, {"NB_OUT", "1"}, {"Mnemonic", ""}}}}}),
+       {"row 1!! ", "Number Byte IN"}},
   };
   return c;
 }
@@ -272,7 +287,8 @@ TEST(CompileFamilies, InfoPositionIsReadOnlyUpToTheFrameLength) {
                                                  {{{"Cob_Id", "1"},
                                                    {"Type", "2.0A (11 bits)"},
                                                    {"Dimension", "2"},
-                                                   {"TimeOut", "0"}}}}}));
+                                                   {"TimeOut", "0"},
+                                                   {"Mnemonic", ""}}}}}));
   writeText(dir.path() / "CAN_Rec_Info.xml",
             listXml("Receive_Frames_Info", {{"", {{{"B1", "3"}, {"B2", "bad"}, {"B3", "bad"}}}}}));
   const CompileResult r = compileConfiguration(0, dir.path());
@@ -304,18 +320,23 @@ TEST(CompileFamilies, AnImageStopsAtItsBufferCapacity) {
 
 TEST(CompileFamilies, FullModbusTablesFitTheirBanks) {
   // Variant 4: main block and 1024 entries fill buffer A exactly; variant 18 puts the traps first.
+  // Rows as the dialog writes them: the dialog's checks run before the compile.
   std::vector<Elements> rows(512, {{"Slave_ID", "1"},
                                    {"Type", "Holding Register"},
                                    {"Address", "0"},
                                    {"NPoint", "1"},
-                                   {"PollTime", "0"},
+                                   {"PollTime", "100"},
                                    {"MaxError", "0"},
                                    {"Position", "0"},
-                                   {"Bit", "0"}});
+                                   {"Bit", "0"},
+                                   {"Mnemonic", ""}});
+  std::vector<Elements> writes = rows;
+  for (Elements& row : writes)
+    row.push_back({"OnChange", "N"});
   for (const auto& [variant, length] : {std::pair<Variant, std::size_t>{4, 34816}, {18, 59392}}) {
     TempDir dir;
     writeText(dir.path() / "ModbusM_SetAccess.xml",
-              listXml("EtherNetIP_to_Modbus", {{"Modbus_Read", rows}, {"Modbus_Write", rows}}));
+              listXml("EtherNetIP_to_Modbus", {{"Modbus_Read", rows}, {"Modbus_Write", writes}}));
     compileAndWrite(variant, dir.path());
     EXPECT_EQ(readBytes(dir.path() / "bin" / "bank.bin").size(), length) << variant;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/compiler_test_util.h"
+#include "compiler/configuration_check.h"
 #include "compiler/explain.h"
 
 namespace tess::test {
@@ -270,6 +271,25 @@ TEST(MBusImages, ExplainNamesNodeVariableAndAttribute) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("ParGen.xml Meter_Baud"), std::string::npos);
+}
+
+TEST(MBusImages, ANetworkOverItsBudgetIsRefusedByCompileAsByCheck) {
+  TempDir dir;
+  writeText(dir.path() / "ParGen.xml", parGenXml({{"PROFINET_AUTO_CALC_BYTE", "1"}}));
+  std::string xml = "<M-Bus_Network>";
+  for (int n = 1; n <= 40; ++n) {
+    xml += "<Nodo Enable_Node=\"1\" ID_Primary=\"" + std::to_string(n) + "\">";
+    for (int v = 0; v < 20; ++v)
+      xml += "<Variabile Enable=\"1\" Type=\"21\" Fun_Field=\"0\" Dim=\"4\"/>";
+    xml += "</Nodo>";
+  }
+  writeText(dir.path() / "M_Bus.xml", xml + "</M-Bus_Network>");
+  const std::string failure = mbusNetworkFailure(10, LanguageTable(), dir.path());
+  ASSERT_FALSE(failure.empty());
+  EXPECT_EQ(failure, LanguageTable()[809]);
+  const CompileResult r = compileConfiguration(10, dir.path());
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error, failure);
 }
 
 } // namespace

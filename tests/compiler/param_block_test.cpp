@@ -519,7 +519,12 @@ TEST_P(ParamBlockTest, WritesTheLaidOutValues) {
   const ParamCase& c = GetParam();
   TempDir dir;
   if (c.withParGen) writeText(dir.path() / "ParGen.xml", parGenXml(c.parGen));
-  compileAndWrite(c.variant, dir.path());
+  // Some cases hold values the checks refuse, to show how the layout encodes them.
+  CompileOptions options;
+  options.runChecks = false;
+  const CompileResult r = compileConfiguration(c.variant, dir.path(), options);
+  ASSERT_TRUE(r.ok()) << r.error;
+  ASSERT_EQ(writeBanks(r.output, dir.path() / "bin"), "");
   for (const Expect& e : c.expect) {
     const auto bytes = readBytes(dir.path() / "bin" / e.file);
     ASSERT_LE(e.offset + static_cast<std::size_t>(e.width), bytes.size()) << e.file;

@@ -679,7 +679,13 @@ TEST_P(TableBlockTest, WritesTheLaidOutValues) {
   if (!c.parGen.empty()) writeText(dir.path() / "ParGen.xml", parGenXml(c.parGen));
   for (const auto& [name, xml] : c.files)
     writeText(dir.path() / name, xml);
-  compileAndWrite(c.variant, dir.path());
+  // The rows hold the attributes the layout reads, not every column a dialog writes: this looks
+  // at the layout; the dialogs' checks before a compile are shown in the hardening tests.
+  CompileOptions options;
+  options.runChecks = false;
+  const CompileResult r = compileConfiguration(c.variant, dir.path(), options);
+  ASSERT_TRUE(r.ok()) << r.error;
+  ASSERT_EQ(writeBanks(r.output, dir.path() / "bin"), "");
   for (const auto& [file, length] : c.lengths)
     EXPECT_EQ(readBytes(dir.path() / "bin" / file).size(), length) << file;
   for (const Expect& e : c.expect) {

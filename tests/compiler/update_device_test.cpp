@@ -55,7 +55,7 @@ TEST_F(UpdateDeviceFixture, ACompileErrorIsShownAndNothingIsWritten) {
   ASSERT_EQ(messages.shown().size(), 1);
   EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
   EXPECT_TRUE(messages.lastText().contains(
-      "CAN_Rec_Frames.xml, section Receive_Frames, row 1, attribute Cob_Id"))
+      "CAN_Rec_Frames.xml cannot be loaded: row 1 of <Receive_Frames> has no attribute"))
       << messages.lastText().toStdString();
   EXPECT_TRUE(std::filesystem::is_empty(folder / "bin"));
 }

@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QUdpSocket>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "mbus/mbus_frames.h"
 #include "support/test_support.h"
@@ -111,6 +117,39 @@ TEST_F(CliMbus, DecodeMarksEveryTelegramValidOrNotAndExitsOneAfterPrintingAll) {
   // Valid telegrams alone: exit 0.
   tess::test::writeText(file, toHex(telegrams[0]) + "\n" + toHex(telegrams[4]) + "\n");
   EXPECT_EQ(run({"mbus", "decode", file.string(), "--json"}).exitCode, 0);
+}
+
+TEST_F(CliMbus, DecodeReadsAPipeUpToTheInputLimit) {
+  const auto fifo = home.path() / "frames.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string text = toHex(test::buildTelegram({0x01, 0x13, 0x05})) + "\n";
+  // The writer gives up when no reader comes, so a refused pipe cannot hang the test.
+  std::thread writer([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int fd = -1;
+    while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+      fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd < 0) return;
+    EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+  });
+  const auto piped = run({"mbus", "decode", fifo.string()});
+  writer.join();
+  EXPECT_EQ(piped.exitCode, 0) << piped.err;
+  EXPECT_NE(piped.out.find("Value = 0.005 - Type = Volume m3"), std::string::npos) << piped.out;
+
+  // A stream without end stops at the limit with an error, and nothing is decoded.
+  const auto endless = run({"mbus", "decode", "/dev/zero"});
+  EXPECT_EQ(endless.exitCode, 1);
+  EXPECT_EQ(endless.err,
+            "error: cannot read /dev/zero (more than 16 MiB; the input was not decoded)\n");
+  EXPECT_TRUE(endless.out.empty());
+
+  const auto folder = run({"mbus", "decode", home.path().string()});
+  EXPECT_EQ(folder.exitCode, 1);
+  EXPECT_NE(folder.err.find("(Is a directory)"), std::string::npos) << folder.err;
 }
 
 TEST_F(CliMbus, UsageErrorsExitWithTwo) {

@@ -30,7 +30,7 @@ public:
   void discardAnswers() override { m_answers.clear(); }
   void send(std::span<const std::uint8_t> bytes) override {
     sent.emplace_back(bytes.begin(), bytes.end());
-    if (silent) return;
+    if (silent || (silentAfter >= 0 && sent.size() > static_cast<std::size_t>(silentAfter))) return;
     if (auto answer = m_bus.handle(bytes)) m_answers.push_back(std::move(*answer));
   }
   std::optional<Bytes> takeAnswer() override {
@@ -41,7 +41,8 @@ public:
   }
 
   std::vector<Bytes> sent;
-  bool silent = false; // the gateway never answers
+  bool silent = false;  // the gateway never answers
+  int silentAfter = -1; // the gateway answers this many sends, then disappears
   bool failOpen = false;
   bool opened = false;
   int closes = 0;

@@ -261,8 +261,9 @@ const CheckCase kCases[] = {
     {"EtherNetIpAgentSizes", 35, {{"EtherNetIP_Num_Byte_In", "501"}}, 1842},
     {"EtherNetIpAgentKeepsProfinetSizesUnchecked", 35, {{"PROFINET_NB_IN", "1000"}}, -1},
     // PROFINET slave / SNMP
-    // (its default sizes of 1439 are beyond the range its check allows)
-    {"SnmpGroupDefaultSizes", 20, {}, 922},
+    // (a new configuration starts inside the range its check allows)
+    {"SnmpGroupDefaultSizesPass", 20, {}, -1},
+    {"SnmpGroupSizesAboveTheRange", 20, {{"PROFINET_NB_IN", "1439"}}, 922},
     {"SnmpGroupSizes", 20, {{"PROFINET_NB_IN", "1023"}, {"PROFINET_NB_OUT", "1024"}}, 923},
     {"SnmpGroupGateway",
      20,
@@ -293,9 +294,8 @@ TEST_P(Controllo_Dati, GivesTheFirstMessage) { EXPECT_EQ(run(GetParam()), expect
 INSTANTIATE_TEST_SUITE_P(Rules, Controllo_Dati, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ControlloDatiTable, DefaultsPassForEveryVariantButTwenty) {
+TEST(ControlloDatiTable, DefaultsPassForEveryVariant) {
   for (const VariantInfo& info : allVariants()) {
-    if (info.variant == 20) continue;
     EXPECT_EQ(controlloDati(info.variant, newConfigurationValues(info.variant), english(), {}), "")
         << info.variant;
     EXPECT_EQ(controlloDati(info.variant, readParGenValues(info.variant, parseParGen("<Par_Gen/>")),

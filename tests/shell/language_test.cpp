@@ -33,7 +33,7 @@ struct LineCase {
 TEST(LanguageFile, LineRules) {
   const LineCase cases[] = {
       {"STR0009 = Keine Konfiguration", 9, "Keine Konfiguration"},
-      {"STR12=Text", 1, "Text"},                      // the character before "=" is dropped
+      {"STR12=Text", 1, "Text"},         // the character before "=" is dropped
       {"STR12=Text", 12, "Information"}, // and entry 12 stays English
       {"STR0012  =  Text  /#/ note", 12, "Text"},
       {"STR0013 = \xC2\xB6 a \xC2\xB6 b", 13, " a "},
@@ -41,7 +41,8 @@ TEST(LanguageFile, LineRules) {
       {"   STR0014 = indented", 14, "indented"},
       {"STR2100 = out of range", 2099, " "},
       {"STR-1 = negative", 0, "Begin"},
-      {"STR0015 = ", 15, "Project not valid"},        // empty text changes nothing
+      {"STR--9223372036854775808 = lowest", 0, "Begin"},
+      {"STR0015 = ", 15, "Project not valid"}, // empty text changes nothing
       {"STR0015 = /#/ only a comment", 15, "Project not valid"},
       {"str0016 = lower case", 16, "New Version Available. Click Here for more Details"},
       {"STR00X7 = not a number", 17, "New Configuration"},
@@ -64,7 +65,8 @@ TEST(LanguageFile, LaterLinesWinAndOtherEntriesStayEnglish) {
 
 TEST(LanguageFile, EncodingsByByteOrderMark) {
   // "STR0001 = Grüße" in UTF-16 LE and BE, UTF-8 with and without BOM, and Windows-1252.
-  const std::string expected = "Gr\xC3\xBC\xC3\x9F" "e";
+  const std::string expected = "Gr\xC3\xBC\xC3\x9F"
+                               "e";
   auto utf16 = [](const std::u16string& s, bool be) {
     std::string out = be ? "\xFE\xFF" : "\xFF\xFE";
     for (char16_t c : s) {
@@ -77,9 +79,12 @@ TEST(LanguageFile, EncodingsByByteOrderMark) {
   const std::string inputs[] = {
       utf16(u"STR0001 = Grüße", false),
       utf16(u"STR0001 = Grüße", true),
-      "\xEF\xBB\xBFSTR0001 = Gr\xC3\xBC\xC3\x9F" "e",
-      "STR0001 = Gr\xC3\xBC\xC3\x9F" "e",
-      "STR0001 = Gr\xFC\xDF" "e",
+      "\xEF\xBB\xBFSTR0001 = Gr\xC3\xBC\xC3\x9F"
+      "e",
+      "STR0001 = Gr\xC3\xBC\xC3\x9F"
+      "e",
+      "STR0001 = Gr\xFC\xDF"
+      "e",
   };
   for (const auto& bytes : inputs) {
     LanguageTable t;

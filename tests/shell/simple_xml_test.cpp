@@ -114,6 +114,14 @@ TEST(SimpleXml, LeavesEverythingElseToTheFullParser) {
     SimpleXml x;
     EXPECT_FALSE(scanSimpleXml(c, x)) << c;
   }
+  // A NUL byte in a comment, which the parser refuses, before or inside the root.
+  for (const std::string& c :
+       {std::string("<!--a\0b--><a/>", 13), std::string("<a/><!--\0-->", 12)}) {
+    SimpleXml x;
+    EXPECT_FALSE(scanSimpleXml(c, x));
+    pugi::xml_document doc;
+    EXPECT_FALSE(doc.load_buffer(c.data(), c.size()));
+  }
 }
 
 // Whatever the reader accepts, the full parser accepts and reads the same way: checked on many

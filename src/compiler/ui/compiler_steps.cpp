@@ -14,7 +14,10 @@ namespace tess {
 namespace {
 
 void updateDevice(AppContext& context, QWidget* mainWindow) {
-  const CompileResult result = compileConfiguration(context.variant(), context.active().path);
+  CompileOptions options;
+  options.lang = &context.lang();
+  const CompileResult result =
+      compileConfiguration(context.variant(), context.active().path, options);
   if (!result.ok()) {
     context.messages().error(mainWindow, QString::fromStdString(result.error) +
                                              QStringLiteral("\n\nNo bank file was written."));

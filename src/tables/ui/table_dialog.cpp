@@ -145,7 +145,15 @@ TableDialog::TableDialog(AppContext& context, const ListSchema& schema, QWidget*
   setLang();
 }
 
-TableDialog::~TableDialog() = default;
+TableDialog::~TableDialog() {
+  // The views ask their models for rows while the dialog is hidden on its way down; they and
+  // their models go before the data they show.
+  hide();
+  for (TableGrid* grid : m_grids)
+    delete grid;
+  m_grids.clear();
+  m_models.clear();
+}
 
 int TableDialog::currentGrid() const { return m_pages ? m_pages->currentIndex() : 0; }
 

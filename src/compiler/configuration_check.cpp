@@ -1,0 +1,59 @@
+#include "compiler/configuration_check.h"
+
+#include "mbus/mbus_budget.h"
+#include "mbus/mbus_layout.h"
+#include "mbus/mbus_network.h"
+#include "params/par_gen_check.h"
+#include "params/par_gen_counts.h"
+#include "params/par_gen_file.h"
+#include "params/par_gen_model.h"
+#include "shell/config_store.h"
+#include "tables/table_registry.h"
+
+namespace tess {
+
+namespace {
+
+ActiveConfiguration configurationAt(const std::filesystem::path& folder) {
+  return {folder.filename().string(), folder};
+}
+
+} // namespace
+
+std::string parGenFailure(Variant variant, const LanguageTable& lang,
+                          const std::filesystem::path& folder) {
+  const ActiveConfiguration active = configurationAt(folder);
+  const std::filesystem::path path = projectFilePath(active, ProjectFile::ParGen);
+  if (const ParGenFile file = readParGenFile(path); !file.readError.empty()) return file.readError;
+  const LoadedParGen loaded = loadParGen(variant, path);
+  if (loaded.exists && !loaded.wellFormed)
+    return "The file " + path.string() + " is not well-formed XML.";
+  return controlloDati(variant, loaded.values, lang, parGenCounts(variant, active));
+}
+
+std::string mbusNetworkFailure(Variant variant, const LanguageTable& lang,
+                               const std::filesystem::path& folder, std::string* warning) {
+  if (variant != 10 && variant != 21) return {};
+  const ActiveConfiguration active = configurationAt(folder);
+  const mbus::NetworkReadResult read =
+      mbus::readNetworkFile(projectFilePath(active, ProjectFile::MBus), variant);
+  if (!read.ok()) return read.error;
+  const ParGenFile parGen = readParGenFile(projectFilePath(active, ProjectFile::ParGen));
+  const int bytes =
+      mbus::layoutNetwork(read.network, mbus::layoutOptions(variant, parGen)).bytesUsed;
+  const mbus::BudgetResult budget =
+      mbus::checkBudget(variant, lang, bytes, mbus::budgetSettings(variant, parGen));
+  if (warning) *warning = budget.warning;
+  return budget.error;
+}
+
+std::string firstConfigurationFailure(Variant variant, const LanguageTable& lang,
+                                      const std::filesystem::path& folder) {
+  std::string message = parGenFailure(variant, lang, folder);
+  if (message.empty())
+    message = firstTableFailure(variant, lang, projectFilePaths(variant, configurationAt(folder)));
+  if (message.empty()) message = mbusNetworkFailure(variant, lang, folder);
+  return message;
+}
+
+} // namespace tess
