@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "shell/file_util.h"
+
 namespace tess::cli {
 
 std::vector<CliCommand>& cliCommands() {
@@ -34,7 +36,7 @@ bool openConfiguration(CliContext& context, const std::string& name, ActiveConfi
   active = restoreConfiguration(context.home, name);
   if (!active.isActive()) {
     context.err << "error: no configuration named '" << name << "' in "
-                << context.home.projects().string() << "\n";
+                << pathText(context.home.projects()) << "\n";
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include "cli/cli_registry.h"
 #include "compiler/compiler.h"
 #include "compiler/explain.h"
+#include "shell/file_util.h"
 
 namespace tess::cli {
 namespace {
@@ -28,7 +29,7 @@ int runCompile(CliContext& c, const CliArgs& args) {
   for (const std::string& remark : result.output.remarks)
     c.out << "Note: " << remark << "\n";
   for (std::size_t i = 0; i < written.size(); ++i)
-    c.out << written[i].string() << "\t" << result.output.banks[i].bytes.size() << " bytes\n";
+    c.out << pathText(written[i]) << "\t" << result.output.banks[i].bytes.size() << " bytes\n";
   if (!error.empty()) {
     c.err << "error: " << error << "\n";
     return kRefused;

@@ -3,12 +3,13 @@
 
 #include <ostream>
 
+#include "shell/file_util.h"
+
 #include "cli/cli_registry.h"
 #include "describe/eds.h"
 #include "describe/gsd.h"
 #include "describe/gsdml.h"
 #include "describe/mib.h"
-#include "shell/file_util.h"
 
 namespace tess::cli {
 namespace {
@@ -23,7 +24,7 @@ int write(CliContext& c, const fs::path& path, const DescribeResult& result) {
     c.err << "error: " << error << "\n";
     return kRefused;
   }
-  c.out << "Wrote " << path.string() << " (" << result.bytes.size() << " bytes)\n";
+  c.out << "Wrote " << pathText(path) << " (" << result.bytes.size() << " bytes)\n";
   return kDone;
 }
 
@@ -55,7 +56,7 @@ int runGsdml(CliContext& c, const CliArgs& argsIn) {
   const LocalDateTime now = localNow();
   const std::string name = gsdmlFileName(gsdmlFixedPart1(c.variant), userPart,
                                          gsdmlFixedPart2(now.year, now.month, now.day));
-  return write(c, fs::path(args[1]) / name, generateGsdml(c.variant, active.path));
+  return write(c, utf8Path(args[1]) / utf8Path(name), generateGsdml(c.variant, active.path));
 }
 
 int runGsd(CliContext& c, const CliArgs& args) {
@@ -66,7 +67,7 @@ int runGsd(CliContext& c, const CliArgs& args) {
   if (!hasGsdGenerator(c.variant)) return refuseStep(c, "PROFIBUS GSD");
   ActiveConfiguration active;
   if (!openConfiguration(c, args[0], active)) return kRefused;
-  return write(c, gsdFileName(args[1]), generateGsd(c.variant, active.path, c.lang));
+  return write(c, utf8Path(gsdFileName(args[1])), generateGsd(c.variant, active.path, c.lang));
 }
 
 int runEds(CliContext& c, const CliArgs& args) {
@@ -77,7 +78,7 @@ int runEds(CliContext& c, const CliArgs& args) {
   if (!hasStep(c.variant, Step::CanopenEds)) return refuseStep(c, "EDS File");
   ActiveConfiguration active;
   if (!openConfiguration(c, args[0], active)) return kRefused;
-  return write(c, args[1], generateEds(c.variant, active.path, localNow()));
+  return write(c, utf8Path(args[1]), generateEds(c.variant, active.path, localNow()));
 }
 
 int runMib(CliContext& c, const CliArgs& args) {
@@ -88,7 +89,7 @@ int runMib(CliContext& c, const CliArgs& args) {
   if (!hasStep(c.variant, Step::SnmpMib)) return refuseStep(c, "SNMP MIB");
   ActiveConfiguration active;
   if (!openConfiguration(c, args[0], active)) return kRefused;
-  return write(c, args[1], generateMib(c.variant, active.path, c.lang));
+  return write(c, utf8Path(args[1]), generateMib(c.variant, active.path, c.lang));
 }
 
 const CliRegistrar

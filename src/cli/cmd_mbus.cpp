@@ -1,8 +1,10 @@
 // mbus decode, mbus scan.
 
+#ifndef TESS_CLI_CORE_ONLY
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#endif
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -13,11 +15,10 @@
 #include <ostream>
 #include <sstream>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "cli/cli_registry.h"
+#ifndef TESS_CLI_CORE_ONLY
 #include "mbus/io/scan_decode.h"
+#endif
 #include "mbus/mbus_decoder.h"
 #include "mbus/mbus_frames.h"
 #include "mbus/scan_result_xml.h"
@@ -32,9 +33,11 @@ namespace {
 
 using namespace tess::mbus;
 
+#ifndef TESS_CLI_CORE_ONLY
 // Ctrl-C during a scan aborts it, so the gateway still leaves its analyzer mode.
 std::atomic<bool> g_interrupted{false};
 extern "C" void onInterrupt(int) { g_interrupted = true; }
+#endif
 
 constexpr std::size_t kOutputChunk = 1 << 16;
 
@@ -50,26 +53,7 @@ bool readDecodeInput(const std::filesystem::path& path, std::string& text, std::
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
   if (ec || std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status))
     return readFileBytes(path, text, &why);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  std::string chunk(std::size_t{1} << 16, '\0');
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) why = std::strerror(errno);
-    if (n <= 0) break;
-    if (text.size() + static_cast<std::size_t>(n) > kMaxInputFileBytes) {
-      why = "more than " + std::to_string(kMaxInputFileBytes >> 20) +
-            " MiB; the input was not decoded";
-      break;
-    }
-    text.append(chunk.data(), static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return why.empty();
+  return readStreamBytes(path, text, &why);
 }
 
 int runDecode(CliContext& c, CliArgs args) {
@@ -79,7 +63,7 @@ int runDecode(CliContext& c, CliArgs args) {
     return kUsage;
   }
   std::string text, why;
-  if (!readDecodeInput(args[0], text, why)) {
+  if (!readDecodeInput(utf8Path(args[0]), text, why)) {
     c.err << "error: cannot read " << args[0] << " (" << why << ")\n";
     return kRefused;
   }
@@ -123,6 +107,7 @@ int runDecode(CliContext& c, CliArgs args) {
   return refused ? kRefused : kDone;
 }
 
+#ifndef TESS_CLI_CORE_ONLY
 constexpr const char* kScanUsage =
     "usage: mbus scan (--ip A.B.C.D [--port P] | --serial PORT) [--primary|--secondary]\n"
     "                 [--baud 300..38400] [--parity none|even|odd] [--app-reset] [--snd-nke]\n"
@@ -263,7 +248,7 @@ int runScan(CliContext& c, CliArgs args) {
   }
   if (save) {
     if (slaves.empty()) {
-      c.err << "error: no meter was found; " << networkFile.string() << " was not written\n";
+      c.err << "error: no meter was found; " << pathText(networkFile) << " was not written\n";
       return kRefused;
     }
     const SaveConfOptions options =
@@ -274,10 +259,12 @@ int runScan(CliContext& c, CliArgs args) {
       return kRefused;
     }
     c.out << (append ? "Added " : "Saved ") << slaves.size()
-          << (slaves.size() == 1 ? " meter to " : " meters to ") << networkFile.string() << "\n";
+          << (slaves.size() == 1 ? " meter to " : " meters to ") << pathText(networkFile) << "\n";
   }
   return kDone;
 }
+
+#endif
 
 // The meter network of a configuration with its layout; false (message on err) when refused.
 bool loadNetwork(CliContext& c, const std::string& name, MBusNetwork& network,
@@ -389,7 +376,7 @@ int runMap(CliContext& c, CliArgs args) {
   NetworkLayout layout;
   if (!loadNetwork(c, args[0], network, layout)) return kRefused;
   std::string error;
-  if (!writeFileAtomic(args[1], addressMapCsv(network, layout), &error)) {
+  if (!writeFileAtomic(utf8Path(args[1]), addressMapCsv(network, layout), &error)) {
     c.err << "error: " << error << "\n";
     return kRefused;
   }
@@ -407,7 +394,15 @@ int runMbus(CliContext& c, const CliArgs& argsIn) {
   const std::string sub = args[0];
   args.erase(args.begin());
   if (sub == "decode") return runDecode(c, args);
+#ifdef TESS_CLI_CORE_ONLY
+  if (sub == "scan") {
+    c.err << "error: this build of tesselator-cli has no 'mbus scan': it was built without Qt (no "
+             "network or serial ports)\n";
+    return kUsage;
+  }
+#else
   if (sub == "scan") return runScan(c, args);
+#endif
   if (sub == "network") return runNetwork(c, args);
   if (sub == "map") return runMap(c, args);
   c.err << "error: unknown mbus command '" << sub << "'\n";

@@ -4,6 +4,7 @@
 
 #include "cli/cli_registry.h"
 #include "shell/settings.h"
+#include "shell/file_util.h"
 #include "shell/text_util.h"
 
 namespace tess::cli {
@@ -108,7 +109,7 @@ int runNew(CliContext& c, const CliArgs& args) {
     c.err << message << "\n";
     return kRefused;
   }
-  c.out << "Created configuration " << created.name << " in " << created.path.string() << "\n";
+  c.out << "Created configuration " << created.name << " in " << pathText(created.path) << "\n";
   return kDone;
 }
 

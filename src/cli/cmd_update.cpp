@@ -1,13 +1,18 @@
 // descriptor, update.
 
+#ifndef TESS_CLI_CORE_ONLY
 #include <QCoreApplication>
+#endif
 #include <memory>
 #include <ostream>
 #include <system_error>
 
 #include "cli/cli_registry.h"
 #include "compiler/compiler.h"
+#include "shell/file_util.h"
+#ifndef TESS_CLI_CORE_ONLY
 #include "update/io/updater_run.h"
+#endif
 #include "update/updater_plan.h"
 
 namespace tess::cli {
@@ -54,6 +59,7 @@ int parseUpdateArgs(CliContext& c, CliArgs args, const char* usage, UpdateArgs& 
   return kDone;
 }
 
+#ifndef TESS_CLI_CORE_ONLY
 // The updaters are installed beside the program; the home folder is tried next.
 std::vector<fs::path> updaterFolders(const CliContext& c) {
   std::vector<fs::path> folders;
@@ -63,6 +69,8 @@ std::vector<fs::path> updaterFolders(const CliContext& c) {
   if (folders.empty() || folders.front() != c.home.home) folders.push_back(c.home.home);
   return folders;
 }
+
+#endif
 
 int runDescriptor(CliContext& c, const CliArgs& args) {
   UpdateArgs u;
@@ -77,10 +85,11 @@ int runDescriptor(CliContext& c, const CliArgs& args) {
   }
   for (const UpdateFile& f : missingUpdateFiles(updateFiles(u.inputs)))
     c.err << "warning: " << (f.firmware ? "firmware" : "bank")
-          << " file missing: " << f.path.string() << "\n";
+          << " file missing: " << pathText(f.path) << "\n";
   return kDone;
 }
 
+#ifndef TESS_CLI_CORE_ONLY
 int runUpdate(CliContext& c, const CliArgs& args) {
   UpdateArgs u;
   if (const int code = parseUpdateArgs(c, args, kUpdateUsage, u); code != kDone) return code;
@@ -105,7 +114,7 @@ int runUpdate(CliContext& c, const CliArgs& args) {
   if (!plan.firmwareQuestion.empty())
     for (const UpdateFile& f : missingUpdateFiles(updateFiles(u.inputs)))
       if (f.firmware)
-        c.err << "warning: firmware file missing, left to the updater: " << f.path.string() << "\n";
+        c.err << "warning: firmware file missing, left to the updater: " << pathText(f.path) << "\n";
   std::unique_ptr<QCoreApplication> app;
   if (!QCoreApplication::instance()) {
     static int argc = 1;
@@ -113,8 +122,8 @@ int runUpdate(CliContext& c, const CliArgs& args) {
     static char* argv[] = {name, nullptr};
     app = std::make_unique<QCoreApplication>(argc, argv);
   }
-  if (!plan.descriptorPath.empty()) c.out << "Descriptor: " << plan.descriptorPath.string() << "\n";
-  c.out << "Updater: " << plan.program.string() << "\n";
+  if (!plan.descriptorPath.empty()) c.out << "Descriptor: " << pathText(plan.descriptorPath) << "\n";
+  c.out << "Updater: " << pathText(plan.program) << "\n";
   c.out.flush();
   const UpdateReport report = executeUpdate(plan);
   if (!report.ok) {
@@ -125,14 +134,19 @@ int runUpdate(CliContext& c, const CliArgs& args) {
   return kDone;
 }
 
+#endif
+
 const CliRegistrar kDescriptor({"descriptor",
                                 "descriptor NAME --ip A.B.C.D [--no-firmware ...]   the update "
                                 "descriptor or updater arguments",
                                 runDescriptor});
+#ifndef TESS_CLI_CORE_ONLY
 const CliRegistrar kUpdate({"update",
                             "update NAME --ip A.B.C.D [...] compile, write the descriptor, start "
                             "the updater",
                             runUpdate});
+
+#endif
 
 } // namespace
 } // namespace tess::cli

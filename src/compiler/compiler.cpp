@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "shell/file_util.h"
+
 #include "compiler/compile_state.h"
 #include "compiler/configuration_check.h"
 #include "compiler/param_families.h"
@@ -11,7 +13,6 @@
 #include "compiler/table_modbus.h"
 #include "compiler/table_pgn.h"
 #include "compiler/table_traps.h"
-#include "shell/file_util.h"
 #include "shell/text_util.h"
 
 namespace tess {
@@ -204,7 +205,7 @@ void readParGen(CompileState& s) {
   s.parGen = readParGenFile(path);
   if (!s.parGen.readError.empty()) throw CompileError(s.parGen.readError);
   if (s.parGen.exists && !s.parGen.wellFormed)
-    throw CompileError("ParGen.xml is not well-formed XML; correct or delete it (" + path.string() +
+    throw CompileError("ParGen.xml is not well-formed XML; correct or delete it (" + pathText(path) +
                        ").");
   const ParamReaderSpec& reader = paramReader(s.variant);
   for (const auto& rows : reader.always)
@@ -831,7 +832,7 @@ std::string writeBanks(const CompileOutput& output, const std::filesystem::path&
   std::error_code ec;
   if (!std::filesystem::is_directory(binFolder, ec)) {
     std::filesystem::create_directories(binFolder, ec);
-    if (ec) return "The folder " + binFolder.string() + " cannot be created: " + ec.message();
+    if (ec) return "The folder " + pathText(binFolder) + " cannot be created: " + ec.message();
   }
   // The banks are one set: all of them are replaced, or none.
   std::vector<std::pair<std::filesystem::path, std::string_view>> files;

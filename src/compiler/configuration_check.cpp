@@ -8,6 +8,7 @@
 #include "params/par_gen_file.h"
 #include "params/par_gen_model.h"
 #include "shell/config_store.h"
+#include "shell/file_util.h"
 #include "tables/table_registry.h"
 
 namespace tess {
@@ -15,7 +16,7 @@ namespace tess {
 namespace {
 
 ActiveConfiguration configurationAt(const std::filesystem::path& folder) {
-  return {folder.filename().string(), folder};
+  return {pathText(folder.filename()), folder};
 }
 
 } // namespace
@@ -27,7 +28,7 @@ std::string parGenFailure(Variant variant, const LanguageTable& lang,
   if (const ParGenFile file = readParGenFile(path); !file.readError.empty()) return file.readError;
   const LoadedParGen loaded = loadParGen(variant, path);
   if (loaded.exists && !loaded.wellFormed)
-    return "The file " + path.string() + " is not well-formed XML.";
+    return "The file " + pathText(path) + " is not well-formed XML.";
   return controlloDati(variant, loaded.values, lang, parGenCounts(variant, active));
 }
 

@@ -115,7 +115,7 @@ DeviceNetOffsets readDeviceNetOffsets(const std::filesystem::path& path, std::st
   pugi::xml_document doc;
   if (!read || !doc.load_buffer(bytes.data(), bytes.size())) {
     if (error)
-      *error = "The file " + path.string() +
+      *error = "The file " + pathText(path) +
                (read ? " is not well-formed XML." : " cannot be read (" + why + ").");
     return result;
   }

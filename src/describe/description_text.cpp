@@ -1,5 +1,6 @@
 #include "describe/description_text.h"
 
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -113,10 +114,22 @@ std::string hexUpper(unsigned long long value, int width) {
 }
 
 LocalDateTime localNow() {
+  // Standard C calls on every platform; only the window's thread asks for the time.
+  auto fields = [](const std::tm* t) {
+    return LocalDateTime{t->tm_year + 1900, t->tm_mon + 1, t->tm_mday, t->tm_hour, t->tm_min};
+  };
+  // SOURCE_DATE_EPOCH (seconds, UTC) fixes the dates written into files, so that generated files
+  // can be reproduced and compared.
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
+    char* end = nullptr;
+    const long long seconds = std::strtoll(epoch, &end, 10);
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    if (*end == '\0' && seconds >= 0)
+      if (const std::tm* utc = std::gmtime(&t)) return fields(utc);
+  }
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+  const std::tm* local = std::localtime(&now);
+  return local ? fields(local) : LocalDateTime{1970, 1, 1, 0, 0};
 }
 
 } // namespace tess

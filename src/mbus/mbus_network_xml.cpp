@@ -5,8 +5,9 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "mbus/mbus_network.h"
 #include "shell/file_util.h"
+
+#include "mbus/mbus_network.h"
 #include "shell/text_util.h"
 
 namespace tess::mbus {
@@ -180,7 +181,7 @@ NetworkReadResult readNetworkFile(const std::filesystem::path& path, Variant var
   if (!readFileBytes(path, bytes)) {
     NetworkReadResult r;
     r.exists = true;
-    r.error = "M_Bus.xml cannot be read (" + path.string() + ").";
+    r.error = "M_Bus.xml cannot be read (" + pathText(path) + ").";
     return r;
   }
   return parseNetworkXml(bytes, variant);
@@ -250,13 +251,13 @@ bool writeNetworkFile(const std::filesystem::path& path, const MBusNetwork& netw
 bool storeOutputSize(const std::filesystem::path& parGen, long long bytes, std::string* error) {
   std::string text;
   if (!readFileBytes(parGen, text)) {
-    if (error) *error = "ParGen.xml cannot be read (" + parGen.string() + ").";
+    if (error) *error = "ParGen.xml cannot be read (" + pathText(parGen) + ").";
     return false;
   }
   pugi::xml_document doc;
   if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_comments) ||
       !doc.document_element()) {
-    if (error) *error = "ParGen.xml is not well-formed XML (" + parGen.string() + ").";
+    if (error) *error = "ParGen.xml is not well-formed XML (" + pathText(parGen) + ").";
     return false;
   }
   pugi::xml_node root = doc.document_element();

@@ -140,7 +140,7 @@ bool Save_XML_Conf_Wired(const std::vector<TSlave_MBus>& slaves, const SaveConfO
   std::string existing;
   std::string why;
   if (options.append && !readFileBytes(file, existing, &why)) {
-    error = "cannot read " + file.string() + " (" + why + ")";
+    error = "cannot read " + pathText(file) + " (" + why + ")";
     return false;
   }
   std::string xml;

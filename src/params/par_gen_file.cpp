@@ -51,7 +51,7 @@ ParGenFile readParGenFile(const std::filesystem::path& path) {
     if (errno == ENOENT || errno == EISDIR || errno == ENOTDIR) return {};
     ParGenFile f;
     f.exists = true;
-    f.readError = "The file " + path.string() + " cannot be read (" + why + ").";
+    f.readError = "The file " + pathText(path) + " cannot be read (" + why + ").";
     return f;
   }
   return parseParGen(bytes);

@@ -1,7 +1,8 @@
 #include "shell/config_store.h"
 
-#include <fstream>
+#include <string_view>
 
+#include "shell/file_util.h"
 #include "shell/text_util.h"
 
 namespace tess {
@@ -11,7 +12,7 @@ bool HomePaths::ensureFolders(std::string* error) const {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir)) {
-      if (error) *error = "Cannot create the folder " + dir.string() + ": " + ec.message();
+      if (error) *error = "Cannot create the folder " + pathText(dir) + ": " + ec.message();
       return false;
     }
   }
@@ -22,20 +23,7 @@ bool folderWritable(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir)) return false;
-  // Permission bits alone miss read-only mounts and ACLs: try a real file.
-  const fs::path probe = dir / ".tesselator-write-probe";
-  {
-    std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << 'x';
-    if (!out.flush()) {
-      out.close();
-      fs::remove(probe, ec);
-      return false;
-    }
-  }
-  fs::remove(probe, ec);
-  return true;
+  return canCreateFilesIn(dir);
 }
 
 HomePaths chooseHome(const std::optional<fs::path>& explicitHome, const fs::path& besideExecutable,
@@ -61,7 +49,7 @@ std::map<ProjectFile, fs::path> projectFilePaths(Variant variant,
 
 ActiveConfiguration restoreConfiguration(const HomePaths& home, const std::string& name) {
   if (name.empty()) return {};
-  const fs::path dir = home.projects() / name;
+  const fs::path dir = home.projects() / utf8Path(name);
   std::error_code ec;
   // Only a plain sub-folder of PROJECTS: the settings file is outside input.
   if (dir.parent_path() != home.projects() || name == "." || name == "..") return {};
@@ -76,6 +64,10 @@ bool leavesProjects(const std::string& name) {
   for (char c : name) {
     const auto b = static_cast<unsigned char>(c);
     if (c == '/' || c == '\\' || b < 0x20 || b == 0x7F) return true;
+#ifdef _WIN32
+    // Reserved in Windows names; "A:B" would even name a stream of the file A.
+    if (std::string_view("<>:\"|?*").find(c) != std::string_view::npos) return true;
+#endif
   }
   return false;
 }
@@ -87,7 +79,7 @@ std::string createConfiguration(const HomePaths& home, const std::string& name,
   if (name.empty()) return lang[45];
   if (leavesProjects(name)) return lang[43];
   std::error_code ec;
-  const fs::path dir = home.projects() / name;
+  const fs::path dir = home.projects() / utf8Path(name);
   if (fs::exists(dir, ec)) return lang[44];
   for (const std::string& existing : listConfigurations(home))
     if (equalsIgnoreCase(existing, name)) return lang[44];
@@ -103,7 +95,7 @@ std::vector<std::string> listConfigurations(const HomePaths& home) {
   std::error_code ec;
   for (fs::directory_iterator it(home.projects(), ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code dec;
-    if (it->is_directory(dec)) names.push_back(it->path().filename().string());
+    if (it->is_directory(dec)) names.push_back(pathText(it->path().filename()));
   }
   return names;
 }

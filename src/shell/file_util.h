@@ -1,5 +1,6 @@
 #pragma once
-// Whole-file reading and atomic writing.
+// Whole-file reading and atomic writing: the one place where the core touches files through the
+// operating system (file_util_posix.cpp, file_util_windows.cpp; the common part in file_util.cpp).
 
 #include <cstddef>
 #include <filesystem>
@@ -15,14 +16,21 @@ namespace tess {
 inline constexpr std::size_t kMaxInputFileBytes = std::size_t{16} << 20;
 
 // Reads a whole regular file of at most kMaxInputFileBytes; false when it cannot be opened or
-// read, is no regular file (a folder, a FIFO: never waited on) or is larger. errno tells which
-// (EFBIG for the size). When error is given it receives the reason in words.
+// read, is no regular file (a folder, a FIFO or pipe: never waited on) or is larger. errno tells
+// which (EFBIG for the size, ENOENT when it is missing). When error is given it receives the
+// reason in words.
 bool readFileBytes(const std::filesystem::path& path, std::string& out,
                    std::string* error = nullptr);
 
-// Writes a temporary file beside the target, then renames it over the target, so a crash or a
-// full disk leaves the old file, never half a file. On failure returns false and sets error
-// (what failed, the system's reason and the path).
+// Reads a pipe or another stream named by path to its end, in large pieces, within the same
+// kMaxInputFileBytes; false (error set) when it cannot be opened or read, or holds more.
+bool readStreamBytes(const std::filesystem::path& path, std::string& out,
+                     std::string* error = nullptr);
+
+// Writes a temporary file beside the target, flushes it to the disk, then renames it over the
+// target and flushes the folder (where the system has such a flush), so a crash, a power cut or a
+// full disk leaves the old file or the new one, never half a file or an empty one. On failure
+// returns false and sets error (what failed, the system's reason and the path).
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      std::string* error = nullptr);
 
@@ -31,5 +39,26 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
 // temporaries are removed and every target keeps its old content.
 bool writeFilesAtomic(const std::vector<std::pair<std::filesystem::path, std::string_view>>& files,
                       std::string* error = nullptr);
+
+// True when path is a regular file this process can open for reading (nothing is read).
+bool isReadableFile(const std::filesystem::path& path);
+
+// True when a new file can be created in the existing folder dir (tried with a probe file that
+// is removed again): permission bits alone miss read-only mounts and access lists.
+bool canCreateFilesIn(const std::filesystem::path& dir);
+
+// Names, command-line words and messages are UTF-8 text on every platform; a path on Windows is
+// UTF-16. These convert between the two (on POSIX the bytes pass unchanged).
+std::filesystem::path utf8Path(std::string_view text);
+std::string pathText(const std::filesystem::path& path);
+
+namespace file_detail {
+// What a platform provides to the common part. Each returns the reason on failure, empty when done.
+std::string writeFlushedTemp(const std::filesystem::path& target, std::string_view bytes,
+                             std::filesystem::path& temp);
+std::string replaceFile(const std::filesystem::path& temp, const std::filesystem::path& target);
+std::string flushFolder(const std::filesystem::path& dir);
+void removeFile(const std::filesystem::path& path);
+} // namespace file_detail
 
 } // namespace tess

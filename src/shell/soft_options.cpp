@@ -1,9 +1,9 @@
 #include "shell/soft_options.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
+#include "shell/file_util.h"
 #include "shell/text_util.h"
 
 namespace tess {
@@ -20,14 +20,6 @@ bool lessIgnoringCase(const std::string& a, const std::string& b) {
   return ua != ub ? ua < ub : a < b; // case only decides between names equal otherwise
 }
 
-bool isReadable(const fs::path& path) {
-  // Only a regular file: opening a FIFO would wait for a writer.
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  return static_cast<bool>(in);
-}
-
 } // namespace
 
 std::vector<std::string> createLangList(const fs::path& languageDir) {
@@ -38,11 +30,11 @@ std::vector<std::string> createLangList(const fs::path& languageDir) {
   for (const fs::directory_entry& entry : it) {
     std::error_code sec;
     if (!fs::is_regular_file(entry.symlink_status(sec)) || sec) continue;
-    std::string name = entry.path().filename().string();
+    std::string name = pathText(entry.path().filename());
     if (name.size() <= kLanguageExtension.size() || !name.ends_with(kLanguageExtension)) continue;
     // The name must come back to this very file when the language is loaded.
     if (!isPlainLanguageName(languageNameOf(name))) continue;
-    if (!isReadable(entry.path())) continue;
+    if (!isReadableFile(entry.path())) continue; // a FIFO is never opened
     names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end(), lessIgnoringCase);

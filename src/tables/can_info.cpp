@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "shell/file_util.h"
 #include "shell/text_util.h"
 #include "tables/can_frames.h"
 #include "tables/table_text.h"
@@ -65,7 +66,7 @@ CanInfoLoad loadCanInfo(const std::filesystem::path& framesFile,
       const std::string* dim = rows[i].find("Dimension");
       if (!cob || !dim) {
         if (out.error.empty())
-          out.error = "The file " + framesFile.string() + " cannot be loaded: row " +
+          out.error = "The file " + pathText(framesFile) + " cannot be loaded: row " +
                       std::to_string(i + 1) + " of <" + frames.grids[0].section +
                       "> has no attribute \"" + (cob ? "Dimension" : "Cob_Id") +
                       "\". The loading stopped there.";

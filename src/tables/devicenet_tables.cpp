@@ -140,9 +140,9 @@ DnetOffsetLoad loadDnetOffsets(const std::filesystem::path& netFile,
     for (size_t i = 0; i < rows->rows.size(); ++i) {
       const ListRow& row = rows->rows[i];
       std::string error;
-      const auto id = netNumber(row, "ID", 255, netFile.string(), i, error);
-      const auto in = id ? netNumber(row, "NB_IN", 65535, netFile.string(), i, error) : id;
-      const auto outCount = in ? netNumber(row, "NB_OUT", 65535, netFile.string(), i, error) : in;
+      const auto id = netNumber(row, "ID", 255, pathText(netFile), i, error);
+      const auto in = id ? netNumber(row, "NB_IN", 65535, pathText(netFile), i, error) : id;
+      const auto outCount = in ? netNumber(row, "NB_OUT", 65535, pathText(netFile), i, error) : in;
       if (!outCount) {
         if (out.error.empty()) out.error = error;
         break;
@@ -163,13 +163,13 @@ DnetOffsetLoad loadDnetOffsets(const std::filesystem::path& netFile,
   if (!out.offsetsExist) return out;
   std::string bytes;
   if (!readFileBytes(offsetFile, bytes)) {
-    if (out.error.empty()) out.error = "The file " + offsetFile.string() + " cannot be read.";
+    if (out.error.empty()) out.error = "The file " + pathText(offsetFile) + " cannot be read.";
     return out;
   }
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
   if (!parsed) {
-    if (out.error.empty()) out.error = listParseError(offsetFile.string(), bytes, parsed);
+    if (out.error.empty()) out.error = listParseError(pathText(offsetFile), bytes, parsed);
     return out;
   }
   size_t k = 0;
@@ -257,10 +257,10 @@ std::string followDnetRowOps(Variant variant, const std::filesystem::path& path,
   std::error_code ec;
   if (ops.empty() || !std::filesystem::exists(path, ec)) return {};
   std::string bytes;
-  if (!readFileBytes(path, bytes)) return "The file " + path.string() + " cannot be read.";
+  if (!readFileBytes(path, bytes)) return "The file " + pathText(path) + " cannot be read.";
   pugi::xml_document in;
   const pugi::xml_parse_result parsed = in.load_buffer(bytes.data(), bytes.size());
-  if (!parsed) return listParseError(path.string(), bytes, parsed);
+  if (!parsed) return listParseError(pathText(path), bytes, parsed);
   // The nodes as they stand, then the edits on that list; the file is written anew.
   std::vector<pugi::xml_node> nodes;
   for (pugi::xml_node n = in.document_element().child("Nodo_DNET"); n;
@@ -294,7 +294,7 @@ std::string followDnetRowOps(Variant variant, const std::filesystem::path& path,
   out.save(text, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
   std::string error;
   if (!writeFileAtomic(path, text.str(), &error))
-    return error.empty() ? "The file " + path.string() + " cannot be written." : error;
+    return error.empty() ? "The file " + pathText(path) + " cannot be written." : error;
   return {};
 }
 

@@ -108,11 +108,11 @@ ListDocument ListDocument::read(const std::filesystem::path& path,
     std::error_code ec;
     if (errno == ENOENT && !std::filesystem::exists(path, ec)) return d;
     d.exists = true;
-    d.error = "The file " + path.string() + " cannot be read (" + why + ").";
+    d.error = "The file " + pathText(path) + " cannot be read (" + why + ").";
     return d;
   }
   d.exists = true;
-  d.load(path.string(), sectionNames, rowElement);
+  d.load(pathText(path), sectionNames, rowElement);
   return d;
 }
 

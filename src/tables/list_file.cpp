@@ -91,10 +91,10 @@ ListReadResult readListFile(const std::filesystem::path& path,
   std::string bytes, why;
   if (!readFileBytes(path, bytes, &why)) {
     result.exists = true;
-    result.error = "The file " + path.string() + " cannot be read (" + why + ").";
+    result.error = "The file " + pathText(path) + " cannot be read (" + why + ").";
     return result;
   }
-  return readListBytes(bytes, path.string(), sectionNames, rowElement);
+  return readListBytes(bytes, pathText(path), sectionNames, rowElement);
 }
 
 ListReadResult readListBytes(const std::string& bytes, const std::string& name,

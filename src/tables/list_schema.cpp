@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/file_util.h"
 #include "shell/text_util.h"
 
 namespace tess {
@@ -112,7 +113,7 @@ LoadResult loadTable(const ListSchema& schema, const TableEnv& env,
   const ListReadResult read = readListFile(path, schema.sectionNames(), schema.rowElement);
   result.exists = read.exists;
   if (!read.exists) return result;
-  const std::string fillError = fillTable(schema, env, read.file, path.string(), data);
+  const std::string fillError = fillTable(schema, env, read.file, pathText(path), data);
   result.error = read.ok() ? fillError : read.error;
   return result;
 }

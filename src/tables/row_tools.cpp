@@ -1,5 +1,6 @@
 #include "tables/row_tools.h"
 
+#include "shell/file_util.h"
 #include "shell/text_util.h"
 
 namespace tess {
@@ -82,7 +83,7 @@ std::string followRowOps(const ListSchema& follower, Variant variant,
   }
   std::string error;
   if (!writeListFile(path, file, follower.version(variant), &error, follower.rowElement))
-    return error.empty() ? "The file " + path.string() + " cannot be written." : error;
+    return error.empty() ? "The file " + pathText(path) + " cannot be written." : error;
   return {};
 }
 

@@ -124,12 +124,12 @@ TableFileCheck checkPlainListFile(ProjectFile file, const std::filesystem::path&
   if (!out.exists) return out;
   std::string bytes, why;
   if (!readFileBytes(path, bytes, &why)) {
-    out.message = "The file " + path.string() + " cannot be read (" + why + ").";
+    out.message = "The file " + pathText(path) + " cannot be read (" + why + ").";
     return out;
   }
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
-  if (!parsed) out.message = listParseError(path.string(), bytes, parsed);
+  if (!parsed) out.message = listParseError(pathText(path), bytes, parsed);
   for (pugi::xml_node n : doc.document_element().children()) {
     if (isRow(n.name()))
       ++out.rows;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "build_settings.h"
+#include "shell/file_util.h"
 #include "shell/text_util.h"
 
 namespace tess {
@@ -281,7 +282,7 @@ void writeOperation(pugi::xml_node operations, const UpdateOperation& op) {
   addText(n, "Ope_Port", "2008");
   addText(n, "Ope_Port_Sec", "2007");
   addText(n, "Ope_Erase_Memory", "0");
-  addText(n, "Ope_FileName", op.file.string());
+  addText(n, "Ope_FileName", pathText(op.file));
   addText(n, "Ope_Start_Address", op.startAddress);
   addText(n, "Ope_Memory_Type", "0");
   addText(n, "Ope_Bank_Type", op.firmware ? "1" : "2");

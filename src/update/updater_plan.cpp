@@ -5,6 +5,7 @@
 
 #include "build_settings.h"
 #include "params/par_gen_file.h"
+#include "shell/file_util.h"
 
 namespace tess {
 namespace {
@@ -40,7 +41,7 @@ std::string lastLines(const std::string& text, std::size_t maxLines) {
 std::string fileList(const std::vector<UpdateFile>& files) {
   std::string out;
   for (const UpdateFile& f : files)
-    out += "\n  " + f.path.string();
+    out += "\n  " + pathText(f.path);
   return out;
 }
 
@@ -78,10 +79,10 @@ std::vector<std::string> updaterArguments(const UpdateInputs& in) {
                                    b.configuration ? "PW" : "NO",
                                    b.readConfiguration ? "PR" : "NO"};
   args.push_back(
-      (in.masterFolder / ("sim" + std::string(variantInfo(in.variant).model) + ".sim")).string());
+      pathText(in.masterFolder / ("sim" + std::string(variantInfo(in.variant).model) + ".sim")));
   const fs::path bin = in.configFolder / "bin";
   // The folder form hands over every bank in it; the trailing separator says it is a folder.
-  args.push_back(bankFolderStyle(in.variant) ? (bin / "").string() : (bin / "bank.bin").string());
+  args.push_back(bankFolderStyle(in.variant) ? pathText(bin / "") : pathText(bin / "bank.bin"));
   return args;
 }
 
@@ -172,7 +173,7 @@ UpdatePlan planUpdate(const UpdateInputs& in, const fs::path& homeFolder,
       plan.program = folder / name;
       break;
     }
-    looked += "\n  " + folder.string();
+    looked += "\n  " + pathText(folder);
   }
   if (plan.program.empty()) {
     plan.refusal = "The updater " + name + " is not installed. It was looked for in:" + looked +

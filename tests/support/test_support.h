@@ -1,6 +1,10 @@
 #pragma once
-// Test doubles and helpers shared by every test executable.
+// Test doubles and helpers shared by every test executable. The core-only tree (no Qt) gets the
+// file helpers alone.
 
+#include "support/test_files.h"
+
+#ifndef TESS_CORE_ONLY
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -59,22 +63,6 @@ private:
   QList<Request> m_requests;
 };
 
-// A fresh temporary folder, removed with the object.
-class TempDir {
-public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return m_path; }
-
-private:
-  std::filesystem::path m_path;
-};
-
-void writeText(const std::filesystem::path& path, const std::string& text);
-std::string readText(const std::filesystem::path& path);
-std::filesystem::path testData(const std::string& relative);
 
 } // namespace tess::test
 
@@ -89,3 +77,4 @@ struct CliRun {
 CliRun runCli(const std::vector<std::string>& args);
 
 } // namespace tess::test
+#endif
