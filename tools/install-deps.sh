@@ -51,5 +51,5 @@ if ! apt-get source --print-uris pugixml >/dev/null 2>&1; then
   apt-get update -qq
 fi
 mkdir -p "$pugixml_dir"
-(cd "$pugixml_dir" && apt-get source -qq pugixml >/dev/null)
+(cd "$pugixml_dir" && apt-get source -qq pugixml 2>&1 >/dev/null | { grep -v unsandboxed >&2 || true; })
 compgen -G "$pugixml_dir/pugixml-*/src/pugixml.cpp" >/dev/null

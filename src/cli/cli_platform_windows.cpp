@@ -27,9 +27,7 @@ std::vector<std::string> commandLineWords(int argc, char** argv) {
   return words;
 }
 
-void prepareConsole() {
-  ::SetConsoleOutputCP(CP_UTF8);
-}
+void prepareConsole() { ::SetConsoleOutputCP(CP_UTF8); }
 
 std::filesystem::path executableFolder(const char* argv0) {
   std::wstring buffer(MAX_PATH, L'\0');

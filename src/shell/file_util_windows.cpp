@@ -26,23 +26,17 @@ int errnoOf(DWORD error) {
   case ERROR_FILE_NOT_FOUND:
   case ERROR_PATH_NOT_FOUND:
   case ERROR_INVALID_NAME:
-  case ERROR_BAD_NETPATH:
-    return ENOENT;
+  case ERROR_BAD_NETPATH: return ENOENT;
   case ERROR_ACCESS_DENIED:
   case ERROR_SHARING_VIOLATION:
   case ERROR_LOCK_VIOLATION:
-  case ERROR_WRITE_PROTECT:
-    return EACCES;
+  case ERROR_WRITE_PROTECT: return EACCES;
   case ERROR_FILE_EXISTS:
-  case ERROR_ALREADY_EXISTS:
-    return EEXIST;
+  case ERROR_ALREADY_EXISTS: return EEXIST;
   case ERROR_DISK_FULL:
-  case ERROR_HANDLE_DISK_FULL:
-    return ENOSPC;
-  case ERROR_DIRECTORY:
-    return EISDIR;
-  default:
-    return EIO;
+  case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+  case ERROR_DIRECTORY: return EISDIR;
+  default: return EIO;
   }
 }
 
@@ -177,7 +171,8 @@ std::string pathText(const std::filesystem::path& path) {
   const int size = static_cast<int>(w.size());
   const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, w.data(), size, nullptr, 0, nullptr, nullptr);
   std::string s(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-  if (bytes > 0) ::WideCharToMultiByte(CP_UTF8, 0, w.data(), size, s.data(), bytes, nullptr, nullptr);
+  if (bytes > 0)
+    ::WideCharToMultiByte(CP_UTF8, 0, w.data(), size, s.data(), bytes, nullptr, nullptr);
   return s;
 }
 

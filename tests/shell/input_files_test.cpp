@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "shell/file_util.h"
 #include "shell/text_util.h"
@@ -12,6 +14,7 @@
 namespace tess {
 namespace {
 
+#ifndef _WIN32 // a pipe on Windows: file_module_test.cpp
 TEST(InputFiles, AFifoIsRefusedWithoutWaitingForAWriter) {
   test::TempDir dir;
   const auto fifo = dir.path() / "ParGen.xml";
@@ -22,6 +25,7 @@ TEST(InputFiles, AFifoIsRefusedWithoutWaitingForAWriter) {
   EXPECT_EQ(why, "not a regular file");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
+#endif
 
 TEST(InputFiles, AFileLargerThanTheLimitIsRefusedBeforeItIsRead) {
   test::TempDir dir;

@@ -1,11 +1,13 @@
 #pragma once
 // Sending ICMP echo requests and hearing the replies without blocking the window. On Linux an
 // unprivileged ICMP datagram socket is used where the system allows it (net.ipv4.ping_group_range),
-// else a raw socket when the program has the rights for it; otherwise the check cannot run.
+// else a raw socket when the program has the rights for it; otherwise the check cannot run. On
+// Windows the system's ICMP service sends them, which needs no rights (ping_channel_windows.cpp).
 
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <list>
 #include <memory>
 
 class QSocketNotifier;
@@ -43,6 +45,12 @@ private:
   void close();
 
   int m_fd = -1;
+#ifdef _WIN32
+  struct Pending; // one request in flight: its reply buffer and event
+  void* m_icmp = nullptr;
+  std::list<std::unique_ptr<Pending>> m_pending;
+  void finish(Pending* request);
+#endif
   Kind m_kind = Kind::None;
   std::uint16_t m_identifier = 0;
   std::uint32_t m_target = 0;

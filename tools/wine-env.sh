@@ -1,0 +1,18 @@
+# Sourced by the scripts that run Windows programs: Wine without a display or dialogs, its prefix
+# inside the Windows build folder (created on first use, about a minute). Sets WINE to the launcher.
+#   source tools/wine-env.sh BUILD_FOLDER
+WINE=$(command -v wine64 || command -v wine || true)
+if [ -z "$WINE" ]; then
+  echo "Wine is missing (install wine64)" >&2
+  return 1 2>/dev/null || exit 1
+fi
+WINEPREFIX="$(cd "${1:?build folder}" && pwd)/wine-prefix"
+# No .NET or HTML engine installers, no debug chatter, no window.
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+export WINE
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "Preparing the Wine prefix $WINEPREFIX"
+  "$WINE" wineboot --init >/dev/null 2>&1
+fi
+# One wine server for every program run that follows (each start is quicker so).
+wineserver -p 60 >/dev/null 2>&1 || true
