@@ -21,9 +21,9 @@
 #endif
 #include "mbus/mbus_decoder.h"
 #include "mbus/mbus_frames.h"
-#include "mbus/scan_result_xml.h"
 #include "mbus/mbus_layout.h"
 #include "mbus/mbus_network.h"
+#include "mbus/scan_result_xml.h"
 #include "mbus/telegram_report.h"
 #include "shell/file_util.h"
 #include "shell/text_util.h"
@@ -251,8 +251,7 @@ int runScan(CliContext& c, CliArgs args) {
       c.err << "error: no meter was found; " << pathText(networkFile) << " was not written\n";
       return kRefused;
     }
-    const SaveConfOptions options =
-        scanSaveOptions(c.variant, s, append, bcdToInt);
+    const SaveConfOptions options = scanSaveOptions(c.variant, s, append, bcdToInt);
     std::string error;
     if (!Save_XML_Conf_Wired(slaves, options, networkFile, error)) {
       c.err << "error: " << error << "\n";

@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "cli/cli_registry.h"
-#include "shell/settings.h"
 #include "shell/file_util.h"
+#include "shell/settings.h"
 #include "shell/text_util.h"
 
 namespace tess::cli {

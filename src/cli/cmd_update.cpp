@@ -114,7 +114,8 @@ int runUpdate(CliContext& c, const CliArgs& args) {
   if (!plan.firmwareQuestion.empty())
     for (const UpdateFile& f : missingUpdateFiles(updateFiles(u.inputs)))
       if (f.firmware)
-        c.err << "warning: firmware file missing, left to the updater: " << pathText(f.path) << "\n";
+        c.err << "warning: firmware file missing, left to the updater: " << pathText(f.path)
+              << "\n";
   std::unique_ptr<QCoreApplication> app;
   if (!QCoreApplication::instance()) {
     static int argc = 1;
@@ -122,7 +123,8 @@ int runUpdate(CliContext& c, const CliArgs& args) {
     static char* argv[] = {name, nullptr};
     app = std::make_unique<QCoreApplication>(argc, argv);
   }
-  if (!plan.descriptorPath.empty()) c.out << "Descriptor: " << pathText(plan.descriptorPath) << "\n";
+  if (!plan.descriptorPath.empty())
+    c.out << "Descriptor: " << pathText(plan.descriptorPath) << "\n";
   c.out << "Updater: " << pathText(plan.program) << "\n";
   c.out.flush();
   const UpdateReport report = executeUpdate(plan);

@@ -10,8 +10,8 @@
 
 #include "cli/cli_platform.h"
 #include "cli/cli_registry.h"
-#include "shell/settings.h"
 #include "shell/file_util.h"
+#include "shell/settings.h"
 #include "shell/text_util.h"
 
 #ifndef TESS_PRODUCT_VARIANT

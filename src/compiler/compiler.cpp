@@ -205,8 +205,8 @@ void readParGen(CompileState& s) {
   s.parGen = readParGenFile(path);
   if (!s.parGen.readError.empty()) throw CompileError(s.parGen.readError);
   if (s.parGen.exists && !s.parGen.wellFormed)
-    throw CompileError("ParGen.xml is not well-formed XML; correct or delete it (" + pathText(path) +
-                       ").");
+    throw CompileError("ParGen.xml is not well-formed XML; correct or delete it (" +
+                       pathText(path) + ").");
   const ParamReaderSpec& reader = paramReader(s.variant);
   for (const auto& rows : reader.always)
     applyFields(rows, s.parGen, s.params);

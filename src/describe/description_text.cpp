@@ -1,8 +1,8 @@
 #include "describe/description_text.h"
 
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "shell/text_util.h"

@@ -63,7 +63,6 @@ private:
   QList<Request> m_requests;
 };
 
-
 } // namespace tess::test
 
 namespace tess::test {
