@@ -1,6 +1,7 @@
 // The cost of durable saves: writeFileAtomic / writeFilesAtomic (temporary flushed to the disk,
 // renamed, folder flushed) against the same temporary-and-rename without any flush. Files go to
 // TESS_BENCH_DIR (default: a folder in the current one); a tmpfs there would hide the flushes.
+// Times are wall-clock: the cost is waiting for the disk, not the processor.
 
 #include <benchmark/benchmark.h>
 
@@ -80,18 +81,22 @@ BENCHMARK_CAPTURE(BM_SaveFile, durable, true)
     ->Arg(4 << 10)
     ->Arg(1 << 20)
     ->Arg(16 << 20)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_SaveFile, unflushed, false)
     ->Arg(4 << 10)
     ->Arg(1 << 20)
     ->Arg(16 << 20)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_SaveBankSet, durable, true)
     ->Args({4, 64 << 10})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_SaveBankSet, unflushed, false)
     ->Args({4, 64 << 10})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

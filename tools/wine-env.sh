@@ -14,5 +14,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Preparing the Wine prefix $WINEPREFIX"
   "$WINE" wineboot --init >/dev/null 2>&1
 fi
-# One wine server for every program run that follows (each start is quicker so).
+# One wine server for every program run that follows (each start is quicker so), and its
+# services started here: started by a test they would keep the test's output pipe open and the
+# test runner waiting.
 wineserver -p 60 >/dev/null 2>&1 || true
+"$WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true

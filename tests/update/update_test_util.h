@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the update tests: descriptors read back element by element.
 
+#include <algorithm>
 #include <fstream>
 #include <pugixml.hpp>
 #include <string>
@@ -31,13 +32,22 @@ inline std::string text(const pugi::xml_node& node, const char* name) {
   return node.child(name).text().get();
 }
 
+// A path as the cases write it, folders joined by "/" (Windows joins them with "\\").
+inline std::string slashed(std::string path) {
+#ifdef _WIN32
+  std::replace(path.begin(), path.end(), '\\', '/');
+#endif
+  return path;
+}
+
 // The values that tell operations apart: protection, file, start address, bank type, read back,
 // Address_CSS and GoToApp_After.
 inline std::string shortOp(const pugi::xml_node& op) {
   std::string out = text(op, "Ope_Protection_Enabled");
   for (const char* name : {"Ope_FileName", "Ope_Start_Address", "Ope_Bank_Type", "Ope_Read_Back",
                            "Ope_Address_CSS", "Ope_GoToApp_After"})
-    out += std::string("|") + text(op, name);
+    out += std::string("|") +
+           (name == std::string("Ope_FileName") ? slashed(text(op, name)) : text(op, name));
   return out;
 }
 

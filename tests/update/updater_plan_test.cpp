@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "compiler/compiler.h"
 #include "support/test_support.h"
 #include "update/updater_plan.h"
@@ -74,8 +76,11 @@ TEST(UpdaterArguments, CommandLineProductsGetTheirFilesAndFlagsAsSeparateArgumen
        {false, true, true, true},
        {"192.168.0.5", "2007", "NO", "FR", "PW", "PR", "/M/simX24.sim", "/C/bin/"}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(updaterArguments(inputsFor(c.variant, c.boxes)), c.args) << c.variant;
+  for (const Case& c : cases) {
+    std::vector<std::string> args = updaterArguments(inputsFor(c.variant, c.boxes));
+    std::transform(args.begin(), args.end(), args.begin(), slashed);
+    EXPECT_EQ(args, c.args) << c.variant;
+  }
   EXPECT_TRUE(updaterArguments(inputsFor(0)).empty());
 }
 
