@@ -56,8 +56,8 @@ both() {
     >"$work/out.win" 2>"$work/err.win" || win_rc=$?
   if [ "$lin_rc" != "$win_rc" ]; then
     report "variant $v: $* exits $lin_rc on Linux, $win_rc on Windows"
-    sed 's/^/  linux: /' "$work/err.lin"
-    sed 's/^/  windows: /' "$work/err.win"
+    sed 's/^/  linux: /' "$work/out.lin" "$work/err.lin"
+    sed 's/^/  windows: /' "$work/out.win" "$work/err.win"
   fi
 }
 
