@@ -22,5 +22,5 @@ for t in "${targets[@]}"; do
   echo "== $t: $minutes min"
   build-fuzz/tests/fuzz/"fuzz_$t" -max_total_time=$((minutes * 60)) -max_len=65536 -timeout=10 \
     -print_final_stats=1 -artifact_prefix=build-fuzz/crashes/"$t"- \
-    "build-fuzz/corpus/$t" "$seeds" 2>&1 | tail -n 20
+    "build-fuzz/corpus/$t" "$seeds" 2>&1 | grep -E "INITED|DONE|stat::|ERROR|SUMMARY|artifact" || true
 done
