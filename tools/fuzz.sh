@@ -24,3 +24,8 @@ for t in "${targets[@]}"; do
     -print_final_stats=1 -artifact_prefix=build-fuzz/crashes/"$t"- \
     "build-fuzz/corpus/$t" "$seeds" 2>&1 | grep -E "INITED|DONE|stat::|ERROR|SUMMARY|artifact" || true
 done
+if [ -n "$(ls -A build-fuzz/crashes)" ]; then
+  echo "Crash inputs in build-fuzz/crashes:" >&2
+  ls build-fuzz/crashes >&2
+  exit 1
+fi
