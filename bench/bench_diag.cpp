@@ -10,33 +10,14 @@
 #include <filesystem>
 
 #include "shell/ui/app_context.h"
-#include "shell/ui/file_dialog_service.h"
-#include "shell/ui/message_service.h"
 #include "update/io/diag_sim_server.h"
 #include "update/ui/tf_advance_functions.h"
+
+#include "bench_support.h"
 
 namespace {
 
 using namespace tess;
-
-class SilentMessages : public MessageService {
-public:
-  MsgAnswer show(QWidget*, MsgIcon, const QString&, MsgButtons, const QString&) override {
-    return MsgAnswer::Ok;
-  }
-};
-
-class NoFiles : public FileDialogService {
-public:
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&,
-                       const QString&) override {
-    return {};
-  }
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
-};
 
 struct Fixture {
   Fixture() {
@@ -68,7 +49,7 @@ struct Fixture {
     return true;
   }
   std::filesystem::path home;
-  SilentMessages messages;
+  SilentMessages messages{MsgAnswer::Ok};
   NoFiles files;
   std::unique_ptr<AppContext> context;
   diag::DiagSimServer sim;
@@ -110,13 +91,4 @@ BENCHMARK(ErrorsReadOf1024Polls)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Fixture f;
-  fixture = &f;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tess::runWindowBenchmarks(argc, argv, fixture); }

@@ -9,34 +9,15 @@
 
 #include "shell/config_store.h"
 #include "shell/ui/app_context.h"
-#include "shell/ui/file_dialog_service.h"
-#include "shell/ui/message_service.h"
 #include "tables/modbus_access.h"
 #include "tables/snmp_trap.h"
 #include "tables/ui/table_dialog.h"
 
+#include "bench_support.h"
+
 namespace {
 
 using namespace tess;
-
-class SilentMessages : public MessageService {
-public:
-  MsgAnswer show(QWidget*, MsgIcon, const QString&, MsgButtons, const QString&) override {
-    return MsgAnswer::Yes;
-  }
-};
-
-class NoFiles : public FileDialogService {
-public:
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&,
-                       const QString&) override {
-    return {};
-  }
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
-};
 
 struct Configuration {
   Configuration(Variant variant, const char* name) {

@@ -10,8 +10,6 @@
 
 #include "shell/config_store.h"
 #include "shell/ui/app_context.h"
-#include "shell/ui/file_dialog_service.h"
-#include "shell/ui/message_service.h"
 #include "tables/canopen_tables.h"
 #include "tables/devicenet_tables.h"
 #include "tables/j1939_tables.h"
@@ -19,33 +17,14 @@
 #include "tables/ui/table_dialog.h"
 #include "tables/ui/table_grid.h"
 
+#include "bench_support.h"
+
 namespace {
 
 using namespace tess;
 
 // Bytes per slave and direction: 64 slaves then fill 1408 of the 1438 array bytes.
 constexpr int kSlaveBytes = 22;
-
-class SilentMessages : public MessageService {
-public:
-  MsgAnswer show(QWidget*, MsgIcon, const QString& text, MsgButtons, const QString&) override {
-    last = text;
-    return MsgAnswer::Yes;
-  }
-  QString last;
-};
-
-class NoFiles : public FileDialogService {
-public:
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&,
-                       const QString&) override {
-    return {};
-  }
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
-};
 
 struct Folder {
   Folder(Variant variant, const char* name) {

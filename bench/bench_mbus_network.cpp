@@ -11,31 +11,12 @@
 #include "mbus/mbus_network.h"
 #include "mbus/ui/tf_meter_bus.h"
 #include "shell/ui/app_context.h"
-#include "shell/ui/file_dialog_service.h"
-#include "shell/ui/message_service.h"
+
+#include "bench_support.h"
 
 namespace {
 
 using namespace tess;
-
-class SilentMessages : public MessageService {
-public:
-  MsgAnswer show(QWidget*, MsgIcon, const QString&, MsgButtons, const QString&) override {
-    return MsgAnswer::Yes;
-  }
-};
-
-class NoFiles : public FileDialogService {
-public:
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&,
-                       const QString&) override {
-    return {};
-  }
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
-};
 
 // `values` one-byte values spread over `meters` meters.
 mbus::MBusNetwork network(int meters, int values) {

@@ -16,37 +16,20 @@
 #include "mbus/ui/scan_decode_dialog.h"
 #include "mbus/ui/scan_result_model.h"
 #include "shell/ui/app_context.h"
-#include "shell/ui/file_dialog_service.h"
-#include "shell/ui/message_service.h"
+
+#include "bench_support.h"
 
 namespace {
 
 using namespace tess;
 using namespace tess::mbus;
 
-class SilentMessages : public MessageService {
-public:
-  MsgAnswer show(QWidget*, MsgIcon, const QString&, MsgButtons, const QString&) override {
-    return MsgAnswer::Yes;
-  }
-};
-
-class NoFiles : public FileDialogService {
-public:
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&,
-                       const QString&) override {
-    return {};
-  }
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
-};
-
 // A telegram of 30 records: 16-bit values with storage numbers 0..29.
 Bytes meterTelegram(int primary) {
-  Bytes body = {0x68, 0, 0, 0x68, 0x08, static_cast<std::uint8_t>(primary), 0x72, 0x78, 0x56,
-                0x34, 0x12, 0x42, 0x04, 0x01, 0x07, 0x01, 0x00, 0x00, 0x00};
+  Bytes body = {0x68, 0,    0,    0x68, 0x08, static_cast<std::uint8_t>(primary),
+                0x72, 0x78, 0x56, 0x34, 0x12, 0x42,
+                0x04, 0x01, 0x07, 0x01, 0x00, 0x00,
+                0x00};
   for (int r = 0; r < 30; ++r) {
     body.push_back(r & 1 ? 0x42 : 0x02); // storage bit 0 from the DIF
     body.push_back(0x13);
@@ -86,7 +69,7 @@ void BM_ResultTree250Meters30Records(benchmark::State& state) {
     view.resize(800, 600);
     view.show();
     model.setSlaves(slaves);
-    view.expandToDepth(0); // every meter open on its records
+    view.expandToDepth(0);         // every meter open on its records
     QApplication::processEvents(); // lay out and paint
     benchmark::DoNotOptimize(model.rowCount());
   }
@@ -109,7 +92,11 @@ void BM_ScanLongestEventLoopGap(benchmark::State& state) {
   simThread.start();
   quint16 port = 0;
   QMetaObject::invokeMethod(
-      sim, [&] { sim->listen(QHostAddress::LocalHost, 0); port = sim->port(); },
+      sim,
+      [&] {
+        sim->listen(QHostAddress::LocalHost, 0);
+        port = sim->port();
+      },
       Qt::BlockingQueuedConnection);
 
   qint64 longestGap = 0;
@@ -121,14 +108,15 @@ void BM_ScanLongestEventLoopGap(benchmark::State& state) {
     dialog.FormShow();
     for (int i = 0; i < 4; ++i)
       dialog.findChild<QLineEdit*>(QStringLiteral("E_IP%1").arg(i + 1))
-          ->setText(QString::number(i == 0 ? 127 : i == 3 ? 1 : 0));
+          ->setText(QString::number(i == 0   ? 127
+                                    : i == 3 ? 1
+                                             : 0));
     dialog.show();
     QElapsedTimer gap;
     QTimer tick;
     tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-      longestGap = std::max(longestGap, gap.restart());
-    });
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, gap.restart()); });
     QElapsedTimer total;
     total.start();
     gap.start();
@@ -142,7 +130,8 @@ void BM_ScanLongestEventLoopGap(benchmark::State& state) {
   }
   state.counters["longest_gap_ms"] = static_cast<double>(longestGap);
   state.counters["scan_s"] = seconds;
-  QMetaObject::invokeMethod(sim, [sim] { delete sim; }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      sim, [sim] { delete sim; }, Qt::BlockingQueuedConnection);
   simThread.quit();
   simThread.wait();
 }

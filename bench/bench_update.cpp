@@ -9,33 +9,14 @@
 #include "shell/config_store.h"
 #include "shell/file_util.h"
 #include "shell/ui/app_context.h"
-#include "shell/ui/file_dialog_service.h"
-#include "shell/ui/message_service.h"
 #include "update/descriptor.h"
 #include "update/ui/boot_tcp_dialog.h"
+
+#include "bench_support.h"
 
 namespace {
 
 using namespace tess;
-
-class SilentMessages : public MessageService {
-public:
-  MsgAnswer show(QWidget*, MsgIcon, const QString&, MsgButtons, const QString&) override {
-    return MsgAnswer::Yes;
-  }
-};
-
-class NoFiles : public FileDialogService {
-public:
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&,
-                       const QString&) override {
-    return {};
-  }
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
-};
 
 struct Fixture {
   Fixture() {
@@ -103,13 +84,4 @@ BENCHMARK(WriteDescriptor)->Arg(0)->Arg(21)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  Fixture f;
-  fixture = &f;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tess::runWindowBenchmarks(argc, argv, fixture); }

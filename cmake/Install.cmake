@@ -29,4 +29,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # Library dependencies come from dpkg-shlibdeps; the platform plugin is loaded at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Installed programs carry no debug information (the build folder keeps it).
+set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -20,7 +20,12 @@ for t in "${targets[@]}"; do
   [ "$t" = mbus_decode ] && seeds="tests/data/mbus-frames"
   mkdir -p "build-fuzz/corpus/$t"
   echo "== $t: $minutes min"
-  build-fuzz/"fuzz_$t" -max_total_time=$((minutes * 60)) -max_len=65536 -timeout=10 \
+  build-fuzz/tests/fuzz/"fuzz_$t" -max_total_time=$((minutes * 60)) -max_len=65536 -timeout=10 \
     -print_final_stats=1 -artifact_prefix=build-fuzz/crashes/"$t"- \
-    "build-fuzz/corpus/$t" "$seeds" 2>&1 | tail -n 20
+    "build-fuzz/corpus/$t" "$seeds" 2>&1 | grep -E "INITED|DONE|stat::|ERROR|SUMMARY|artifact" || true
 done
+if [ -n "$(ls -A build-fuzz/crashes)" ]; then
+  echo "Crash inputs in build-fuzz/crashes:" >&2
+  ls build-fuzz/crashes >&2
+  exit 1
+fi

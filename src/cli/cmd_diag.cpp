@@ -3,12 +3,11 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 
 #include "cli/cli_registry.h"
+#include "shell/file_util.h"
 #include "shell/text_util.h"
 #include "update/io/diag_transport.h"
 
@@ -190,14 +189,12 @@ int runDiag(CliContext& c, const CliArgs& argsIn) {
   if (command == "transparent" && rest.size() == 1)
     write = writeTransparentRequest(*onOff(rest[0]));
   if (command == "write-status") {
-    std::ifstream in(rest[0], std::ios::binary);
-    if (!in) {
-      c.err << "error: cannot read " << rest[0] << "\n";
+    std::string bytes, why;
+    if (!readFileBytes(rest[0], bytes, &why)) {
+      c.err << "error: cannot read " << rest[0] << " (" << why << ")\n";
       return kRefused;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const StatusList list = parseStatusList(bytes.str());
+    const StatusList list = parseStatusList(bytes);
     if (!list.error.empty()) {
       c.err << "error: " << rest[0] << ": " << list.error << "\n";
       return kRefused;

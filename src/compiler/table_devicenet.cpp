@@ -6,6 +6,7 @@
 #include "shell/file_util.h"
 #include "shell/simple_xml.h"
 #include "shell/text_util.h"
+#include "shell/xml_budget.h"
 
 namespace tess {
 namespace {
@@ -57,6 +58,11 @@ DeviceNetOffsets readDeviceNetOffsets(const std::filesystem::path& path, std::st
   if (!std::filesystem::exists(path, ec)) return result;
   std::string bytes, why;
   const bool read = readFileBytes(path, bytes, &why);
+  if (std::string refusal = read ? xmlDensityRefusal(bytes, pathText(path)) : std::string();
+      !refusal.empty()) {
+    if (error) *error = std::move(refusal);
+    return result;
+  }
   SimpleXml simple;
   if (read && scanSimpleXml(bytes, simple)) {
     // Per element: the node it is (Nodo_DNET), or the list it is (the first ByteIN / ByteOUT of

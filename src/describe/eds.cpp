@@ -5,9 +5,14 @@
 
 #include "build_settings.h"
 #include "shell/text_util.h"
+#include "tables/canopen_tables.h"
 
 namespace tess {
+
 namespace {
+
+// Rows per page of the SDO server access table.
+std::size_t maxSdoRows() { return static_cast<std::size_t>(sdoServerSchema().grids[0].rows); }
 
 struct EdsVariantText {
   const char* fileName;
@@ -144,6 +149,11 @@ EdsInputResult edsInput(const ListReadResult& pdoFile, const ListReadResult& sdo
     for (const char* name : {"SDO_Read", "SDO_Write"}) {
       const ListSection* s = sdoServerFile.file.section(name);
       if (!s) continue;
+      if (s->rows.size() > maxSdoRows())
+        return {{},
+                std::string("SDO_Server_CANopen.xml holds more than ") +
+                    std::to_string(maxSdoRows()) + " rows in " + name +
+                    "; the EDS file was not written."};
       for (size_t r = 0; r < s->rows.size(); ++r) {
         long long values[3] = {};
         const char* attributes[3] = {"Index", "SubIndex", "NByte"};
@@ -176,10 +186,12 @@ EdsInputResult edsInput(const ListReadResult& pdoFile, const ListReadResult& sdo
 }
 
 EdsInputResult readEdsInput(const std::filesystem::path& configFolder) {
+  // One row past each table is enough to refuse a longer file.
   return edsInput(readListFile(configFolder / projectFileName(ProjectFile::Pdo),
-                               {"Receive_PDO", "Transmit_PDO"}),
+                               {"Receive_PDO", "Transmit_PDO"}, "row",
+                               static_cast<std::size_t>(kEdsMaxPdos) + 1),
                   readListFile(configFolder / projectFileName(ProjectFile::SdoServer),
-                               {"SDO_Read", "SDO_Write"}));
+                               {"SDO_Read", "SDO_Write"}, "row", maxSdoRows() + 1));
 }
 
 std::string edsDate(const EdsTime& t) {

@@ -6,6 +6,8 @@
 
 #include "build_settings.h"
 #include "shell/text_util.h"
+#include "tables/j1939_tables.h"
+#include "tables/nmea_tables.h"
 
 namespace tess {
 namespace {
@@ -111,9 +113,15 @@ std::optional<long long> byteCount(const ListRow& row) {
 }
 
 // rowNeedsCount(row): the row must carry a numeric TP_NByte; otherwise a missing one counts 8.
+// Rows of the J1939 and NMEA 2000 frame tables (the receive and transmit tables hold as many).
+std::size_t framesTableRows(bool j1939) {
+  return static_cast<std::size_t>(
+      (j1939 ? j1939ReceiveSchema() : nmeaReceiveSchema()).grids[0].rows);
+}
+
 template <typename NeedsCount>
-bool sumTable(const ListReadResult& table, const char* fileName, NeedsCount rowNeedsCount,
-              long long& total, std::string& error) {
+bool sumTable(const ListReadResult& table, const char* fileName, std::size_t maxRows,
+              NeedsCount rowNeedsCount, long long& total, std::string& error) {
   total = 0;
   if (!table.exists) return true;
   if (!table.ok()) {
@@ -122,6 +130,11 @@ bool sumTable(const ListReadResult& table, const char* fileName, NeedsCount rowN
   }
   const ListSection* rows = table.file.section("");
   if (!rows) return true;
+  if (rows->rows.size() > maxRows) {
+    error = std::string(fileName) + " holds more than " + std::to_string(maxRows) +
+            " rows; the description file was not written.";
+    return false;
+  }
   for (size_t i = 0; i < rows->rows.size(); ++i) {
     const ListRow& row = rows->rows[i];
     const auto count = byteCount(row);
@@ -389,8 +402,8 @@ GsdmlValuesResult gsdmlValues(Variant variant, const ParGenFile& parGen,
       return j1939 ? isYes(r, "TP") : (isYes(r, "TP") || isYes(r, "FP"));
     };
     auto sendNeeds = [j1939](const ListRow&) { return !j1939; };
-    if (!sumTable(receive, recName, receiveNeeds, v.input, result.error) ||
-        !sumTable(send, sendName, sendNeeds, v.output, result.error))
+    if (!sumTable(receive, recName, framesTableRows(j1939), receiveNeeds, v.input, result.error) ||
+        !sumTable(send, sendName, framesTableRows(j1939), sendNeeds, v.output, result.error))
       return result;
     if (v.input == 0) v.input = 1;
     if (v.output == 0) v.output = 1;
@@ -414,10 +427,10 @@ GsdmlValuesResult readGsdmlValues(Variant variant, const std::filesystem::path& 
     const bool j1939 = row->sizes == Sizes::J1939;
     receive = readListFile(configFolder / projectFileName(j1939 ? ProjectFile::J1939RecFrames
                                                                 : ProjectFile::NmeaRecFrames),
-                           {});
+                           {}, "row", framesTableRows(j1939) + 1);
     send = readListFile(configFolder / projectFileName(j1939 ? ProjectFile::J1939SendFrames
                                                              : ProjectFile::NmeaSendFrames),
-                        {});
+                        {}, "row", framesTableRows(j1939) + 1);
   }
   return gsdmlValues(variant, parGen, receive, send);
 }

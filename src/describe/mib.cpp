@@ -6,6 +6,7 @@
 
 #include "build_settings.h"
 #include "shell/text_util.h"
+#include "tables/snmp_trap.h"
 #include "tables/table_text.h"
 
 namespace tess {
@@ -105,6 +106,13 @@ MibObjectsResult mibObjects(Variant variant, const ListReadResult& file,
     result.error = file.error;
     return result;
   }
+  const std::size_t maxRows = static_cast<std::size_t>(snmpTrapSchema().grids[0].rows);
+  for (const char* name : {"SNMP_Trap_Read", "SNMP_Trap_Write"})
+    if (const ListSection* s = file.file.section(name); s && s->rows.size() > maxRows) {
+      result.error = "SNMP_Trap.xml holds more than " + std::to_string(maxRows) + " rows in " +
+                     name + "; the MIB file was not written.";
+      return result;
+    }
   std::vector<MibRow> read;
   std::vector<MibRow> write;
   readSection(file.file, "SNMP_Trap_Read", read);
@@ -122,7 +130,8 @@ MibObjectsResult readMibObjects(Variant variant, const std::filesystem::path& co
                                 const LanguageTable& lang) {
   return mibObjects(variant,
                     readListFile(configFolder / projectFileName(ProjectFile::SnmpTrap),
-                                 {"SNMP_Trap_Read", "SNMP_Trap_Write"}),
+                                 {"SNMP_Trap_Read", "SNMP_Trap_Write"}, "row",
+                                 static_cast<std::size_t>(snmpTrapSchema().grids[0].rows) + 1),
                     lang);
 }
 

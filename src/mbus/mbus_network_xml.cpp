@@ -9,6 +9,7 @@
 
 #include "mbus/mbus_network.h"
 #include "shell/text_util.h"
+#include "shell/xml_budget.h"
 
 namespace tess::mbus {
 namespace {
@@ -145,6 +146,10 @@ void readNode(const pugi::xml_node& n, Variant variant, TNodo& out) {
 NetworkReadResult parseNetworkXml(std::string_view xml, Variant variant) {
   NetworkReadResult r;
   r.exists = true;
+  if (std::string refusal = xmlDensityRefusal(xml, "M_Bus.xml"); !refusal.empty()) {
+    r.error = std::move(refusal);
+    return r;
+  }
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
   if (!parsed) {
@@ -252,6 +257,10 @@ bool storeOutputSize(const std::filesystem::path& parGen, long long bytes, std::
   std::string text;
   if (!readFileBytes(parGen, text)) {
     if (error) *error = "ParGen.xml cannot be read (" + pathText(parGen) + ").";
+    return false;
+  }
+  if (std::string refusal = xmlDensityRefusal(text, pathText(parGen)); !refusal.empty()) {
+    if (error) *error = std::move(refusal);
     return false;
   }
   pugi::xml_document doc;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "shell/file_util.h"
+#include "shell/xml_budget.h"
 
 namespace tess::mbus {
 namespace {
@@ -77,6 +78,10 @@ bool buildScanResultXml(const std::vector<TSlave_MBus>& slaves, const SaveConfOp
   pugi::xml_document doc;
   pugi::xml_node root;
   if (o.append) {
+    if (std::string refusal = xmlDensityRefusal(existing, "M_Bus.xml"); !refusal.empty()) {
+      error = std::move(refusal);
+      return false;
+    }
     const pugi::xml_parse_result parsed = doc.load_string(existing.c_str());
     root = doc.document_element();
     if (!parsed || !root) {

@@ -11,11 +11,11 @@ namespace {
 // Rows of a list file's section; 0 when the file is missing or cannot be read.
 long long rowCount(const std::filesystem::path& path, const std::vector<std::string>& sections) {
   if (path.empty()) return 0;
-  const ListReadResult r = readListFile(path, sections);
+  const ListReadResult r = readListFile(path, sections, "row", 0);
   if (!r.exists || !r.ok()) return 0;
   long long n = 0;
   for (const ListSection& s : r.file.sections)
-    n += static_cast<long long>(s.rows.size());
+    n += static_cast<long long>(s.rowsInFile);
   return n;
 }
 

@@ -6,6 +6,7 @@
 #include "shell/file_util.h"
 #include "shell/simple_xml.h"
 #include "shell/text_util.h"
+#include "shell/xml_budget.h"
 
 namespace tess {
 
@@ -52,6 +53,12 @@ ParGenFile readParGenFile(const std::filesystem::path& path) {
     ParGenFile f;
     f.exists = true;
     f.readError = "The file " + pathText(path) + " cannot be read (" + why + ").";
+    return f;
+  }
+  if (std::string refusal = xmlDensityRefusal(bytes, pathText(path)); !refusal.empty()) {
+    ParGenFile f;
+    f.exists = true;
+    f.readError = std::move(refusal);
     return f;
   }
   return parseParGen(bytes);

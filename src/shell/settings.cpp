@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "shell/file_util.h"
+#include "shell/xml_budget.h"
 
 namespace tess {
 namespace {
@@ -27,7 +28,8 @@ bool readSwitch(const pugi::xml_node& root, const char* element) {
 Settings parseSettings(std::string_view xml) {
   Settings s;
   pugi::xml_document doc;
-  if (!doc.load_buffer(xml.data(), xml.size())) return s;
+  // A settings file no program wrote reads as the defaults.
+  if (!xmlDensityRefusal(xml, {}).empty() || !doc.load_buffer(xml.data(), xml.size())) return s;
   const pugi::xml_node root = doc.document_element();
   if (!root) return s;
   if (const char* t = findSetting(root, "lastproj", "projectname")) s.projectName = t;

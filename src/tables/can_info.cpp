@@ -57,7 +57,9 @@ CanInfoLoad loadCanInfo(const std::filesystem::path& framesFile,
   CanInfoLoad out;
   const ListSchema& frames =
       direction == CanDirection::Receive ? canRecFramesSchema() : canSendFramesSchema();
-  const ListReadResult read = readListFile(framesFile, frames.sectionNames());
+  // Only the frames the table holds map bytes; a longer file is the frames check's report.
+  const ListReadResult read = readListFile(framesFile, frames.sectionNames(), "row",
+                                           static_cast<size_t>(frames.grids[0].rows));
   if (!read.ok()) out.error = read.error;
   if (!read.file.sections.empty()) {
     const auto& rows = read.file.sections[0].rows;
@@ -81,7 +83,7 @@ CanInfoLoad loadCanInfo(const std::filesystem::path& framesFile,
     }
   }
   if (out.frames.empty()) return out;
-  const ListReadResult info = readListFile(infoFile, {});
+  const ListReadResult info = readListFile(infoFile, {}, "row", out.frames.size());
   if (!info.ok() && out.error.empty()) out.error = info.error;
   if (info.file.sections.empty()) return out;
   const auto& rows = info.file.sections[0].rows;

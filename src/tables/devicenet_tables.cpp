@@ -7,6 +7,7 @@
 
 #include "shell/file_util.h"
 #include "shell/text_util.h"
+#include "shell/xml_budget.h"
 #include "tables/field_columns.h"
 #include "tables/list_file.h"
 #include "tables/table_text.h"
@@ -166,6 +167,10 @@ DnetOffsetLoad loadDnetOffsets(const std::filesystem::path& netFile,
     if (out.error.empty()) out.error = "The file " + pathText(offsetFile) + " cannot be read.";
     return out;
   }
+  if (std::string refusal = xmlDensityRefusal(bytes, pathText(offsetFile)); !refusal.empty()) {
+    if (out.error.empty()) out.error = std::move(refusal);
+    return out;
+  }
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
   if (!parsed) {
@@ -257,7 +262,13 @@ std::string followDnetRowOps(Variant variant, const std::filesystem::path& path,
   std::error_code ec;
   if (ops.empty() || !std::filesystem::exists(path, ec)) return {};
   std::string bytes;
+<<<<<<< HEAD
   if (!readFileBytes(path, bytes)) return "The file " + pathText(path) + " cannot be read.";
+=======
+  if (!readFileBytes(path, bytes)) return "The file " + pathText(path) + " cannot be read.";
+  if (std::string refusal = xmlDensityRefusal(bytes, pathText(path)); !refusal.empty())
+    return refusal;
+>>>>>>> main
   pugi::xml_document in;
   const pugi::xml_parse_result parsed = in.load_buffer(bytes.data(), bytes.size());
   if (!parsed) return listParseError(pathText(path), bytes, parsed);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "shell/file_util.h"
+#include "shell/xml_budget.h"
 #include "tables/list_file.h"
 
 namespace tess {
@@ -44,6 +45,10 @@ bool ListDocument::load(const std::string& name, const std::vector<std::string>&
                         const char* rowElement) {
   static std::atomic<std::uint64_t> generations{0};
   m_generation = ++generations;
+  if (std::string refusal = xmlDensityRefusal(*m_bytes, name); !refusal.empty()) {
+    error = std::move(refusal);
+    return false;
+  }
   if (!scanSimpleXml(*m_bytes, m_xml)) return loadWithParser(name, sectionNames, rowElement);
   const auto& elements = m_xml.elements;
   // The first child of the root with each section name, as the parser's child lookup finds it.

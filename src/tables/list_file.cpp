@@ -6,6 +6,7 @@
 
 #include "shell/file_util.h"
 #include "shell/text_util.h"
+#include "shell/xml_budget.h"
 
 namespace tess {
 
@@ -56,13 +57,15 @@ bool tagClosedBefore(const std::string& bytes, std::ptrdiff_t start, std::ptrdif
 
 // Rows of the parent. After a parse error (`errorOffset` >= 0) the tree is the part read before
 // the error; a row whose tag the error cut short is left out.
-void readRows(const pugi::xml_node& parent, const std::string& rowElement, ListSection& out,
-              const std::string& bytes = {}, std::ptrdiff_t errorOffset = -1) {
+void readRows(const pugi::xml_node& parent, const std::string& rowElement, std::size_t maxRows,
+              ListSection& out, const std::string& bytes = {}, std::ptrdiff_t errorOffset = -1) {
   for (pugi::xml_node row = parent.child(rowElement.c_str()); row;
        row = row.next_sibling(rowElement.c_str())) {
     if (errorOffset >= 0 && !row.next_sibling() &&
         !tagClosedBefore(bytes, row.offset_debug(), errorOffset))
       break;
+    ++out.rowsInFile;
+    if (out.rows.size() >= maxRows) continue;
     ListRow r;
     for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute())
       r.attributes.emplace_back(a.name(), a.value());
@@ -84,7 +87,7 @@ std::string listParseError(const std::string& name, std::string_view bytes,
 
 ListReadResult readListFile(const std::filesystem::path& path,
                             const std::vector<std::string>& sectionNames,
-                            const std::string& rowElement) {
+                            const std::string& rowElement, std::size_t maxRows) {
   ListReadResult result;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return result;
@@ -94,14 +97,18 @@ ListReadResult readListFile(const std::filesystem::path& path,
     result.error = "The file " + pathText(path) + " cannot be read (" + why + ").";
     return result;
   }
-  return readListBytes(bytes, pathText(path), sectionNames, rowElement);
+  return readListBytes(bytes, pathText(path), sectionNames, rowElement, maxRows);
 }
 
 ListReadResult readListBytes(const std::string& bytes, const std::string& name,
                              const std::vector<std::string>& sectionNames,
-                             const std::string& rowElement) {
+                             const std::string& rowElement, std::size_t maxRows) {
   ListReadResult result;
   result.exists = true;
+  if (std::string refusal = xmlDensityRefusal(bytes, name); !refusal.empty()) {
+    result.error = std::move(refusal);
+    return result;
+  }
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
   std::ptrdiff_t errorOffset = -1;
@@ -114,14 +121,14 @@ ListReadResult readListBytes(const std::string& bytes, const std::string& name,
   result.file.root = root.name();
   if (sectionNames.empty()) {
     ListSection s;
-    readRows(root, rowElement, s, bytes, errorOffset);
+    readRows(root, rowElement, maxRows, s, bytes, errorOffset);
     result.file.sections.push_back(std::move(s));
   } else {
     for (const std::string& name : sectionNames) {
       ListSection s;
       s.name = name;
       if (const pugi::xml_node node = root.child(name.c_str()))
-        readRows(node, rowElement, s, bytes, errorOffset);
+        readRows(node, rowElement, maxRows, s, bytes, errorOffset);
       result.file.sections.push_back(std::move(s));
     }
   }

@@ -3,6 +3,7 @@
 // it, then section elements holding `row` elements (or the rows directly under the root), each row
 // one attribute per column in column order.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <pugixml.hpp>
@@ -27,6 +28,7 @@ struct ListRow {
 struct ListSection {
   std::string name; // empty: the rows stand directly under the root
   std::vector<ListRow> rows;
+  std::size_t rowsInFile = 0; // every row of the file, also those past a reader's row limit
 };
 
 struct ListFile {
@@ -37,6 +39,8 @@ struct ListFile {
   const ListSection* section(const std::string& name) const;
 };
 
+inline constexpr std::size_t kAllListRows = static_cast<std::size_t>(-1);
+
 struct ListReadResult {
   bool exists = false; // false: no file (the table starts empty)
   std::string error;   // not empty: the file is not well-formed XML (file, byte and line named)
@@ -46,15 +50,18 @@ struct ListReadResult {
 
 // Reads a list file. Sections named in sectionNames are read from under the root; when the list
 // is empty the rows under the root itself are read into one section with an empty name.
-// rowElement is "row" except for the DMX file ("Row").
+// rowElement is "row" except for the DMX file ("Row"). At most maxRows rows are kept per
+// section (a table reads no more than it holds); the rest are only counted.
 ListReadResult readListFile(const std::filesystem::path& path,
                             const std::vector<std::string>& sectionNames,
-                            const std::string& rowElement = "row");
+                            const std::string& rowElement = "row",
+                            std::size_t maxRows = kAllListRows);
 
 // The same for bytes already read; `name` is what messages call the file.
 ListReadResult readListBytes(const std::string& bytes, const std::string& name,
                              const std::vector<std::string>& sectionNames,
-                             const std::string& rowElement = "row");
+                             const std::string& rowElement = "row",
+                             std::size_t maxRows = kAllListRows);
 
 // The file's bytes as the dialogs write them: no XML declaration, the root, the version comment
 // after it, then the sections (or rows) in order; every attribute of every row written.

@@ -97,10 +97,11 @@ std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListF
     }
     // More rows than the table holds are reported, never cut silently; where the configuration
     // sets the row count (channels in use), the rows past it are its choice and stay unread.
-    if (!grid.rowsRule && section->rows.size() > gd.rows.size()) {
+    const size_t inFile = std::max(section->rows.size(), section->rowsInFile);
+    if (!grid.rowsRule && inFile > gd.rows.size()) {
       std::string where = grid.section.empty() ? "" : " in <" + grid.section + ">";
-      return "The file " + fileLabel + " holds " + std::to_string(section->rows.size()) + " rows" +
-             where + "; the table holds " + std::to_string(gd.rows.size()) +
+      return "The file " + fileLabel + " holds " + std::to_string(inFile) + " rows" + where +
+             "; the table holds " + std::to_string(gd.rows.size()) +
              ". The loading stopped after row " + std::to_string(gd.rows.size()) + ".";
     }
   }
@@ -110,7 +111,12 @@ std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListF
 LoadResult loadTable(const ListSchema& schema, const TableEnv& env,
                      const std::filesystem::path& path, TableData& data) {
   LoadResult result;
-  const ListReadResult read = readListFile(path, schema.sectionNames(), schema.rowElement);
+  // Rows past the largest page are counted for the report, not kept.
+  size_t keep = 0;
+  for (const GridData& gd : data)
+    keep = std::max(keep, gd.rows.size());
+  const ListReadResult read =
+      readListFile(path, schema.sectionNames(), schema.rowElement, keep + 1);
   result.exists = read.exists;
   if (!read.exists) return result;
   const std::string fillError = fillTable(schema, env, read.file, pathText(path), data);

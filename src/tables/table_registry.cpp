@@ -5,25 +5,26 @@
 
 #include "shell/file_util.h"
 #include "shell/snmp_steps.h"
+#include "shell/xml_budget.h"
 #include "tables/can_frames.h"
 #include "tables/can_info.h"
-#include "tables/dmx_default.h"
-#include "tables/modbus_access.h"
-#include "tables/snmp_trap.h"
 #include "tables/canopen_tables.h"
 #include "tables/devicenet_tables.h"
+#include "tables/dmx_default.h"
 #include "tables/j1939_tables.h"
+#include "tables/modbus_access.h"
 #include "tables/nmea_tables.h"
+#include "tables/snmp_trap.h"
 
 namespace tess {
 
 std::vector<const ListSchema*> tableSchemas() {
-  return {&canRecFramesSchema(),       &canSendFramesSchema(), &j1939ReceiveSchema(),
-          &j1939TransmitSchema(),      &nmeaReceiveSchema(),   &nmeaTransmitSchema(),
-          &sdoServerSchema(),          &sdoClientSchema(),     &pdoSchema(),
-          &reStartSchema(),            &nodeGuardSchema(),     &dnetNetSchema(),
-          &modbusSetAccessSchema(),    &modbusTcpSetAccessSchema(),
-          &snmpTrapSchema(),           &dmxDefaultSchema()};
+  return {&canRecFramesSchema(),    &canSendFramesSchema(),      &j1939ReceiveSchema(),
+          &j1939TransmitSchema(),   &nmeaReceiveSchema(),        &nmeaTransmitSchema(),
+          &sdoServerSchema(),       &sdoClientSchema(),          &pdoSchema(),
+          &reStartSchema(),         &nodeGuardSchema(),          &dnetNetSchema(),
+          &modbusSetAccessSchema(), &modbusTcpSetAccessSchema(), &snmpTrapSchema(),
+          &dmxDefaultSchema()};
 }
 
 const ListSchema* findTableSchema(ProjectFile file) {
@@ -125,6 +126,10 @@ TableFileCheck checkPlainListFile(ProjectFile file, const std::filesystem::path&
   std::string bytes, why;
   if (!readFileBytes(path, bytes, &why)) {
     out.message = "The file " + pathText(path) + " cannot be read (" + why + ").";
+    return out;
+  }
+  if (std::string refusal = xmlDensityRefusal(bytes, pathText(path)); !refusal.empty()) {
+    out.message = std::move(refusal);
     return out;
   }
   pugi::xml_document doc;

@@ -70,7 +70,16 @@ TEST_F(DescribeSteps, FileNameDialogIsWiderForLongNames) {
     TFProfinetFileName dialog(*m_context, "-20260102.xml");
     EXPECT_EQ(dialog.width(), width) << variant;
     EXPECT_EQ(dialog.height(), 205);
-    EXPECT_EQ(dialog.findChild<QLineEdit*>("E_XML_User")->x(), userX) << variant;
+    // The user part starts at its column, or further right when the fixed part before it needs
+    // more room (a longer vendor name): that one is never cut.
+    const int x = dialog.findChild<QLineEdit*>("E_XML_User")->x();
+    EXPECT_GE(x, userX) << variant;
+    auto* fixed = dialog.findChild<QLabel*>("L_XML_Fix1");
+    EXPECT_LE(fixed->fontMetrics().horizontalAdvance(fixed->text()), fixed->contentsRect().width());
+    EXPECT_LT(fixed->geometry().right(), x);
+    if (x > userX) {
+      EXPECT_LE(x - fixed->fontMetrics().horizontalAdvance(fixed->text()), 16 + 12);
+    }
   }
 }
 

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <set>
 
+#include "shell/modal_probe.h"
 #include "shell/ui/about_dialog.h"
 #include "shell/ui/app_context.h"
 #include "shell/ui/keyboard_habits.h"
@@ -79,8 +81,7 @@ protected:
   test::ScriptedFileDialogService files;
 };
 
-// Hangs offscreen on the modal Open dialog: to be looked into before it runs in CI.
-TEST_F(KeyboardWalk, DISABLED_MainWindowByTabAndEnterOnly) {
+TEST_F(KeyboardWalk, MainWindowByTabAndEnterOnly) {
   for (Variant variant : {Variant(0), Variant(10), Variant(2004)}) {
     SCOPED_TRACE(variant);
     MainWindow window(variant, HomePaths{dir.path()}, messages, files);
@@ -98,19 +99,61 @@ TEST_F(KeyboardWalk, DISABLED_MainWindowByTabAndEnterOnly) {
     }
     ASSERT_NE(open, nullptr);
     // Walk to the Open button with Tab, press Enter: its dialog opens; Escape closes it.
-    while (QApplication::focusWidget() != open)
-      QTest::keyClick(&window, Qt::Key_Tab);
-    QString opened;
-    QTimer::singleShot(50, [&opened] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal) return;
-      opened = modal->objectName();
-      QTest::keyClick(modal, Qt::Key_Escape);
-    });
-    QTest::keyClick(open, Qt::Key_Return);
-    QTest::qWait(400);
-    EXPECT_FALSE(opened.isEmpty()) << "Enter on the focused Open button opened nothing";
+    for (int i = 0; i < 50 && QApplication::focusWidget() != open; ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), open);
+    bool closedByEscape = false;
+    const QString opened = test::probeModal(
+        [open] {
+          QTest::keyClick(open, Qt::Key_Return);
+          QTest::qWait(300); // the click is animated: the dialog opens after it
+        },
+        [&closedByEscape](QWidget* dialog) {
+          QTest::keyClick(dialog, Qt::Key_Escape);
+          closedByEscape = !dialog->isVisible();
+        });
+    EXPECT_EQ(opened, "TFOpenConf") << "Enter on the focused Open button";
+    EXPECT_TRUE(closedByEscape);
   }
+}
+
+// Enter presses the focused button, a step button as a dialog's own; Escape is Cancel.
+TEST_F(KeyboardWalk, EnterPressesTheFocusedButtonAndEscapeCancels) {
+  MainWindow window(0, HomePaths{dir.path()}, messages, files);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QPushButton* step = window.findChild<QPushButton*>("Btn_Prm_Gen");
+  step->setFocus();
+  // No configuration is active: the step answers with its message.
+  QTest::keyClick(step, Qt::Key_Enter, Qt::KeypadModifier);
+  QTRY_COMPARE(messages.lastText(), QStringLiteral("Error! Project not Valid"));
+
+  // In the New dialog, Cancel has the focus while OK is the default: Enter must press Cancel.
+  int result = -1;
+  const QString opened =
+      test::probeModal([&] { window.findChild<QPushButton*>("Btn_New")->click(); },
+                       [&result](QWidget* dialog) {
+                         auto* cancel = dialog->findChild<QPushButton*>("Btn_Cancel");
+                         ASSERT_NE(cancel, nullptr);
+                         QObject::connect(static_cast<QDialog*>(dialog), &QDialog::finished,
+                                          [&result](int r) { result = r; });
+                         cancel->setFocus();
+                         QTest::keyClick(cancel, Qt::Key_Return);
+                         QTRY_VERIFY(!dialog->isVisible());
+                       });
+  EXPECT_EQ(opened, "TFNew_Project");
+  EXPECT_EQ(result, QDialog::Rejected);
+
+  // Escape closes a dialog as Cancel does.
+  result = -1;
+  test::probeModal([&] { window.findChild<QPushButton*>("Btn_Opz")->click(); },
+                   [&result](QWidget* dialog) {
+                     QObject::connect(static_cast<QDialog*>(dialog), &QDialog::finished,
+                                      [&result](int r) { result = r; });
+                     QTest::keyClick(dialog, Qt::Key_Escape);
+                   });
+  EXPECT_EQ(result, QDialog::Rejected);
 }
 
 TEST_F(KeyboardWalk, VendorLinkIsReachedAndOpenedByKeyboard) {

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -272,6 +273,47 @@ TEST_F(OptionsDialog, PagesAndHeaderFollowTheVariant) {
     EXPECT_EQ(dlg.windowTitle(), "Software Options");
     EXPECT_EQ(pages->tabText(pages->indexOf(dlg.findChild<QWidget*>("TS_AdvanceFunctions"))),
               "Advanced Functions");
+  }
+}
+
+// The buttons must not move under the mouse: one size whatever page or language page is shown,
+// and whatever the result of an update check.
+TEST_F(OptionsDialog, KeepsOneSizeAcrossPages) {
+  for (const char* name : {"A", "B", "C", "D", "E", "F", "A much longer language name"})
+    writeText(langDir() / (std::string(name) + ".lng"), "");
+  for (Variant variant : {Variant(4), Variant(15), Variant(2004)}) {
+    SCOPED_TRACE(variant);
+    test::LoopbackHttp server(test::LoopbackHttp::answer(200, "VER. 9.999"));
+    auto ctx = context(variant);
+    ctx->settings().enableInternet = true;
+    ctx->settings().enableUpdate = true;
+    TFSoftOptions dlg(*ctx);
+    dlg.versionCheck().network()->setProxy(QNetworkProxy::NoProxy);
+    dlg.versionCheck().setService(server.url());
+    dlg.show();
+    QApplication::processEvents();
+    const QSize size = dlg.size();
+    const QRect ok = child<QPushButton>(dlg, "Btn_OK")->geometry();
+    auto same = [&](const char* step) {
+      QApplication::processEvents();
+      EXPECT_EQ(dlg.size(), size) << step;
+      EXPECT_EQ(child<QPushButton>(dlg, "Btn_OK")->geometry(), ok) << step;
+    };
+    auto* pages = child<QTabWidget>(dlg, "PC_Options");
+    for (int i = 0; i < pages->count(); ++i) {
+      if (!pages->isTabVisible(i)) continue;
+      pages->setCurrentIndex(i);
+      same(pages->widget(i)->objectName().toLatin1());
+    }
+    pages->setCurrentIndex(0);
+    child<QPushButton>(dlg, "Btn_Next")->click();
+    same("second language page");
+    if (pages->isTabVisible(pages->indexOf(dlg.findChild<QWidget*>("TS_Con_Options")))) {
+      QSignalSpy answered(&dlg.versionCheck(), &VersionCheck::finished);
+      child<QPushButton>(dlg, "Btn_Check_Update")->click();
+      ASSERT_TRUE(answered.wait(3000));
+      same("update link shown");
+    }
   }
 }
 

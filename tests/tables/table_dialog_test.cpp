@@ -255,6 +255,18 @@ TEST_F(TableDialogTest, ReceiveInfoMapsBytesRefusesBadValuesAndDuplicates) {
   EXPECT_FALSE(panel(4)->isEnabled());
   EXPECT_EQ(edit(4)->text(), "none");
   EXPECT_TRUE(dialog.findChild<QWidget*>(QStringLiteral("L_Not_Use4"))->isVisible());
+  // Neither the list nor the fields move when "Not in use" comes and goes, even in a window made
+  // as small as it goes.
+  list->setCurrentRow(1);
+  dialog.resize(dialog.minimumSizeHint());
+  QApplication::processEvents();
+  const QRect listPlace = list->geometry();
+  const QRect fieldPlace = edit(4)->geometry();
+  list->setCurrentRow(0);
+  QApplication::processEvents();
+  EXPECT_TRUE(dialog.findChild<QWidget*>(QStringLiteral("L_Not_Use4"))->isVisible());
+  EXPECT_EQ(list->geometry(), listPlace);
+  EXPECT_EQ(edit(4)->geometry(), fieldPlace);
   edit(1)->setText("1439");
   QTest::keyClick(edit(1), Qt::Key_Return);
   EXPECT_EQ(messages.lastText(), "Error Byte 1!! Value have to be between 0 to 1438 or none");

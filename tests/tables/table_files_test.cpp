@@ -4,8 +4,10 @@
 
 #include "compiler/configuration_check.h"
 #include "shell/config_store.h"
+#include "shell/xml_budget.h"
 #include "support/test_support.h"
 #include "tables/can_frames.h"
+#include "tables/list_file.h"
 #include "tables/table_registry.h"
 
 namespace tess {
@@ -76,6 +78,67 @@ TEST(TableFiles, AListFileLargerThanAnyConfigurationIsRefusedNamingTheLimit) {
   EXPECT_EQ(firstTableFailure(4, LanguageTable(), paths),
             "The file " + path.string() +
                 " cannot be read (larger than 16 MiB, which no configuration file reaches).");
+}
+
+// A file far longer than its table is counted to the end for the report, but only the rows the
+// table holds are kept in memory.
+TEST(TableFiles, AnOverlongFileIsCountedWhileOnlyTheTableIsKept) {
+  test::TempDir dir;
+  const auto path = dir.path() / "CAN_Rec_Frames.xml";
+  test::writeText(path, canRows(5000, false));
+  const ListReadResult read = readListFile(path, {"Receive_Frames"}, "row", 3);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.file.sections[0].rows.size(), 3u);
+  EXPECT_EQ(read.file.sections[0].rowsInFile, 5000u);
+  EXPECT_EQ(read.file.sections[0].rows[2].value("Cob_Id"), "3");
+  TableEnv env;
+  TableData data = emptyTable(canRecFramesSchema(), env);
+  const LoadResult load = loadTable(canRecFramesSchema(), env, path, data);
+  EXPECT_NE(load.error.find(" holds 5000 rows in <Receive_Frames>; the table holds 500."),
+            std::string::npos)
+      << load.error;
+}
+
+std::string repeated(const std::string& head, const std::string& unit, std::size_t bytes,
+                     const std::string& tail) {
+  std::string xml = head;
+  while (xml.size() + unit.size() + tail.size() <= bytes)
+    xml += unit;
+  return xml + tail;
+}
+
+// Markup far denser than any configuration file's is refused before a document is built for it;
+// files of real rows pass at any size the file limit allows.
+TEST(TableFiles, MarkupTooDenseForItsSizeIsRefusedBeforeParsing) {
+  const std::size_t mib = std::size_t{1} << 20;
+  const std::string rows = "<PROFINET_to_Receive_CAN><Receive_Frames>";
+  const std::string end = "</Receive_Frames></PROFINET_to_Receive_CAN>";
+  const std::string realRow =
+      "\n<row Cob_Id=\"0x123\" Type=\"2.0A (11 bits)\" Dimension=\"8\" TimeOut=\"0\" "
+      "Mnemonic=\"Motor speed\"/>";
+  struct Case {
+    const char* what;
+    std::string xml;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"empty rows", repeated(rows, "<row/>", 8 * mib, end), true},
+      {"one-letter attributes", repeated("<r><row ", "a=\"\" ", 8 * mib, "/></r>"), true},
+      {"text runs", repeated("<r>", "<a>x</a>", 8 * mib, "</r>"), true},
+      // A quote in a comment must not hide the elements after it from the count.
+      {"quote in a comment", repeated("<r><!--\"-->", "<a/>", 8 * mib, "</r>"), true},
+      {"small file of empty rows", repeated(rows, "<row/>", 64 * 1024, end), false},
+      {"real rows", repeated(rows, realRow, 15 * mib, end), false},
+  };
+  for (const Case& c : cases) {
+    const std::string refusal = xmlDensityRefusal(c.xml, "F.xml");
+    EXPECT_EQ(!refusal.empty(), c.refused) << c.what << ": " << refusal;
+    if (c.refused) {
+      EXPECT_EQ(refusal.rfind("The file F.xml is not read: its ", 0), 0u) << refusal;
+      const ListReadResult read = readListBytes(c.xml, "F.xml", {"Receive_Frames"});
+      EXPECT_EQ(read.error, refusal) << c.what;
+    }
+  }
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "describe/ui/profinet_file_name_dialog.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,9 +25,15 @@ TFProfinetFileName::TFProfinetFileName(AppContext& context, const QString& fixed
   setObjectName(QStringLiteral("TFProfinetFileName"));
   setModal(true);
   const bool wide = wideLayout(context.variant());
-  const int userX = wide ? 189 : 179;
   const int fix2X = wide ? 457 : 447;
   setFixedSize(wide ? 550 : 540, 205);
+  // The name row uses the small font of the original layout. A vendor name longer than the one
+  // the columns were drawn for moves the user part right rather than cutting the fixed part.
+  QFont small = font();
+  small.setPixelSize(11);
+  const QString fixed1 = QString::fromStdString(gsdmlFixedPart1(context.variant()));
+  const int fixed1Width = QFontMetrics(small).horizontalAdvance(fixed1) + 4;
+  const int userX = std::min(std::max(wide ? 189 : 179, 16 + fixed1Width + 4), fix2X - 160);
 
   auto label = [this](const char* name, int x, int y, int w, int h) {
     auto* l = new QLabel(this);
@@ -40,23 +49,20 @@ TFProfinetFileName::TFProfinetFileName(AppContext& context, const QString& fixed
   m_swCode->setText(context.softwareCode());
   m_subtitle = label("L_Subtitle", 16, 52, 500, 18);
   m_select = label("L_Select_Name", 16, 78, 500, 18);
-  m_fixCaption1 = label("L_Fixed_Part1", 16, 104, 150, 18);
-  m_userCaption = label("L_User_Part", userX, 104, 150, 18);
-  m_fixCaption2 = label("L_Fixed_Part2", fix2X, 104, 80, 18);
+  // Each column caption may use its column's whole width.
+  m_fixCaption1 = label("L_Fixed_Part1", 16, 104, userX - 20, 18);
+  m_userCaption = label("L_User_Part", userX, 104, fix2X - userX - 8, 18);
+  m_fixCaption2 = label("L_Fixed_Part2", fix2X, 104, width() - fix2X - 4, 18);
   m_fix1 = label("L_XML_Fix1", 16, 126, userX - 20, 22);
-  m_fix1->setText(QString::fromStdString(gsdmlFixedPart1(context.variant())));
+  m_fix1->setText(fixed1);
   m_user = new QLineEdit(this);
   m_user->setObjectName(QStringLiteral("E_XML_User"));
   m_user->setGeometry(userX, 124, fix2X - userX - 8, 24);
   m_fix2 = label("L_XML_Fix2", fix2X, 126, width() - fix2X - 4, 22);
   m_fix2->setText(fixedPart2);
-  // The name row uses the small font of the original layout so the fixed parts fit their columns.
-  QFont small = m_fix1->font();
-  small.setPixelSize(11);
   for (QWidget* w : {static_cast<QWidget*>(m_fix1), static_cast<QWidget*>(m_user),
                      static_cast<QWidget*>(m_fix2)})
     w->setFont(small);
-  m_fix1->setToolTip(m_fix1->text());
 
   m_ok = new QPushButton(this);
   m_ok->setObjectName(QStringLiteral("Btn_OK"));

@@ -20,11 +20,11 @@ constexpr int kFieldHeight = 21;
 constexpr int kGroupWidth = ParGenGroupLayout::kFormWidth - 16;
 
 // A label takes two lines when its caption needs them; a check box keeps one.
-void placeHead(QWidget* head, int y) {
+void placeHead(QWidget* head, int y, int fieldX = kFieldX) {
   if (qobject_cast<QLabel*>(head))
-    head->setGeometry(kLabelX, y - 6, kFieldX - kLabelX - 2, 32);
+    head->setGeometry(kLabelX, y - 6, fieldX - kLabelX - 2, 32);
   else
-    head->setGeometry(kLabelX, y, kFieldX - kLabelX - 2, kFieldHeight);
+    head->setGeometry(kLabelX, y, fieldX - kLabelX - 2, kFieldHeight);
 }
 
 // True for a check box whose caption does not fit beside its field.
@@ -69,7 +69,7 @@ int ParGenGroupLayout::positionRows(GroupWidgets& group, const ParGenValues& val
     if (!visible) continue;
     switch (row.spec->kind) {
     case RowKind::Octets:
-      row.head->setGeometry(kLabelX, y, kOctetX - kLabelX - 2, kFieldHeight);
+      placeHead(row.head, y, kOctetX);
       for (size_t i = 0; i < row.fields.size(); ++i)
         row.fields[i]->setGeometry(kOctetX + kOctetStep * static_cast<int>(i), y, 38, kFieldHeight);
       bottom = y + kFieldHeight;

@@ -1,13 +1,19 @@
 #include "shell/ui/keyboard_habits.h"
 
+#include "shell/ui/fitted_caption.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWidget>
 
 namespace tess {
@@ -20,6 +26,16 @@ bool EnterPressesButton::eventFilter(QObject* watched, QEvent* event) {
     widget->style()->polish(widget);
     widget->update();
     return false;
+  }
+  if (event->type() == QEvent::ToolTip && watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    const QString full = widget->property(kFullCaptionProperty).toString();
+    if (full.isEmpty()) return false;
+    // The whole caption first, then any hint of the control's own.
+    const QString own = widget->toolTip();
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                       own.isEmpty() ? full : full + QStringLiteral("\n\n") + own, widget);
+    return true;
   }
   if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
@@ -63,6 +79,24 @@ void PlainFocusStyle::drawControl(ControlElement element, const QStyleOption* op
   // Buttons draw their own faint focus hint; add the plain frame inside their bevel.
   if ((element == CE_PushButtonBevel) && (option->state & State_HasFocus))
     drawFocusFrame(option, painter, option->rect.adjusted(1, 1, -1, -1));
+}
+
+void PlainFocusStyle::drawItemText(QPainter* painter, const QRect& rect, int flags,
+                                   const QPalette& pal, bool enabled, const QString& text,
+                                   QPalette::ColorRole textRole) const {
+  const FittedCaption fitted = fitCaption(painter->fontMetrics(), rect.size(), flags, text);
+  // Captions of labels, buttons and group boxes remember their whole text while shortened; other
+  // controls draw several texts and have their own tips.
+  auto* widget = dynamic_cast<QWidget*>(painter->device());
+  if (widget && (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
+                 qobject_cast<QGroupBox*>(widget))) {
+    const bool mnemonics = (flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic)) != 0;
+    const QString full =
+        fitted.shortened ? (mnemonics ? captionWithoutMnemonics(text) : text) : QString();
+    if (widget->property(kFullCaptionProperty).toString() != full)
+      widget->setProperty(kFullCaptionProperty, full.isEmpty() ? QVariant() : QVariant(full));
+  }
+  QProxyStyle::drawItemText(painter, rect, fitted.flags, pal, enabled, fitted.text, textRole);
 }
 
 QString applicationStyleSheet() {

@@ -86,7 +86,8 @@ void MainWindow::buildLayout() {
   m_swCode->setStyleSheet(QStringLiteral("color: grey;"));
   // Fixed label areas: the layout is fixed anyway, and sizing each label from its text would make
   // every start measure fonts it does not need yet.
-  m_swCode->setGeometry(16, 8, 300, 36);
+  // As high as the 32-pixel font's line, or its ascenders and descenders are cut.
+  m_swCode->setGeometry(16, 8, 300, 38);
   m_swDesc = new QLabel(m_context->description(), this);
   m_swDesc->setObjectName(QStringLiteral("L_SW_Desc"));
   QFont descFont = font();

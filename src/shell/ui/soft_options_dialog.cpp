@@ -111,7 +111,12 @@ QWidget* TFSoftOptions::buildLanguagePage() {
     slot->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     slot->setAutoRaise(true);
     slot->setIconSize(kFlagSize);
-    slot->setMinimumWidth(110);
+    // One width whatever the name (a long one is shortened, whole in its tip), and the place
+    // kept when a page has fewer languages: the dialog keeps its size from page to page.
+    slot->setFixedWidth(110);
+    QSizePolicy slotPolicy = slot->sizePolicy();
+    slotPolicy.setRetainSizeWhenHidden(true);
+    slot->setSizePolicy(slotPolicy);
     connect(slot, &QToolButton::clicked, this, [this, i] { langClick(i + 1); });
     grid->addWidget(slot, i / 3, i % 3);
     m_slots[i] = slot;
@@ -132,6 +137,9 @@ QWidget* TFSoftOptions::buildLanguagePage() {
     policy.setRetainSizeWhenHidden(true);
     b->setSizePolicy(policy);
   }
+  // Texts that change with the choice take the width they are given instead of setting it.
+  for (QLabel* l : {m_selected, m_pageLabel})
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* nav = new QHBoxLayout;
   nav->addWidget(m_previous);
   nav->addWidget(m_pageLabel, 1);
@@ -159,6 +167,13 @@ QWidget* TFSoftOptions::buildConnectionPage() {
   m_checkLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   m_checkLink->setOpenExternalLinks(false);
   connect(m_checkLink, &QLabel::linkActivated, this, &TFSoftOptions::openLink);
+  // The check's answer appears beside its button without resizing the dialog: two lines are kept
+  // for it whether shown or not.
+  m_checkLink->setWordWrap(true);
+  QSizePolicy linkPolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  linkPolicy.setRetainSizeWhenHidden(true);
+  m_checkLink->setSizePolicy(linkPolicy);
+  m_checkLink->setFixedHeight(2 * m_checkLink->fontMetrics().lineSpacing() + 4);
   connect(m_internet, &QCheckBox::clicked, this, &TFSoftOptions::updateCheckBox);
   connect(m_update, &QCheckBox::clicked, this, &TFSoftOptions::updateCheckBox);
   connect(m_checkUpdate, &QPushButton::clicked, this, &TFSoftOptions::btnCheckUpdateClick);

@@ -47,6 +47,8 @@ CanInfoDialog::CanInfoDialog(AppContext& context, CanDirection direction, QWidge
   m_listLabel->setObjectName(QStringLiteral("L_COB_ID"));
   m_list = new QListWidget(this);
   m_list->setObjectName(QStringLiteral("ListBox1"));
+  // The list keeps its width whatever the byte rows beside it need.
+  m_list->setFixedWidth(150);
   left->addWidget(m_listLabel);
   left->addWidget(m_list, 1);
   body->addLayout(left);
@@ -69,6 +71,10 @@ CanInfoDialog::CanInfoDialog(AppContext& context, CanDirection direction, QWidge
     m_ofLabels[k]->setObjectName(QStringLiteral("L_Of%1").arg(k + 1));
     m_notInUse[k] = new QLabel(panel);
     m_notInUse[k]->setObjectName(QStringLiteral("L_Not_Use%1").arg(k + 1));
+    // Its place is kept while hidden, so the rows do not grow when it appears.
+    QSizePolicy notInUsePolicy = m_notInUse[k]->sizePolicy();
+    notInUsePolicy.setRetainSizeWhenHidden(true);
+    m_notInUse[k]->setSizePolicy(notInUsePolicy);
     row->addWidget(m_byteLabels[k]);
     row->addWidget(m_edits[k]);
     row->addWidget(m_ofLabels[k]);

@@ -51,7 +51,7 @@ TFBootTCP::TFBootTCP(AppContext& context, QWidget* parent)
   setModal(true);
   setFixedSize(350, 233);
 
-  m_swCode = makeLabel(this, "L_SW_Code", 8, 2, 334, 36);
+  m_swCode = makeLabel(this, "L_SW_Code", 8, 2, 334, 38);
   QFont big = m_swCode->font();
   big.setPointSize(context.variant() == 2004 ? 18 : 24);
   m_swCode->setFont(big);
