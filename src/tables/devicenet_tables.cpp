@@ -262,13 +262,9 @@ std::string followDnetRowOps(Variant variant, const std::filesystem::path& path,
   std::error_code ec;
   if (ops.empty() || !std::filesystem::exists(path, ec)) return {};
   std::string bytes;
-<<<<<<< HEAD
-  if (!readFileBytes(path, bytes)) return "The file " + pathText(path) + " cannot be read.";
-=======
   if (!readFileBytes(path, bytes)) return "The file " + pathText(path) + " cannot be read.";
   if (std::string refusal = xmlDensityRefusal(bytes, pathText(path)); !refusal.empty())
     return refusal;
->>>>>>> main
   pugi::xml_document in;
   const pugi::xml_parse_result parsed = in.load_buffer(bytes.data(), bytes.size());
   if (!parsed) return listParseError(pathText(path), bytes, parsed);
