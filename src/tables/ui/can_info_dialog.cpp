@@ -12,6 +12,7 @@
 
 #include "shell/ui/app_context.h"
 #include "shell/ui/message_service.h"
+#include "tables/ui/dialog_heading.h"
 
 namespace tess {
 
@@ -28,18 +29,9 @@ CanInfoDialog::CanInfoDialog(AppContext& context, CanDirection direction, QWidge
   setObjectName(q(canInfoSchema(direction).dialogName));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
-  m_code = new QLabel(this);
-  m_code->setObjectName(QStringLiteral("L_SW_Code"));
-  m_desc = new QLabel(this);
-  m_desc->setObjectName(QStringLiteral("L_SW_Desc"));
-  QFont big = m_desc->font();
-  big.setBold(true);
-  m_code->setFont(big);
-  m_desc->setFont(big);
-  auto* head = new QHBoxLayout;
-  head->addWidget(m_code);
-  head->addWidget(m_desc, 1);
-  layout->addLayout(head);
+  const DialogHeading heading = addDialogHeading(this, layout);
+  m_code = heading.code;
+  m_desc = heading.desc;
 
   auto* body = new QHBoxLayout;
   auto* left = new QVBoxLayout;

@@ -12,6 +12,7 @@
 #include "shell/ui/app_context.h"
 #include "shell/ui/message_service.h"
 #include "tables/field_columns.h"
+#include "tables/ui/dialog_heading.h"
 #include "tables/ui/table_grid.h"
 #include "tables/ui/table_model.h"
 
@@ -57,18 +58,9 @@ DeviceNetOffsetDialog::DeviceNetOffsetDialog(AppContext& context, QWidget* paren
   m_outDef = byteGridDef("ACG_ByteOUT", 579, 580, 581);
 
   auto* layout = new QVBoxLayout(this);
-  m_code = new QLabel(this);
-  m_code->setObjectName(QStringLiteral("L_SW_Code"));
-  m_desc = new QLabel(this);
-  m_desc->setObjectName(QStringLiteral("L_SW_Desc"));
-  QFont big = m_desc->font();
-  big.setBold(true);
-  m_code->setFont(big);
-  m_desc->setFont(big);
-  auto* head = new QHBoxLayout;
-  head->addWidget(m_code);
-  head->addWidget(m_desc, 1);
-  layout->addLayout(head);
+  const DialogHeading heading = addDialogHeading(this, layout);
+  m_code = heading.code;
+  m_desc = heading.desc;
 
   const LanguageTable& lang = context.lang();
   m_select = new QLabel(this);

@@ -18,6 +18,7 @@
 #include "shell/ui/message_service.h"
 #include "tables/csv_export.h"
 #include "tables/table_registry.h"
+#include "tables/ui/dialog_heading.h"
 #include "tables/ui/table_grid.h"
 #include "tables/ui/table_model.h"
 
@@ -50,18 +51,9 @@ TableDialog::TableDialog(AppContext& context, const ListSchema& schema, QWidget*
   m_data = emptyTable(schema, m_env);
 
   auto* layout = new QVBoxLayout(this);
-  m_code = new QLabel(this);
-  m_code->setObjectName(QStringLiteral("L_SW_Code"));
-  m_desc = new QLabel(this);
-  m_desc->setObjectName(QStringLiteral("L_SW_Desc"));
-  QFont big = m_desc->font();
-  big.setBold(true);
-  m_code->setFont(big);
-  m_desc->setFont(big);
-  auto* head = new QHBoxLayout;
-  head->addWidget(m_code);
-  head->addWidget(m_desc, 1);
-  layout->addLayout(head);
+  const DialogHeading heading = addDialogHeading(this, layout);
+  m_code = heading.code;
+  m_desc = heading.desc;
 
   if (schema.grids.size() > 1) {
     m_pages = new QTabWidget(this);
