@@ -1,10 +1,13 @@
 // Echo requests through the Windows ICMP service (IcmpSendEcho2): no raw socket, no rights needed.
 // Each request has its own reply buffer and event; Qt wakes the window when the event is set.
 
-#include <icmpapi.h>
-#include <iphlpapi.h>
-#include <windows.h>
+// The system headers need this order (winsock2 before windows, the IP helper after both).
+// clang-format off
 #include <winsock2.h>
+#include <windows.h>
+#include <iphlpapi.h>
+#include <icmpapi.h>
+// clang-format on
 
 #include <QWinEventNotifier>
 #include <array>
