@@ -24,8 +24,12 @@ for t in "${targets[@]}"; do
     -print_final_stats=1 -artifact_prefix=build-fuzz/crashes/"$t"- \
     "build-fuzz/corpus/$t" "$seeds" 2>&1 | grep -E "INITED|DONE|stat::|ERROR|SUMMARY|artifact" || true
 done
-if [ -n "$(ls -A build-fuzz/crashes)" ]; then
-  echo "Crash inputs in build-fuzz/crashes:" >&2
-  ls build-fuzz/crashes >&2
+# A "slow unit" is an input that took more than 10 s once, often only a busy machine: listed,
+# to be replayed by hand; a crash, leak, timeout or out-of-memory input fails the run.
+slow=$(find build-fuzz/crashes -name '*slow-unit-*')
+[ -n "$slow" ] && printf 'Slow inputs (replay them alone to judge):\n%s\n' "$slow" >&2
+failed=$(find build-fuzz/crashes -type f ! -name '*slow-unit-*')
+if [ -n "$failed" ]; then
+  printf 'Failing inputs:\n%s\n' "$failed" >&2
   exit 1
 fi
