@@ -50,9 +50,10 @@ both() {
   local v=$1
   shift
   local lin_rc=0 win_rc=0
-  "$lin_cli" --home "$work/lin" --variant "$v" "${@//@SIDE@/$work/lin}" \
+  # A program that hangs (Wine can) ends after two minutes with 124 and counts as a difference.
+  timeout 120 "$lin_cli" --home "$work/lin" --variant "$v" "${@//@SIDE@/$work/lin}" \
     >"$work/out.lin" 2>"$work/err.lin" || lin_rc=$?
-  "$WINE" "$win_cli" --home "$work/win" --variant "$v" "${@//@SIDE@/$work/win}" \
+  timeout 120 "$WINE" "$win_cli" --home "$work/win" --variant "$v" "${@//@SIDE@/$work/win}" \
     >"$work/out.win" 2>"$work/err.win" || win_rc=$?
   if [ "$lin_rc" != "$win_rc" ]; then
     report "variant $v: $* exits $lin_rc on Linux, $win_rc on Windows"
