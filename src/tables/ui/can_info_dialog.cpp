@@ -12,7 +12,7 @@
 
 #include "shell/ui/app_context.h"
 #include "shell/ui/message_service.h"
-#include "tables/ui/dialog_heading.h"
+#include "tables/ui/dialog_frame.h"
 
 namespace tess {
 
@@ -80,17 +80,9 @@ CanInfoDialog::CanInfoDialog(AppContext& context, CanDirection direction, QWidge
   body->addLayout(right, 1);
   layout->addLayout(body, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  m_ok = new QPushButton(this);
-  m_ok->setObjectName(QStringLiteral("Btn_OK"));
-  m_ok->setAutoDefault(false);
-  m_cancel = new QPushButton(this);
-  m_cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-  m_cancel->setAutoDefault(false);
-  buttons->addWidget(m_ok);
-  buttons->addWidget(m_cancel);
-  layout->addLayout(buttons);
+  const DialogButtons buttons = addOkCancelRow(this, layout);
+  m_ok = buttons.ok;
+  m_cancel = buttons.cancel;
   connect(m_ok, &QPushButton::clicked, this, &CanInfoDialog::okClick);
   connect(m_cancel, &QPushButton::clicked, this, &CanInfoDialog::reject);
   connect(m_list, &QListWidget::currentRowChanged, this, &CanInfoDialog::selectFrame);

@@ -12,7 +12,7 @@
 #include "shell/ui/app_context.h"
 #include "shell/ui/message_service.h"
 #include "tables/field_columns.h"
-#include "tables/ui/dialog_heading.h"
+#include "tables/ui/dialog_frame.h"
 #include "tables/ui/table_grid.h"
 #include "tables/ui/table_model.h"
 
@@ -120,17 +120,9 @@ DeviceNetOffsetDialog::DeviceNetOffsetDialog(AppContext& context, QWidget* paren
             if (current.isValid()) selectSlave(current.row());
           });
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  m_ok = new QPushButton(this);
-  m_ok->setObjectName(QStringLiteral("Btn_OK"));
-  m_ok->setAutoDefault(false);
-  m_cancel = new QPushButton(this);
-  m_cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-  m_cancel->setAutoDefault(false);
-  buttons->addWidget(m_ok);
-  buttons->addWidget(m_cancel);
-  layout->addLayout(buttons);
+  const DialogButtons buttons = addOkCancelRow(this, layout);
+  m_ok = buttons.ok;
+  m_cancel = buttons.cancel;
   connect(m_ok, &QPushButton::clicked, this, &DeviceNetOffsetDialog::okClick);
   connect(m_cancel, &QPushButton::clicked, this, &DeviceNetOffsetDialog::reject);
 

@@ -18,7 +18,7 @@
 #include "shell/ui/message_service.h"
 #include "tables/csv_export.h"
 #include "tables/table_registry.h"
-#include "tables/ui/dialog_heading.h"
+#include "tables/ui/dialog_frame.h"
 #include "tables/ui/table_grid.h"
 #include "tables/ui/table_model.h"
 

@@ -1,7 +1,8 @@
-#include "tables/ui/dialog_heading.h"
+#include "tables/ui/dialog_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tess {
@@ -21,6 +22,22 @@ DialogHeading addDialogHeading(QWidget* dialog, QVBoxLayout* layout) {
   row->addWidget(h.desc, 1);
   layout->addLayout(row);
   return h;
+}
+
+DialogButtons addOkCancelRow(QWidget* dialog, QVBoxLayout* layout) {
+  DialogButtons b;
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  b.ok = new QPushButton(dialog);
+  b.ok->setObjectName(QStringLiteral("Btn_OK"));
+  b.ok->setAutoDefault(false);
+  b.cancel = new QPushButton(dialog);
+  b.cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+  b.cancel->setAutoDefault(false);
+  row->addWidget(b.ok);
+  row->addWidget(b.cancel);
+  layout->addLayout(row);
+  return b;
 }
 
 } // namespace tess
