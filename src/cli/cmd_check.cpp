@@ -1,62 +1,69 @@
-// check NAME: runs the OK checks of the configuration's files, in the order below, and prints the
-// first message exactly as the dialog would show it.
+// check NAME: everything `compile` would refuse, found by compiling in memory (nothing is
+// written), so that `check` passes exactly when `compile` would write the banks; with
+// --describe also what the product's description step would refuse.
 
 #include <ostream>
 
 #include "cli/cli_registry.h"
+#include "compiler/compiler.h"
 #include "compiler/configuration_check.h"
-#include "tables/table_registry.h"
+#include "describe/eds.h"
+#include "describe/gsd.h"
+#include "describe/gsdml.h"
+#include "describe/mib.h"
 
 namespace tess::cli {
 namespace {
 
-// A check of one file: the first failure message, empty when the file passes.
-using ConfigurationCheck = std::string (*)(const CliContext& context,
-                                           const ActiveConfiguration& active);
-
-// Set Communication: ParGen.xml (a configuration without it has the defaults, which pass).
-std::string checkParGen(const CliContext& c, const ActiveConfiguration& active) {
-  return parGenFailure(c.variant, c.lang, active.path);
-}
-
-// The field-side list files of the variant with their dialogs' OK checks (frames, mappings, ...).
-std::string checkListFiles(const CliContext& c, const ActiveConfiguration& active) {
-  return firstTableFailure(c.variant, c.lang, projectFilePaths(c.variant, active));
-}
-
-// The M-Bus network editor's OK: the file must load and the bytes fit the budget. A warning is
-// printed and passes, as the dialog saves after it.
-std::string checkMBusNetwork(const CliContext& c, const ActiveConfiguration& active) {
-  std::string warning;
-  std::string error = mbusNetworkFailure(c.variant, c.lang, active.path, &warning);
-  if (!warning.empty()) c.out << warning << "\n";
-  return error;
-}
-
-struct NamedCheck {
-  const char* file;
-  ConfigurationCheck run;
+struct DescriptionStep {
+  const char* name;
+  bool (*offered)(Variant);
+  DescribeResult (*run)(const Configuration&, const LanguageTable&);
 };
 
-// Every check, in the order the steps of the main window come.
-const NamedCheck kChecks[] = {
-    {"ParGen.xml", checkParGen},
-    {"list files", checkListFiles},
-    {"M_Bus.xml", checkMBusNetwork},
+const DescriptionStep kDescriptionSteps[] = {
+    {"GSDML", hasGsdmlGenerator,
+     [](const Configuration& c, const LanguageTable& l) { return generateGsdml(c, &l); }},
+    {"GSD", hasGsdGenerator,
+     [](const Configuration& c, const LanguageTable& l) { return generateGsd(c, l); }},
+    {"EDS", [](Variant v) { return hasStep(v, Step::CanopenEds); },
+     [](const Configuration& c, const LanguageTable& l) {
+       return generateEds(c, localNow(), &l);
+     }},
+    {"MIB", [](Variant v) { return hasStep(v, Step::SnmpMib); },
+     [](const Configuration& c, const LanguageTable& l) { return generateMib(c, l); }},
 };
 
-int runCheck(CliContext& c, const CliArgs& args) {
+int runCheck(CliContext& c, const CliArgs& argsIn) {
+  CliArgs args = argsIn;
+  const bool describe = takeFlag(args, "--describe");
   if (args.size() != 1) {
-    c.err << "usage: check NAME\n";
+    c.err << "usage: check NAME [--describe]\n";
     return kUsage;
   }
   ActiveConfiguration active;
   if (!openConfiguration(c, args[0], active)) return kRefused;
-  for (const NamedCheck& check : kChecks) {
-    const std::string message = check.run(c, active);
-    if (!message.empty()) {
-      c.err << message << "\n";
-      return kRefused;
+  const Configuration config = loadConfiguration(c.variant, active.path);
+  CompileOptions options;
+  options.lang = &c.lang;
+  const CompileResult compiled = compileConfiguration(config, options);
+  if (!compiled.ok()) {
+    c.err << compiled.error << "\n";
+    return kRefused;
+  }
+  // The network editor saves after its budget warning; so does the compile.
+  std::string warning;
+  mbusNetworkFailure(config, c.lang, &warning);
+  if (!warning.empty()) c.out << warning << "\n";
+  if (describe) {
+    for (const DescriptionStep& step : kDescriptionSteps) {
+      if (!step.offered(c.variant)) continue;
+      const DescribeResult result = step.run(config, c.lang);
+      if (!result.ok()) {
+        c.err << step.name << " file: " << result.error << "\n";
+        return kRefused;
+      }
+      c.out << "The " << step.name << " file can be written.\n";
     }
   }
   c.out << "Configuration " << active.name << " passes every check.\n";
@@ -64,7 +71,8 @@ int runCheck(CliContext& c, const CliArgs& args) {
 }
 
 const CliRegistrar kCheck({"check",
-                           "check NAME                    run the OK checks of a configuration",
+                           "check NAME [--describe]       everything compile (and the description "
+                           "step) would refuse",
                            runCheck});
 
 } // namespace

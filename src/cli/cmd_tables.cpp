@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/cli_registry.h"
+#include "shell/configuration.h"
 #include "shell/text_util.h"
 #include "tables/table_registry.h"
 
@@ -18,7 +19,7 @@ int runTables(CliContext& c, const CliArgs& argsIn) {
   }
   ActiveConfiguration active;
   if (!openConfiguration(c, args[0], active)) return kRefused;
-  const auto results = checkTableFiles(c.variant, c.lang, projectFilePaths(c.variant, active));
+  const auto results = checkTableFiles(loadConfiguration(c.variant, active.path), c.lang);
   std::string firstFailure;
   if (json) c.out << "[";
   for (size_t i = 0; i < results.size(); ++i) {

@@ -9,9 +9,9 @@ namespace {
 
 constexpr const char* kTableName = "CAN frame table";
 
-void readFrames(CompileState& s, const std::string& fileName, const std::string& section,
-                bool send) {
-  const ListDocument file = readCompilerList(s.folder, fileName.c_str(), {section});
+void readFrames(CompileState& s, ProjectFile source, const std::string& section, bool send) {
+  const std::string fileName = projectFileName(source);
+  const ListDocument& file = compilerList(s.config, source);
   const auto rows = sectionRows(&file, section);
   TableImage& t = s.canFrames;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -42,9 +42,9 @@ std::uint32_t bytePosition(const RowReader& row, std::string_view name) {
 }
 
 // Info row k belongs to frame k of its own list (slot first + k).
-void readPositions(CompileState& s, const std::string& fileName, std::size_t first,
-                   std::size_t frames) {
-  const ListDocument file = readCompilerList(s.folder, fileName.c_str(), {});
+void readPositions(CompileState& s, ProjectFile source, std::size_t first, std::size_t frames) {
+  const std::string fileName = projectFileName(source);
+  const ListDocument& file = compilerList(s.config, source);
   static const std::string noSection;
   const auto rows = sectionRows(&file, noSection);
   TableImage& t = s.canFrames;
@@ -62,14 +62,13 @@ void readPositions(CompileState& s, const std::string& fileName, std::size_t fir
 } // namespace
 
 void readCanFrames(CompileState& s) {
-  static const std::string recFile = "CAN_Rec_Frames.xml", recSection = "Receive_Frames";
-  static const std::string sendFile = "CAN_Send_Frames.xml", sendSection = "Send_Frames";
-  readFrames(s, recFile, recSection, false);
+  static const std::string recSection = "Receive_Frames", sendSection = "Send_Frames";
+  readFrames(s, ProjectFile::CanRecFrames, recSection, false);
   const std::size_t receive = s.canFrames.used;
-  readFrames(s, sendFile, sendSection, true);
+  readFrames(s, ProjectFile::CanSendFrames, sendSection, true);
   const std::size_t sent = s.canFrames.used - receive;
-  readPositions(s, "CAN_Rec_Info.xml", 0, receive);
-  readPositions(s, "CAN_Send_Info.xml", receive, sent);
+  readPositions(s, ProjectFile::CanRecInfo, 0, receive);
+  readPositions(s, ProjectFile::CanSendInfo, receive, sent);
   s.params.put(ParamRecord::Main, 112, 4, s.canFrames.used, "number of CAN frame records");
   s.params.put(ParamRecord::K64, 112, 4, s.canFrames.used, "number of CAN frame records");
 }

@@ -43,10 +43,12 @@ struct TableImage {
 };
 
 struct CompileState {
+  CompileState(const Configuration& configuration)
+      : config(configuration), parGen(configuration.parGen) {}
+  const Configuration& config;
   Variant variant = 0;
-  std::filesystem::path folder;
   bool trace = false;
-  ParGenFile parGen;
+  const ParGenFile& parGen;
   ParamRecords params;
   int mapType = 0;
   TableImage canFrames, pgn, canopen, nodes, deviceNet, modbus, modbusTcp, traps, dmx;

@@ -201,8 +201,7 @@ void resetTables(CompileState& s, const std::vector<BankSpec>& banks) {
 // ------------------------------------------------------------------------------------
 
 void readParGen(CompileState& s) {
-  const std::filesystem::path path = s.folder / "ParGen.xml";
-  s.parGen = readParGenFile(path);
+  const std::filesystem::path path = s.config.path(ProjectFile::ParGen);
   if (!s.parGen.readError.empty()) throw CompileError(s.parGen.readError);
   if (s.parGen.exists && !s.parGen.wellFormed)
     throw CompileError("ParGen.xml is not well-formed XML; correct or delete it (" +
@@ -369,11 +368,9 @@ void applyTablePatches(CompileState& s, const BlockPatches& patches) {
 }
 
 void readModbusTables(CompileState& s, bool tcp) {
-  static const std::string serialFile = "ModbusM_SetAccess.xml",
-                           tcpFile = "ModbusTCPM_SetAccess.xml";
-  const std::string& file = tcp ? tcpFile : serialFile;
-  const ListDocument list =
-      readCompilerList(s.folder, file.c_str(), {"Modbus_Read", "Modbus_Write"});
+  const ProjectFile source = tcp ? ProjectFile::ModbusTcpSetAccess : ProjectFile::ModbusSetAccess;
+  const std::string file = projectFileName(source);
+  const ListDocument& list = compilerList(s.config, source);
   ModbusTable m = tcp ? buildModbusTcpTable(&list, s.variant, s.mapType)
                       : buildModbusTable(&list, s.variant, s.mapType);
   applyTablePatches(s, m.patches);
@@ -387,9 +384,8 @@ void readModbusTables(CompileState& s, bool tcp) {
 }
 
 void readTraps(CompileState& s) {
-  static const std::string file = "SNMP_Trap.xml";
-  const ListDocument list =
-      readCompilerList(s.folder, file.c_str(), {"SNMP_Trap_Read", "SNMP_Trap_Write"});
+  static const std::string file = projectFileName(ProjectFile::SnmpTrap);
+  const ListDocument& list = compilerList(s.config, ProjectFile::SnmpTrap);
   TrapTables traps = buildTrapTables(&list, s.variant);
   if (s.variant != 21)
     applyTablePatches(s, traps.patches); // variant 21 keeps them in the M-Bus blocks
@@ -404,12 +400,9 @@ void readTraps(CompileState& s) {
 }
 
 void readCanopen(CompileState& s) {
-  const ListDocument server =
-      readCompilerList(s.folder, "SDO_Server_CANopen.xml", {"SDO_Read", "SDO_Write"});
-  const ListDocument client =
-      readCompilerList(s.folder, "SDO_Client_CANopen.xml", {"SDO_Read", "SDO_Write"});
-  const ListDocument pdo =
-      readCompilerList(s.folder, "PDO_CANopen.xml", {"Receive_PDO", "Transmit_PDO"});
+  const ListDocument& server = compilerList(s.config, ProjectFile::SdoServer);
+  const ListDocument& client = compilerList(s.config, ProjectFile::SdoClient);
+  const ListDocument& pdo = compilerList(s.config, ProjectFile::Pdo);
   CanopenTables co = buildCanopenTables(&server, &client, &pdo);
   applyTablePatches(s, co.patches);
   std::size_t used = 0;
@@ -436,8 +429,8 @@ void readCanopen(CompileState& s) {
     }
   }
   // The node list is cleared and read in every CANopen variant.
-  const ListDocument guard = readCompilerList(s.folder, "NodeGuard.xml", {});
-  const ListDocument restart = readCompilerList(s.folder, "ReStart_CANopen.xml", {});
+  const ListDocument& guard = compilerList(s.config, ProjectFile::NodeGuard);
+  const ListDocument& restart = compilerList(s.config, ProjectFile::ReStart);
   NodeList nodes = buildNodeList(&guard, &restart);
   applyTablePatches(s, nodes.patches);
   setTable(s.nodes, std::move(nodes.bytes), 4, 128, static_cast<std::size_t>(nodes.count), false);
@@ -450,8 +443,10 @@ void readCanopen(CompileState& s) {
 void readPgn(CompileState& s, bool j1939) {
   const char* recFile = j1939 ? "J1939_Rec_Frames.xml" : "NMEA_Rec_Frames.xml";
   const char* sendFile = j1939 ? "J1939_Send_Frames.xml" : "NMEA_Send_Frames.xml";
-  const ListDocument rec = readCompilerList(s.folder, recFile, {});
-  const ListDocument send = readCompilerList(s.folder, sendFile, {});
+  const ListDocument& rec =
+      compilerList(s.config, j1939 ? ProjectFile::J1939RecFrames : ProjectFile::NmeaRecFrames);
+  const ListDocument& send =
+      compilerList(s.config, j1939 ? ProjectFile::J1939SendFrames : ProjectFile::NmeaSendFrames);
   PgnOptions o;
   o.protocol = j1939 ? PgnProtocol::J1939 : PgnProtocol::Nmea2000;
   o.variant = s.variant;
@@ -475,9 +470,10 @@ void readPgn(CompileState& s, bool j1939) {
 }
 
 void readDeviceNet(CompileState& s) {
-  const ListDocument network = readCompilerList(s.folder, "DNETM_Net.xml", {});
+  const ListDocument& network = compilerList(s.config, ProjectFile::DnetNet);
   std::string error;
-  const DeviceNetOffsets offsets = readDeviceNetOffsets(s.folder / "DNETM_DefOff.xml", &error);
+  const DeviceNetOffsets offsets =
+      parseDeviceNetOffsets(s.config.file(ProjectFile::DnetDefOff), &error);
   if (!error.empty()) throw CompileError(error);
   DeviceNetTables d = buildDeviceNetTables(&network, offsets);
   applyTablePatches(s, d.patches);
@@ -497,7 +493,7 @@ void readDeviceNet(CompileState& s) {
 }
 
 void readDmx(CompileState& s) {
-  const ListDocument list = readCompilerList(s.folder, "DMX_Default_Values.xml", {}, "Row");
+  const ListDocument& list = compilerList(s.config, ProjectFile::DmxDefaultValues);
   const std::size_t rows = std::min<std::size_t>(sectionRows(&list, "").size(), kDmxTableSize);
   setTable(s.dmx, buildDmxTable(&list), 1, kDmxTableSize, rows, false);
   if (s.trace)
@@ -676,10 +672,9 @@ Serialized serialize(CompileState& s, BlockKind kind, ImageBuffer& buffer) {
   return out;
 }
 
-CompileOutput compileAll(Variant requested, const std::filesystem::path& folder, bool trace) {
-  CompileState s;
+CompileOutput compileAll(Variant requested, const Configuration& config, bool trace) {
+  CompileState s(config);
   s.variant = requested == 36 ? 9 : requested;
-  s.folder = folder;
   s.trace = trace;
   s.params.trace = trace;
   CompileOutput out;
@@ -693,14 +688,11 @@ CompileOutput compileAll(Variant requested, const std::filesystem::path& folder,
   resetTables(s, banks);
   s.mapType = 0;
   // 2. read
-  if (!isMBusFamily(s.variant))
-    readParGen(s);
-  else
-    s.parGen = readParGenFile(folder / "ParGen.xml");
+  if (!isMBusFamily(s.variant)) readParGen(s);
   readTables(s);
   if (isMBusFamily(s.variant))
     s.mbus = std::make_unique<MBusCompile>(
-        prepareMBus(s.variant, folder, s.parGen, trace, s.traps.used, 0));
+        prepareMBus(s.variant, config.network(), s.parGen, trace, s.traps.used, 0));
   // 3. patch
   applyPatches(s);
   // 4. serialize
@@ -803,6 +795,11 @@ bool isParameterBlock(BlockKind kind) {
 
 CompileResult compileConfiguration(Variant variant, const std::filesystem::path& folder,
                                    const CompileOptions& options) {
+  return compileConfiguration(loadConfiguration(variant, folder), options);
+}
+
+CompileResult compileConfiguration(const Configuration& config, const CompileOptions& options) {
+  const Variant variant = config.variant;
   CompileResult result;
   if (banksOf(variant == 36 ? 9 : variant).empty()) {
     result.error = "Variant " + std::to_string(variant) + " is not a product of this family.";
@@ -811,11 +808,10 @@ CompileResult compileConfiguration(Variant variant, const std::filesystem::path&
   try {
     static const LanguageTable english;
     if (options.runChecks) {
-      result.error =
-          firstConfigurationFailure(variant, options.lang ? *options.lang : english, folder);
+      result.error = firstConfigurationFailure(config, options.lang ? *options.lang : english);
       if (!result.ok()) return result;
     }
-    result.output = compileAll(variant, folder, options.trace);
+    result.output = compileAll(variant, config, options.trace);
   } catch (const CompileError& e) {
     result.error = e.what();
   } catch (const TableError& e) {

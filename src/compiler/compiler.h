@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compiler/byte_block.h"
+#include "shell/configuration.h"
 #include "compiler/field_note.h"
 #include "shell/language.h"
 #include "shell/variant_registry.h"
@@ -76,6 +77,8 @@ struct CompileOptions {
 // configuration the dialogs or `check` refuse is refused with the same message. Never throws for
 // bad input: the first error (a check's message; file, row and attribute of a value that does not
 // fit its field; or an image that does not fit) is returned and no bank is produced.
+CompileResult compileConfiguration(const Configuration& config, const CompileOptions& options = {});
+// The same on the folder, loaded once for it.
 CompileResult compileConfiguration(Variant variant, const std::filesystem::path& folder,
                                    const CompileOptions& options = {});
 

@@ -5,56 +5,52 @@
 #include "mbus/mbus_network.h"
 #include "params/par_gen_check.h"
 #include "params/par_gen_counts.h"
-#include "params/par_gen_file.h"
-#include "params/par_gen_model.h"
-#include "shell/config_store.h"
 #include "shell/file_util.h"
 #include "tables/table_registry.h"
 
 namespace tess {
 
-namespace {
-
-ActiveConfiguration configurationAt(const std::filesystem::path& folder) {
-  return {pathText(folder.filename()), folder};
+std::string parGenFailure(const Configuration& config, const LanguageTable& lang) {
+  if (!config.parGen.readError.empty()) return config.parGen.readError;
+  if (config.parGen.exists && !config.parGen.wellFormed)
+    return "The file " + pathText(config.path(ProjectFile::ParGen)) + " is not well-formed XML.";
+  return controlloDati(config.variant, config.values, lang, parGenCounts(config));
 }
 
-} // namespace
-
-std::string parGenFailure(Variant variant, const LanguageTable& lang,
-                          const std::filesystem::path& folder) {
-  const ActiveConfiguration active = configurationAt(folder);
-  const std::filesystem::path path = projectFilePath(active, ProjectFile::ParGen);
-  if (const ParGenFile file = readParGenFile(path); !file.readError.empty()) return file.readError;
-  const LoadedParGen loaded = loadParGen(variant, path);
-  if (loaded.exists && !loaded.wellFormed)
-    return "The file " + pathText(path) + " is not well-formed XML.";
-  return controlloDati(variant, loaded.values, lang, parGenCounts(variant, active));
-}
-
-std::string mbusNetworkFailure(Variant variant, const LanguageTable& lang,
-                               const std::filesystem::path& folder, std::string* warning) {
+std::string mbusNetworkFailure(const Configuration& config, const LanguageTable& lang,
+                               std::string* warning) {
+  const Variant variant = config.variant;
   if (variant != 10 && variant != 21) return {};
-  const ActiveConfiguration active = configurationAt(folder);
-  const mbus::NetworkReadResult read =
-      mbus::readNetworkFile(projectFilePath(active, ProjectFile::MBus), variant);
+  const mbus::NetworkReadResult& read = config.network();
   if (!read.ok()) return read.error;
-  const ParGenFile parGen = readParGenFile(projectFilePath(active, ProjectFile::ParGen));
   const int bytes =
-      mbus::layoutNetwork(read.network, mbus::layoutOptions(variant, parGen)).bytesUsed;
+      mbus::layoutNetwork(read.network, mbus::layoutOptions(variant, config.parGen)).bytesUsed;
   const mbus::BudgetResult budget =
-      mbus::checkBudget(variant, lang, bytes, mbus::budgetSettings(variant, parGen));
+      mbus::checkBudget(variant, lang, bytes, mbus::budgetSettings(variant, config.parGen));
   if (warning) *warning = budget.warning;
   return budget.error;
 }
 
+std::string firstConfigurationFailure(const Configuration& config, const LanguageTable& lang) {
+  std::string message = parGenFailure(config, lang);
+  if (message.empty()) message = firstTableFailure(config, lang);
+  if (message.empty()) message = mbusNetworkFailure(config, lang);
+  return message;
+}
+
+std::string parGenFailure(Variant variant, const LanguageTable& lang,
+                          const std::filesystem::path& folder) {
+  return parGenFailure(loadConfiguration(variant, folder), lang);
+}
+
+std::string mbusNetworkFailure(Variant variant, const LanguageTable& lang,
+                               const std::filesystem::path& folder, std::string* warning) {
+  return mbusNetworkFailure(loadConfiguration(variant, folder), lang, warning);
+}
+
 std::string firstConfigurationFailure(Variant variant, const LanguageTable& lang,
                                       const std::filesystem::path& folder) {
-  std::string message = parGenFailure(variant, lang, folder);
-  if (message.empty())
-    message = firstTableFailure(variant, lang, projectFilePaths(variant, configurationAt(folder)));
-  if (message.empty()) message = mbusNetworkFailure(variant, lang, folder);
-  return message;
+  return firstConfigurationFailure(loadConfiguration(variant, folder), lang);
 }
 
 } // namespace tess

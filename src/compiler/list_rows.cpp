@@ -4,9 +4,8 @@
 
 namespace tess {
 
-ListDocument readCompilerList(const std::filesystem::path& folder, const char* fileName,
-                              const std::vector<std::string>& sections, const char* rowElement) {
-  ListDocument read = ListDocument::read(folder / fileName, sections, rowElement);
+const ListDocument& compilerList(const Configuration& config, ProjectFile file) {
+  const ListDocument& read = config.list(file);
   if (!read.ok()) throw CompileError(read.error);
   return read;
 }

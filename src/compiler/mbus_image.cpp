@@ -281,14 +281,13 @@ void buildMBusTraps(MBusCompile& m) {
 
 } // namespace
 
-MBusCompile prepareMBus(Variant variant, const std::filesystem::path& folder, const ParGenFile& pg,
+MBusCompile prepareMBus(Variant variant, const mbus::NetworkReadResult& read, const ParGenFile& pg,
                         bool trace, std::size_t readTraps, std::size_t writeTraps) {
   MBusCompile m;
   m.variant = variant;
   m.trace = trace;
   m.params.assign(kParamRecordSize, 0);
   m.aux.assign(kParamRecordSize, 0);
-  const mbus::NetworkReadResult read = mbus::readNetworkFile(folder / "M_Bus.xml", variant);
   if (!read.ok()) throw CompileError(read.error);
   m.network = read.network;
   m.variableMap = variant == kSnmpVariant && mbus::variableSnmpMap(pg);
@@ -350,14 +349,13 @@ Bytes mbusNetworkImage(const MBusCompile& m, std::size_t start, FieldNotes* note
   Bytes img(end - start, 0);
   auto at = [start](std::size_t absolute) { return absolute - start; };
   auto note = [&](std::size_t absolute, std::size_t width, const std::string& source,
-                  bool text = false, int slot = -1) {
+                  bool text = false) {
     if (!notes) return;
     FieldNote n;
     n.offset = static_cast<std::uint32_t>(at(absolute));
     n.width = static_cast<std::uint16_t>(width);
     n.source = source;
     n.text = text;
-    (void)slot; // the sources name the node and variable
     notes->push_back(std::move(n));
   };
 
@@ -366,15 +364,14 @@ Bytes mbusNetworkImage(const MBusCompile& m, std::size_t start, FieldNotes* note
   putU32(img, at(start + 4), paramSection);
   note(start + 4, 4, "offset of the parameter section");
 
-  std::size_t varOffset = varTable, textOffset = textStart, varSlot = 0;
+  std::size_t varOffset = varTable, textOffset = textStart;
   for (std::size_t k = 0; k < m.layout.nodes.size(); ++k) {
     const mbus::NodePlace& np = m.layout.nodes[k];
     const mbus::TNodo& node = m.network.nodes[np.index];
     const std::size_t e = nodeTable + k * kMBusNodeEntry;
     const std::string w = nodeWhere(m.network, np.index) + " ";
-    const int slot = static_cast<int>(k);
     putU8(img, at(e), static_cast<std::uint64_t>(node.Node_ID_Type));
-    note(e, 1, w + "Node_ID_Type", false, slot);
+    note(e, 1, w + "Node_ID_Type");
     const auto address = static_cast<std::uint32_t>(node.activeAddress());
     for (int b = 0; b < 4; ++b)
       img[at(e + 1 + static_cast<std::size_t>(b))] =
@@ -382,58 +379,57 @@ Bytes mbusNetworkImage(const MBusCompile& m, std::size_t start, FieldNotes* note
     note(e + 1, 4,
          w + (node.Node_ID_Type == 1 ? "ID_Secondary" : "ID_Primary") +
              " (most significant byte first)",
-         false, slot);
+         false);
     putU16(img, at(e + 5), np.variables.size());
-    note(e + 5, 2, w + "number of enabled variables", false, slot);
+    note(e + 5, 2, w + "number of enabled variables");
     putU32(img, at(e + 7), varOffset);
-    note(e + 7, 4, w + "offset of the first variable entry", false, slot);
+    note(e + 7, 4, w + "offset of the first variable entry");
     putU8(img, at(e + 11), node.Send_SNK ? 1 : 0);
-    note(e + 11, 1, w + "Send_SND_NKE", false, slot);
+    note(e + 11, 1, w + "Send_SND_NKE");
     putU8(img, at(e + 12), node.Reset_App ? 1 : 0);
-    note(e + 12, 1, w + "Reset_App", false, slot);
+    note(e + 12, 1, w + "Reset_App");
     putU8(img, at(e + 13), node.Node_State ? 1 : 0);
-    note(e + 13, 1, w + "Node_State", false, slot);
+    note(e + 13, 1, w + "Node_State");
     putU16(img, at(e + 14), static_cast<std::uint32_t>(np.statePosition));
-    note(e + 14, 2, w + "data position of the node state", false, slot);
+    note(e + 14, 2, w + "data position of the node state");
     putU8(img, at(e + 16), node.Ident_Num ? 1 : 0);
-    note(e + 16, 1, w + "Ident_Num", false, slot);
+    note(e + 16, 1, w + "Ident_Num");
     putU16(img, at(e + 17), static_cast<std::uint32_t>(np.identPosition));
-    note(e + 17, 2, w + "data position of the identification number", false, slot);
+    note(e + 17, 2, w + "data position of the identification number");
     putU8(img, at(e + 19), node.BCDtoINT_IN ? 1 : 0);
-    note(e + 19, 1, w + "BCDtoINT_IN", false, slot);
+    note(e + 19, 1, w + "BCDtoINT_IN");
     putU8(img, at(e + 20), static_cast<std::uint8_t>(node.Swap_Ident));
-    note(e + 20, 1, w + "Swap_IN", false, slot);
+    note(e + 20, 1, w + "Swap_IN");
     putU8(img, at(e + 21), static_cast<std::uint8_t>(node.Var_List_Type));
-    note(e + 21, 1, w + "Var_List_Type", false, slot);
+    note(e + 21, 1, w + "Var_List_Type");
     putU8(img, at(e + 22), static_cast<std::uint8_t>(node.Cut_After + 1));
-    note(e + 22, 1, w + "Cut_After + 1 (250 when missing)", false, slot);
+    note(e + 22, 1, w + "Cut_After + 1 (250 when missing)");
 
     for (const mbus::VariablePlace& vp : np.variables) {
       const mbus::TVariabile& v = node.Var_List[vp.index];
       const std::size_t ve = varOffset;
       const std::string vw = varWhere(m.network, np.index, vp.index) + " ";
-      const int vs = 100000 + static_cast<int>(varSlot);
       putU8(img, at(ve), static_cast<std::uint8_t>(v.Type_Of_Data));
-      note(ve, 1, vw + "Type", false, vs);
+      note(ve, 1, vw + "Type");
       const int fun = v.Function_Field == 1 ? 2 : v.Function_Field == 2 ? 1 : v.Function_Field;
       putU8(img, at(ve + 1), static_cast<std::uint8_t>(fun));
-      note(ve + 1, 1, vw + "Fun_Field (1 and 2 exchanged)", false, vs);
+      note(ve + 1, 1, vw + "Fun_Field (1 and 2 exchanged)");
       putU8(img, at(ve + 2), sizeCode(v.Dimension));
-      note(ve + 2, 1, vw + "Dim (size code)", false, vs);
+      note(ve + 2, 1, vw + "Dim (size code)");
       putU16(img, at(ve + 3), static_cast<std::uint32_t>(vp.position));
-      note(ve + 3, 2, vw + "(data position of the value)", false, vs);
+      note(ve + 3, 2, vw + "(data position of the value)");
       putU8(img, at(ve + 5), !snmp && v.Scale ? 1 : 0);
-      note(ve + 5, 1, vw + "Scale", false, vs);
+      note(ve + 5, 1, vw + "Scale");
       putU16(img, at(ve + 6), static_cast<std::uint32_t>(vp.after));
-      note(ve + 6, 2, vw + "(data position after the value)", false, vs);
+      note(ve + 6, 2, vw + "(data position after the value)");
       putU8(img, at(ve + 8), static_cast<std::uint8_t>(v.Unita));
-      note(ve + 8, 1, vw + "Unit", false, vs);
+      note(ve + 8, 1, vw + "Unit");
       putU32(img, at(ve + 9), static_cast<std::uint32_t>(v.Storage_Number));
-      note(ve + 9, 4, vw + "StoNumber", false, vs);
+      note(ve + 9, 4, vw + "StoNumber");
       putU32(img, at(ve + 13), static_cast<std::uint32_t>(v.Tariff));
-      note(ve + 13, 4, vw + "Tariff", false, vs);
+      note(ve + 13, 4, vw + "Tariff");
       putU8(img, at(ve + 17), static_cast<std::uint8_t>(v.VIFE));
-      note(ve + 17, 1, vw + "VIFE", false, vs);
+      note(ve + 17, 1, vw + "VIFE");
       std::uint8_t bits = 0;
       if (!snmp || m.variableMap) {
         if (v.BCDtoINT) bits |= 1;
@@ -444,32 +440,31 @@ Bytes mbusNetworkImage(const MBusCompile& m, std::size_t start, FieldNotes* note
       if (snmp && m.variableMap && v.Conv_Float) bits |= 16;
       putU8(img, at(ve + 18), bits);
       note(ve + 18, 1, vw + "BCDtoINT, SWAP, TP_Mod_Regs, ForceInteger32, Conv_Float (bits 0-4)",
-           false, vs);
+           false);
       putU8(img, at(ve + 19),
             v.Dimension == mbus::kDimVariable ? static_cast<std::uint8_t>(v.Length) : 0);
-      note(ve + 19, 1, vw + "Length (variable length only)", false, vs);
+      note(ve + 19, 1, vw + "Length (variable length only)");
       Bytes text;
       if (v.Type_Of_Data == mbus::kTypeVifAscii) {
         text = textBytes(v.VIF_ASCII);
         if (text.size() > 255) text.resize(255);
       }
       putU8(img, at(ve + 20), text.size());
-      note(ve + 20, 1, vw + "length of VIF_ASCII (type 21 only)", false, vs);
+      note(ve + 20, 1, vw + "length of VIF_ASCII (type 21 only)");
       putU32(img, at(ve + 21), textOffset);
-      note(ve + 21, 4, vw + "offset of the VIF_ASCII text", false, vs);
+      note(ve + 21, 4, vw + "offset of the VIF_ASCII text");
       putU8(img, at(ve + 25), static_cast<std::uint8_t>(v.Position));
-      note(ve + 25, 1, vw + "Position", false, vs);
+      note(ve + 25, 1, vw + "Position");
       if (snmp) {
         putU8(img, at(ve + 26), static_cast<std::uint8_t>(v.Post_Operation));
-        note(ve + 26, 1, vw + "Post_Operation", false, vs);
+        note(ve + 26, 1, vw + "Post_Operation");
       }
       // The device reads the unit text backwards.
       for (std::size_t i = 0; i < text.size(); ++i)
         img[at(textOffset + i)] = text[text.size() - 1 - i];
-      if (!text.empty()) note(textOffset, text.size(), vw + "VIF_ASCII (reversed)", true, vs);
+      if (!text.empty()) note(textOffset, text.size(), vw + "VIF_ASCII (reversed)", true);
       textOffset += text.size();
       varOffset += varEntry;
-      ++varSlot;
     }
   }
 

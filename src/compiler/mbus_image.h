@@ -43,10 +43,10 @@ struct MBusCompile {
   FieldNotes trapNotes;
 };
 
-// Reads M_Bus.xml and ParGen.xml and fills everything but the network image. `readTraps` and
-// `writeTraps` are the SNMP_Trap.xml counts of variant 21 with the variable map. Throws
-// CompileError for a file that cannot be read.
-MBusCompile prepareMBus(Variant variant, const std::filesystem::path& folder,
+// Takes the read M_Bus.xml and ParGen.xml and fills everything but the network image. `readTraps`
+// and `writeTraps` are the SNMP_Trap.xml counts of variant 21 with the variable map. Throws
+// CompileError for a network that could not be read.
+MBusCompile prepareMBus(Variant variant, const mbus::NetworkReadResult& network,
                         const ParGenFile& parGen, bool trace, std::size_t readTraps = 0,
                         std::size_t writeTraps = 0);
 

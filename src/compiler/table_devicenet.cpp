@@ -53,11 +53,23 @@ int packOffsets(Bytes& b, std::size_t table, const std::vector<std::uint32_t>& i
 } // namespace
 
 DeviceNetOffsets readDeviceNetOffsets(const std::filesystem::path& path, std::string* error) {
-  DeviceNetOffsets result;
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return result;
-  std::string bytes, why;
-  const bool read = readFileBytes(path, bytes, &why);
+  if (!std::filesystem::exists(path, ec)) return {};
+  ConfigurationFile file;
+  file.path = path;
+  file.exists = true;
+  std::string why;
+  if (!readFileBytes(path, file.bytes, &why)) file.readError = why;
+  return parseDeviceNetOffsets(file, error);
+}
+
+DeviceNetOffsets parseDeviceNetOffsets(const ConfigurationFile& file, std::string* error) {
+  DeviceNetOffsets result;
+  if (!file.exists) return result;
+  const std::filesystem::path& path = file.path;
+  const std::string& bytes = file.bytes;
+  const bool read = file.readError.empty();
+  const std::string& why = file.readError;
   if (std::string refusal = read ? xmlDensityRefusal(bytes, pathText(path)) : std::string();
       !refusal.empty()) {
     if (error) *error = std::move(refusal);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/configuration.h"
 #include "compiler/table_support.h"
 
 namespace tess {
@@ -22,6 +23,8 @@ struct DeviceNetOffsets {
 };
 // Reads DNETM_DefOff.xml; a missing file gives no nodes. error is set for a file that is not XML.
 DeviceNetOffsets readDeviceNetOffsets(const std::filesystem::path& path, std::string* error);
+// The same on the file as the configuration read it.
+DeviceNetOffsets parseDeviceNetOffsets(const ConfigurationFile& file, std::string* error);
 
 struct DeviceNetTables {
   Bytes bytes;

@@ -1,5 +1,7 @@
 #include "describe/description_text.h"
 
+#include "compiler/configuration_check.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,11 @@
 #include "shell/text_util.h"
 
 namespace tess {
+
+std::string describeRefusal(const Configuration& config, const LanguageTable* lang) {
+  static const LanguageTable english;
+  return firstConfigurationFailure(config, lang ? *lang : english);
+}
 namespace {
 
 // Windows-1252 bytes 0x80..0x9F and the characters they stand for (0 = unassigned).

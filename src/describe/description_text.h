@@ -9,6 +9,9 @@
 
 namespace tess {
 
+class Configuration;
+class LanguageTable;
+
 // A generated file: its exact bytes, or the message that stopped it (then nothing is written).
 struct DescribeResult {
   std::string bytes;
@@ -16,6 +19,10 @@ struct DescribeResult {
   bool ok() const { return error.empty(); }
   static DescribeResult failure(std::string message) { return {{}, std::move(message)}; }
 };
+
+// What a description step refuses before it writes: whatever the configuration's checks refuse
+// (the same rule as `check` and the compile), in the given language (English when null).
+std::string describeRefusal(const Configuration& config, const LanguageTable* lang);
 
 // Every line followed by CR LF, as a text file of lines is saved.
 std::string joinCrLf(const std::vector<std::string>& lines);

@@ -63,10 +63,9 @@ std::string mergeSubEntries(EdsSdoIndex& x) {
     if (!merged.empty() && merged.back().sub == s.sub) {
       EdsSubEntry& m = merged.back();
       if (m.quantity != s.quantity)
-        return "SDO_Server_CANopen.xml: index " + indexText(x.index) + " sub-index " +
-               std::to_string(s.sub) + " is listed with " + std::to_string(m.quantity) +
-               " and with " + std::to_string(s.quantity) +
-               " bytes, but an object has one size; the EDS file was not written.";
+        return "SDO_Server_CANopen.xml: " +
+               sdoSizeConflictText(x.index, s.sub, m.quantity, s.quantity) +
+               "; the EDS file was not written.";
       m.readOnly = m.readOnly && s.readOnly;
       continue;
     }
@@ -74,10 +73,8 @@ std::string mergeSubEntries(EdsSdoIndex& x) {
   }
   x.subs = std::move(merged);
   if (x.subs.size() > 1 && x.subs.front().sub == 0 && x.subs.front().quantity != 1)
-    return "SDO_Server_CANopen.xml: index " + indexText(x.index) +
-           " holds data at sub-index 0 beside other sub-indexes; sub-index 0 of such an object "
-           "is its one-byte entry count, so give the data a sub-index above 0 or an index of its "
-           "own; the EDS file was not written.";
+    return "SDO_Server_CANopen.xml: " + sdoSubZeroConflictText(x.index) +
+           "; the EDS file was not written.";
   return {};
 }
 
@@ -164,6 +161,11 @@ EdsInputResult edsInput(const ListReadResult& pdoFile, const ListReadResult& sdo
             return {{}, rowAttributeError("SDO_Server_CANopen.xml", name, r, attributes[a], text)};
           values[a] = *number;
         }
+        if (values[1] == kSdoStructureSubIndex)
+          return {{},
+                  "SDO_Server_CANopen.xml, " + std::string(name) + " row " +
+                      std::to_string(r + 1) + ": " + sdoStructureSubIndexText() +
+                      "; the EDS file was not written."};
         const EdsSubEntry entry{static_cast<int>(values[1] & 0xFF), static_cast<int>(values[2]),
                                 std::string(name) == "SDO_Read"};
         const int index = static_cast<int>(values[0] & 0xFFFF);
@@ -398,9 +400,18 @@ DescribeResult edsFile(Variant variant, const EdsInput& in, const EdsTime& time,
 
 DescribeResult generateEds(Variant variant, const std::filesystem::path& configFolder,
                            const EdsTime& time) {
-  const EdsInputResult input = readEdsInput(configFolder);
+  return generateEds(loadConfiguration(variant, configFolder), time);
+}
+
+DescribeResult generateEds(const Configuration& config, const EdsTime& time,
+                           const LanguageTable* lang) {
+  if (std::string e = describeRefusal(config, lang); !e.empty())
+    return DescribeResult::failure(e);
+  const EdsInputResult input =
+      edsInput(config.listFile(ProjectFile::Pdo, static_cast<std::size_t>(kEdsMaxPdos) + 1),
+               config.listFile(ProjectFile::SdoServer, maxSdoRows() + 1));
   if (!input.error.empty()) return DescribeResult::failure(input.error);
-  return edsFile(variant, input.input, time, edsIdentity(variant));
+  return edsFile(config.variant, input.input, time, edsIdentity(config.variant));
 }
 
 } // namespace tess

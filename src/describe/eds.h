@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "describe/description_text.h"
+#include "shell/configuration.h"
 #include "shell/variant_registry.h"
 #include "tables/list_file.h"
 
@@ -63,5 +64,9 @@ DescribeResult edsFile(Variant variant, const EdsInput& input, const EdsTime& ti
 
 DescribeResult generateEds(Variant variant, const std::filesystem::path& configFolder,
                            const EdsTime& time);
+// The same on a loaded configuration; a configuration the checks refuse is refused with the
+// checks' message (lang: their language, English when not given).
+DescribeResult generateEds(const Configuration& config, const EdsTime& time,
+                           const LanguageTable* lang = nullptr);
 
 } // namespace tess

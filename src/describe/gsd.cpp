@@ -195,7 +195,10 @@ DescribeResult gsdFile(Variant variant, const GsdSizes& sizes, const GsdIdentity
 }
 
 std::string gsdPrecondition(const std::filesystem::path& configFolder, const LanguageTable& lang) {
-  const ParGenFile parGen = readParGenFile(configFolder / projectFileName(ProjectFile::ParGen));
+  return gsdPrecondition(readParGenFile(configFolder / projectFileName(ProjectFile::ParGen)), lang);
+}
+
+std::string gsdPrecondition(const ParGenFile& parGen, const LanguageTable& lang) {
   if (!parGen.exists) return lang[336];
   if (!parGen.wellFormed) return "ParGen.xml is not well-formed XML; the GSD file was not written.";
   return {};
@@ -210,12 +213,18 @@ std::string gsdFileName(const std::string& chosen) {
 
 DescribeResult generateGsd(Variant variant, const std::filesystem::path& configFolder,
                            const LanguageTable& lang) {
+  return generateGsd(loadConfiguration(variant, configFolder), lang);
+}
+
+DescribeResult generateGsd(const Configuration& config, const LanguageTable& lang) {
+  const Variant variant = config.variant;
   if (!hasGsdGenerator(variant))
     return DescribeResult::failure("This product has no PROFIBUS GSD description.");
-  if (std::string e = gsdPrecondition(configFolder, lang); !e.empty())
+  if (std::string e = gsdPrecondition(config.parGen, lang); !e.empty())
     return DescribeResult::failure(e);
-  const ParGenFile parGen = readParGenFile(configFolder / projectFileName(ProjectFile::ParGen));
-  return gsdFile(variant, gsdSizes(variant, parGen), gsdIdentity(variant));
+  if (std::string e = describeRefusal(config, &lang); !e.empty())
+    return DescribeResult::failure(e);
+  return gsdFile(variant, gsdSizes(variant, config.parGen), gsdIdentity(variant));
 }
 
 } // namespace tess

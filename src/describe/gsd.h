@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "describe/description_text.h"
+#include "shell/configuration.h"
 #include "params/par_gen_file.h"
 #include "shell/language.h"
 #include "shell/variant_registry.h"
@@ -37,6 +38,7 @@ DescribeResult gsdFile(Variant variant, const GsdSizes& sizes, const GsdIdentity
 // What stops the step before its save dialog: no ParGen.xml (language entry 336) or one that is
 // not well-formed. Empty when the file can be generated.
 std::string gsdPrecondition(const std::filesystem::path& configFolder, const LanguageTable& lang);
+std::string gsdPrecondition(const ParGenFile& parGen, const LanguageTable& lang);
 
 // The chosen name with ".gsd" appended unless it already ends so (in any letter case).
 std::string gsdFileName(const std::string& chosen);
@@ -44,5 +46,8 @@ std::string gsdFileName(const std::string& chosen);
 // Precondition, sizes and file with the build's identity.
 DescribeResult generateGsd(Variant variant, const std::filesystem::path& configFolder,
                            const LanguageTable& lang);
+// The same on a loaded configuration; a configuration the checks refuse is refused with the
+// checks' message.
+DescribeResult generateGsd(const Configuration& config, const LanguageTable& lang);
 
 } // namespace tess

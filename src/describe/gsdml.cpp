@@ -419,20 +419,22 @@ GsdmlValuesResult gsdmlValues(Variant variant, const ParGenFile& parGen,
 }
 
 GsdmlValuesResult readGsdmlValues(Variant variant, const std::filesystem::path& configFolder) {
-  const ParGenFile parGen = readParGenFile(configFolder / projectFileName(ProjectFile::ParGen));
+  return readGsdmlValues(loadConfiguration(variant, configFolder));
+}
+
+GsdmlValuesResult readGsdmlValues(const Configuration& config) {
+  const Variant variant = config.variant;
   ListReadResult receive;
   ListReadResult send;
   if (const GsdmlRow* row = findRow(variant);
       row && (row->sizes == Sizes::J1939 || row->sizes == Sizes::Nmea)) {
     const bool j1939 = row->sizes == Sizes::J1939;
-    receive = readListFile(configFolder / projectFileName(j1939 ? ProjectFile::J1939RecFrames
-                                                                : ProjectFile::NmeaRecFrames),
-                           {}, "row", framesTableRows(j1939) + 1);
-    send = readListFile(configFolder / projectFileName(j1939 ? ProjectFile::J1939SendFrames
-                                                             : ProjectFile::NmeaSendFrames),
-                        {}, "row", framesTableRows(j1939) + 1);
+    receive = config.listFile(j1939 ? ProjectFile::J1939RecFrames : ProjectFile::NmeaRecFrames,
+                              framesTableRows(j1939) + 1);
+    send = config.listFile(j1939 ? ProjectFile::J1939SendFrames : ProjectFile::NmeaSendFrames,
+                           framesTableRows(j1939) + 1);
   }
-  return gsdmlValues(variant, parGen, receive, send);
+  return gsdmlValues(variant, config.parGen, receive, send);
 }
 
 std::string gsdmlFile(Variant variant, const GsdmlValues& values, const GsdmlIdentity& id) {
@@ -704,9 +706,16 @@ std::string gsdmlFile(Variant variant, const GsdmlValues& values, const GsdmlIde
 }
 
 DescribeResult generateGsdml(Variant variant, const std::filesystem::path& configFolder) {
+  return generateGsdml(loadConfiguration(variant, configFolder));
+}
+
+DescribeResult generateGsdml(const Configuration& config, const LanguageTable* lang) {
+  const Variant variant = config.variant;
   if (!hasGsdmlGenerator(variant))
     return DescribeResult::failure("This product has no PROFINET GSDML description.");
-  const GsdmlValuesResult values = readGsdmlValues(variant, configFolder);
+  if (std::string e = describeRefusal(config, lang); !e.empty())
+    return DescribeResult::failure(e);
+  const GsdmlValuesResult values = readGsdmlValues(config);
   if (!values.error.empty()) return DescribeResult::failure(values.error);
   return {gsdmlFile(variant, values.values, gsdmlIdentity(variant)), {}};
 }

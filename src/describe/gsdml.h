@@ -6,6 +6,7 @@
 #include <string>
 
 #include "describe/description_text.h"
+#include "shell/configuration.h"
 #include "params/par_gen_file.h"
 #include "shell/variant_registry.h"
 #include "tables/list_file.h"
@@ -47,6 +48,7 @@ GsdmlValuesResult gsdmlValues(Variant variant, const ParGenFile& parGen,
                               const ListReadResult& receive, const ListReadResult& send);
 // Reads the files from the configuration folder and calls gsdmlValues.
 GsdmlValuesResult readGsdmlValues(Variant variant, const std::filesystem::path& configFolder);
+GsdmlValuesResult readGsdmlValues(const Configuration& config);
 
 // The station name as a PROFINET name of station for DNS_CompatibleName: lower case, letters,
 // digits and hyphens in dot-separated labels of at most 63 characters, no hyphen at a label's
@@ -61,5 +63,8 @@ std::string gsdmlFile(Variant variant, const GsdmlValues& values, const GsdmlIde
 
 // readGsdmlValues + gsdmlFile with the build's identity.
 DescribeResult generateGsdml(Variant variant, const std::filesystem::path& configFolder);
+// The same on a loaded configuration; a configuration the checks refuse is refused with the
+// checks' message (lang: their language, English when not given).
+DescribeResult generateGsdml(const Configuration& config, const LanguageTable* lang = nullptr);
 
 } // namespace tess

@@ -240,7 +240,17 @@ DescribeResult mibFile(const MibObjects& objects, const MibIdentity& id) {
 
 DescribeResult generateMib(Variant variant, const std::filesystem::path& configFolder,
                            const LanguageTable& lang) {
-  const MibObjectsResult objects = readMibObjects(variant, configFolder, lang);
+  return generateMib(loadConfiguration(variant, configFolder), lang);
+}
+
+DescribeResult generateMib(const Configuration& config, const LanguageTable& lang) {
+  if (std::string e = describeRefusal(config, &lang); !e.empty())
+    return DescribeResult::failure(e);
+  const MibObjectsResult objects = mibObjects(
+      config.variant,
+      config.listFile(ProjectFile::SnmpTrap,
+                      static_cast<std::size_t>(snmpTrapSchema().grids[0].rows) + 1),
+      lang);
   if (!objects.error.empty()) return DescribeResult::failure(objects.error);
   return mibFile(objects.objects, mibIdentity());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "describe/description_text.h"
+#include "shell/configuration.h"
 #include "shell/language.h"
 #include "shell/variant_registry.h"
 #include "tables/list_file.h"
@@ -53,5 +54,8 @@ DescribeResult mibFile(const MibObjects& objects, const MibIdentity& identity);
 
 DescribeResult generateMib(Variant variant, const std::filesystem::path& configFolder,
                            const LanguageTable& lang);
+// The same on a loaded configuration; a configuration the checks refuse is refused with the
+// checks' message.
+DescribeResult generateMib(const Configuration& config, const LanguageTable& lang);
 
 } // namespace tess

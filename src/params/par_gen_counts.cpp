@@ -1,12 +1,22 @@
 #include "params/par_gen_counts.h"
 
 #include "mbus/mbus_layout.h"
+#include "shell/configuration.h"
 #include "shell/file_util.h"
 #include "shell/text_util.h"
 #include "tables/list_file.h"
 
 namespace tess {
 namespace {
+
+// Rows of a document's sections; 0 when the file is missing or cannot be read.
+long long rowCount(const ListDocument& doc) {
+  if (!doc.exists || !doc.ok()) return 0;
+  long long n = 0;
+  for (const ListDocument::Section& s : doc.sections())
+    n += static_cast<long long>(s.rows.size());
+  return n;
+}
 
 // Rows of a list file's section; 0 when the file is missing or cannot be read.
 long long rowCount(const std::filesystem::path& path, const std::vector<std::string>& sections) {
@@ -32,6 +42,17 @@ long long numCanPolls(Variant variant, const std::filesystem::path& receiveFrame
 long long numModbusPolls(Variant variant, const std::filesystem::path& setAccess) {
   if (variant != 4 && variant != 2004) return 0;
   return (rowCount(setAccess, {"Modbus_Read", "Modbus_Write"}) + 7) / 8;
+}
+
+ParGenCounts parGenCounts(const Configuration& config) {
+  ParGenCounts c;
+  if (config.variant == 0)
+    c.numCanPolls = (rowCount(config.list(ProjectFile::CanRecFrames)) +
+                     rowCount(config.list(ProjectFile::CanSendFrames)) + 7) /
+                    8;
+  if (config.variant == 4 || config.variant == 2004)
+    c.numModbusPolls = (rowCount(config.list(ProjectFile::ModbusSetAccess)) + 7) / 8;
+  return c;
 }
 
 long long mbusBytesUsed(const std::filesystem::path& mbusFile) {

@@ -9,6 +9,8 @@
 
 namespace tess {
 
+class Configuration;
+
 // Rows of both CAN frame files, in whole groups of eight (variant 0 only, else 0).
 long long numCanPolls(Variant variant, const std::filesystem::path& receiveFrames,
                       const std::filesystem::path& sendFrames);
@@ -19,5 +21,7 @@ long long mbusBytesUsed(const std::filesystem::path& mbusFile);
 
 // The poll counts of an active configuration.
 ParGenCounts parGenCounts(Variant variant, const ActiveConfiguration& active);
+// The same on a loaded configuration.
+ParGenCounts parGenCounts(const Configuration& config);
 
 } // namespace tess

@@ -5,29 +5,28 @@
 
 namespace tess {
 
-std::optional<bool> snmpStepsEnabled(Variant variant, const std::filesystem::path& parGenFile) {
-  std::error_code ec;
-  const bool exists = !parGenFile.empty() && std::filesystem::is_regular_file(parGenFile, ec);
+std::optional<bool> snmpStepsEnabled(Variant variant, const ParGenFile& file) {
   if (readsSnmpMapType(variant) || alwaysSnmpSteps(variant)) {
     if (alwaysSnmpSteps(variant)) return true;
     long long result = 1;
-    if (exists) {
-      const ParGenFile file = readParGenFile(parGenFile);
-      if (file.wellFormed) {
-        const auto text = file.text("SNMP_MapType");
-        result = text ? toIntDef(*text, 0) : 0;
-      }
+    if (file.exists && file.wellFormed) {
+      const auto text = file.text("SNMP_MapType");
+      result = text ? toIntDef(*text, 0) : 0;
     }
     return result == 1;
   }
   if (readsSnmpMap(variant)) {
-    if (!exists) return false;
-    const ParGenFile file = readParGenFile(parGenFile);
-    if (!file.wellFormed) return false;
+    if (!file.exists || !file.wellFormed) return false;
     const auto text = file.text("SNMP_MAP");
     return text && toUpper(trim(*text)) == "VARIABLE";
   }
   return std::nullopt;
+}
+
+std::optional<bool> snmpStepsEnabled(Variant variant, const std::filesystem::path& parGenFile) {
+  std::error_code ec;
+  const bool exists = !parGenFile.empty() && std::filesystem::is_regular_file(parGenFile, ec);
+  return snmpStepsEnabled(variant, exists ? readParGenFile(parGenFile) : ParGenFile{});
 }
 
 } // namespace tess

@@ -1,4 +1,5 @@
 #include "tables/can_info.h"
+#include "shell/configuration.h"
 
 #include <map>
 
@@ -52,14 +53,14 @@ int numByteMax(Variant variant, const ParGenFile& parGen, CanDirection direction
   return v < INT32_MIN || v > INT32_MAX ? 1439 : static_cast<int>(v);
 }
 
-CanInfoLoad loadCanInfo(const std::filesystem::path& framesFile,
-                        const std::filesystem::path& infoFile, CanDirection direction) {
+namespace {
+
+// The frames with their positions; `readInfo` reads the mapping file for that many frames.
+template <typename ReadInfo>
+CanInfoLoad matchInfo(const ListReadResult& read, const std::string& framesLabel,
+                      ReadInfo readInfo) {
   CanInfoLoad out;
-  const ListSchema& frames =
-      direction == CanDirection::Receive ? canRecFramesSchema() : canSendFramesSchema();
-  // Only the frames the table holds map bytes; a longer file is the frames check's report.
-  const ListReadResult read = readListFile(framesFile, frames.sectionNames(), "row",
-                                           static_cast<size_t>(frames.grids[0].rows));
+  const std::string framesFile = framesLabel;
   if (!read.ok()) out.error = read.error;
   if (!read.file.sections.empty()) {
     const auto& rows = read.file.sections[0].rows;
@@ -68,8 +69,8 @@ CanInfoLoad loadCanInfo(const std::filesystem::path& framesFile,
       const std::string* dim = rows[i].find("Dimension");
       if (!cob || !dim) {
         if (out.error.empty())
-          out.error = "The file " + pathText(framesFile) + " cannot be loaded: row " +
-                      std::to_string(i + 1) + " of <" + frames.grids[0].section +
+          out.error = "The file " + framesFile + " cannot be loaded: row " +
+                      std::to_string(i + 1) + " of <" + read.file.sections[0].name +
                       "> has no attribute \"" + (cob ? "Dimension" : "Cob_Id") +
                       "\". The loading stopped there.";
         break;
@@ -83,7 +84,7 @@ CanInfoLoad loadCanInfo(const std::filesystem::path& framesFile,
     }
   }
   if (out.frames.empty()) return out;
-  const ListReadResult info = readListFile(infoFile, {}, "row", out.frames.size());
+  const ListReadResult info = readInfo(out.frames.size());
   if (!info.ok() && out.error.empty()) out.error = info.error;
   if (info.file.sections.empty()) return out;
   const auto& rows = info.file.sections[0].rows;
@@ -94,6 +95,36 @@ CanInfoLoad loadCanInfo(const std::filesystem::path& framesFile,
           k <= f.dim ? cellInt(rows[i].value("B" + std::to_string(k), "-1"), -1) : -1;
   }
   return out;
+}
+
+const ListSchema& framesSchema(CanDirection direction) {
+  return direction == CanDirection::Receive ? canRecFramesSchema() : canSendFramesSchema();
+}
+
+} // namespace
+
+CanInfoLoad loadCanInfo(const std::filesystem::path& framesFile,
+                        const std::filesystem::path& infoFile, CanDirection direction) {
+  const ListSchema& frames = framesSchema(direction);
+  // Only the frames the table holds map bytes; a longer file is the frames check's report.
+  const ListReadResult read = readListFile(framesFile, frames.sectionNames(), "row",
+                                           static_cast<size_t>(frames.grids[0].rows));
+  return matchInfo(read, pathText(framesFile),
+                   [&](std::size_t n) { return readListFile(infoFile, {}, "row", n); });
+}
+
+CanInfoLoad loadCanInfo(const Configuration& config, CanDirection direction) {
+  const bool rec = direction == CanDirection::Receive;
+  const ListReadResult read =
+      config.listFile(rec ? ProjectFile::CanRecFrames : ProjectFile::CanSendFrames,
+                      static_cast<size_t>(framesSchema(direction).grids[0].rows));
+  return matchInfo(read, pathText(config.path(rec ? ProjectFile::CanRecFrames
+                                                  : ProjectFile::CanSendFrames)),
+                   [&](std::size_t n) {
+                     return config.listFile(rec ? ProjectFile::CanRecInfo
+                                                : ProjectFile::CanSendInfo,
+                                            n);
+                   });
 }
 
 std::optional<int> parseBytePosition(const std::string& text, int numByteMax) {

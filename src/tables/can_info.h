@@ -13,6 +13,8 @@
 
 namespace tess {
 
+class Configuration;
+
 enum class CanDirection { Receive, Send };
 
 // TRecInfo: one frame's length and its byte positions.
@@ -36,6 +38,8 @@ struct CanInfoLoad {
 // FormShow: the frames of the frame file with the positions of the mapping file, matched by row.
 CanInfoLoad loadCanInfo(const std::filesystem::path& framesFile,
                         const std::filesystem::path& infoFile, CanDirection direction);
+// The same on a loaded configuration.
+CanInfoLoad loadCanInfo(const Configuration& config, CanDirection direction);
 
 // Leaving an edit field: empty or "none" (any case) is -1, a number 0..max-1 itself; nullopt else.
 std::optional<int> parseBytePosition(const std::string& text, int numByteMax);

@@ -1,6 +1,8 @@
 #include "tables/canopen_tables.h"
 
 #include <climits>
+#include <map>
+#include <utility>
 
 #include "tables/field_columns.h"
 #include "tables/table_text.h"
@@ -209,8 +211,10 @@ struct SdoTexts {
   int index, exclusion, subIndex, nByte, address;
 };
 
+constexpr const char* kServerPageTags[2] = {"!! [SDO in Read] ", "!! [SDO in Write] "};
+
 std::string checkServerPage(const LanguageTable& lang, const GridDef& grid, const GridData& d,
-                            int bound, const SdoTexts& t) {
+                            int bound, const SdoTexts& t, int page) {
   const std::string& prefix = lang[528];
   const int end = tableEnd(grid, d);
   for (int r = 1; r < end; ++r) {
@@ -219,7 +223,11 @@ std::string checkServerPage(const LanguageTable& lang, const GridDef& grid, cons
     // The description file places the PDO data objects there.
     if (inRange(index, 0x7000, 0x701D) || inRange(index, 0x7050, 0x706D))
       return rowMessage(prefix, r, lang[t.exclusion]);
-    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 255)) return rowMessage(prefix, r, lang[t.subIndex]);
+    const long long sub = cellInt(d.cell(r, 2), -1);
+    if (!inRange(sub, 0, 255)) return rowMessage(prefix, r, lang[t.subIndex]);
+    if (sub == kSdoStructureSubIndex)
+      return rowMessage(prefix, r,
+                        std::string(kServerPageTags[page]) + sdoStructureSubIndexText());
     const long long nByte = cellInt(d.cell(r, 3), -1);
     if (nByte != 1 && nByte != 2 && nByte != 4) return rowMessage(prefix, r, lang[t.nByte]);
     const std::string m =
@@ -279,7 +287,49 @@ std::string checkPdoPage(const LanguageTable& lang, const GridDef& grid, const G
   return {};
 }
 
+// The rules the object dictionary sets across the rows of both pages, in the order of the rows:
+// an index and sub-index read and written is one object with one size, and data at sub-index 0
+// of an index with other sub-indexes must be the one-byte entry count.
+std::string checkServerObjects(const LanguageTable& lang, const std::vector<GridDef>& grids,
+                               const TableData& data) {
+  struct Use {
+    int page, row, bytes;
+  };
+  std::map<std::pair<int, int>, Use> objects;
+  std::map<int, int> subCounts;
+  for (int page = 0; page < 2; ++page) {
+    const int end = tableEnd(grids[static_cast<size_t>(page)], data[static_cast<size_t>(page)]);
+    const GridData& d = data[static_cast<size_t>(page)];
+    for (int r = 1; r < end; ++r) {
+      const int index = static_cast<int>(cellInt(d.cell(r, 1), -1));
+      const int sub = static_cast<int>(cellInt(d.cell(r, 2), -1));
+      const int bytes = static_cast<int>(cellInt(d.cell(r, 3), -1));
+      const auto [it, added] = objects.try_emplace({index, sub}, Use{page, r, bytes});
+      if (added) {
+        ++subCounts[index];
+      } else if (it->second.bytes != bytes) {
+        return rowMessage(lang[528], r,
+                          std::string(kServerPageTags[page]) +
+                              sdoSizeConflictText(index, sub, it->second.bytes, bytes));
+      }
+    }
+  }
+  for (const auto& [key, use] : objects)
+    if (key.second == 0 && use.bytes != 1 && subCounts[key.first] > 1)
+      return rowMessage(lang[528], use.row,
+                        std::string(kServerPageTags[use.page]) + sdoSubZeroConflictText(key.first));
+  return {};
+}
+
 } // namespace
+
+std::string sdoIndexText(int index) {
+  static const char* const digits = "0123456789ABCDEF";
+  std::string text = "0x";
+  for (int shift = 12; shift >= 0; shift -= 4)
+    text += digits[(static_cast<unsigned>(index) >> shift) & 0xF];
+  return text;
+}
 
 const ListSchema& sdoServerSchema() {
   static const ListSchema schema = makeServerSchema();
@@ -310,10 +360,27 @@ std::string checkSdoServer(const CheckContext& context, const TableData& data) {
   const auto& grids = sdoServerSchema().grids;
   const int in = canopenArrayIn(context.env.parGen);
   const int out = canopenArrayOut(context.env.parGen);
-  std::string m = checkServerPage(context.lang, grids[0], data[0], in, {529, 530, 531, 532, 533});
+  std::string m = checkServerPage(context.lang, grids[0], data[0], in, {529, 530, 531, 532, 533}, 0);
   if (m.empty())
-    m = checkServerPage(context.lang, grids[1], data[1], out, {537, 538, 539, 540, 541});
+    m = checkServerPage(context.lang, grids[1], data[1], out, {537, 538, 539, 540, 541}, 1);
+  if (m.empty()) m = checkServerObjects(context.lang, grids, data);
   return m;
+}
+
+std::string sdoSizeConflictText(int index, int sub, int firstBytes, int secondBytes) {
+  return "index " + sdoIndexText(index) + " sub-index " + std::to_string(sub) +
+         " is listed with " + std::to_string(firstBytes) + " and with " +
+         std::to_string(secondBytes) + " bytes, but an object has one size";
+}
+
+std::string sdoSubZeroConflictText(int index) {
+  return "index " + sdoIndexText(index) +
+         " holds data at sub-index 0 beside other sub-indexes; sub-index 0 of such an object is "
+         "its one-byte entry count, so give the data a sub-index above 0 or an index of its own";
+}
+
+std::string sdoStructureSubIndexText() {
+  return "sub-index 255 is reserved for the object's structure";
 }
 
 std::string checkSdoClient(const CheckContext& context, const TableData& data) {

@@ -19,6 +19,14 @@ int canopenArrayIn(const ParGenFile& parGen);
 int canopenArrayOut(const ParGenFile& parGen);
 
 std::string checkSdoServer(const CheckContext& context, const TableData& data);
+
+// The object dictionary's rules on SDO server entries, worded once for the table's check and the
+// EDS writer. Sub-index 255 of an object is its structure (never data).
+constexpr int kSdoStructureSubIndex = 255;
+std::string sdoIndexText(int index); // "0x2000"
+std::string sdoSizeConflictText(int index, int sub, int firstBytes, int secondBytes);
+std::string sdoSubZeroConflictText(int index);
+std::string sdoStructureSubIndexText();
 std::string checkSdoClient(const CheckContext& context, const TableData& data);
 std::string checkPdo(const CheckContext& context, const TableData& data);
 std::string checkNodeGuard(const CheckContext& context, const TableData& data);

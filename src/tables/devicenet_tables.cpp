@@ -1,5 +1,7 @@
 #include "tables/devicenet_tables.h"
 
+#include "shell/configuration.h"
+
 #include <climits>
 #include <pugixml.hpp>
 #include <sstream>
@@ -132,18 +134,25 @@ int dnetOffsetValue(const std::string& text) {
   return v && inRange(*v, 0, INT_MAX) ? static_cast<int>(*v) : -1;
 }
 
-DnetOffsetLoad loadDnetOffsets(const std::filesystem::path& netFile,
-                               const std::filesystem::path& offsetFile) {
+namespace {
+
+// The slaves of the network file with their offsets; `offsetFile` gives the offset file's bytes
+// (false: it could not be read) once the slaves are known.
+template <typename ReadOffsets>
+DnetOffsetLoad matchOffsets(const ListReadResult& net, const std::string& netLabel,
+                            const std::string& offsetLabel, bool offsetsExist,
+                            ReadOffsets readOffsets) {
   DnetOffsetLoad out;
-  const ListReadResult net = readListFile(netFile, {});
+  const std::string& netFile = netLabel;
+  const std::string& offsetFile = offsetLabel;
   if (!net.ok()) out.error = net.error;
   if (const ListSection* rows = net.file.section("")) {
     for (size_t i = 0; i < rows->rows.size(); ++i) {
       const ListRow& row = rows->rows[i];
       std::string error;
-      const auto id = netNumber(row, "ID", 255, pathText(netFile), i, error);
-      const auto in = id ? netNumber(row, "NB_IN", 65535, pathText(netFile), i, error) : id;
-      const auto outCount = in ? netNumber(row, "NB_OUT", 65535, pathText(netFile), i, error) : in;
+      const auto id = netNumber(row, "ID", 255, netFile, i, error);
+      const auto in = id ? netNumber(row, "NB_IN", 65535, netFile, i, error) : id;
+      const auto outCount = in ? netNumber(row, "NB_OUT", 65535, netFile, i, error) : in;
       if (!outCount) {
         if (out.error.empty()) out.error = error;
         break;
@@ -159,22 +168,21 @@ DnetOffsetLoad loadDnetOffsets(const std::filesystem::path& netFile,
     }
   }
 
-  std::error_code ec;
-  out.offsetsExist = std::filesystem::exists(offsetFile, ec);
+  out.offsetsExist = offsetsExist;
   if (!out.offsetsExist) return out;
   std::string bytes;
-  if (!readFileBytes(offsetFile, bytes)) {
-    if (out.error.empty()) out.error = "The file " + pathText(offsetFile) + " cannot be read.";
+  if (!readOffsets(bytes)) {
+    if (out.error.empty()) out.error = "The file " + offsetFile + " cannot be read.";
     return out;
   }
-  if (std::string refusal = xmlDensityRefusal(bytes, pathText(offsetFile)); !refusal.empty()) {
+  if (std::string refusal = xmlDensityRefusal(bytes, offsetFile); !refusal.empty()) {
     if (out.error.empty()) out.error = std::move(refusal);
     return out;
   }
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
   if (!parsed) {
-    if (out.error.empty()) out.error = listParseError(pathText(offsetFile), bytes, parsed);
+    if (out.error.empty()) out.error = listParseError(offsetFile, bytes, parsed);
     return out;
   }
   size_t k = 0;
@@ -186,6 +194,28 @@ DnetOffsetLoad loadDnetOffsets(const std::filesystem::path& netFile,
   }
   out.nodesRead = static_cast<int>(k);
   return out;
+}
+
+} // namespace
+
+DnetOffsetLoad loadDnetOffsets(const std::filesystem::path& netFile,
+                               const std::filesystem::path& offsetFile) {
+  std::error_code ec;
+  return matchOffsets(readListFile(netFile, {}), pathText(netFile), pathText(offsetFile),
+                      std::filesystem::exists(offsetFile, ec),
+                      [&](std::string& bytes) { return readFileBytes(offsetFile, bytes); });
+}
+
+DnetOffsetLoad loadDnetOffsets(const Configuration& config) {
+  const ConfigurationFile& offsets = config.file(ProjectFile::DnetDefOff);
+  return matchOffsets(config.listFile(ProjectFile::DnetNet),
+                      pathText(config.path(ProjectFile::DnetNet)),
+                      pathText(config.path(ProjectFile::DnetDefOff)), offsets.exists,
+                      [&](std::string& bytes) {
+                        if (!offsets.readError.empty()) return false;
+                        bytes = offsets.bytes;
+                        return true;
+                      });
 }
 
 std::string checkDnetOffsets(const LanguageTable& lang, const std::vector<DnetSlave>& slaves,

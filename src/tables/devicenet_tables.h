@@ -13,6 +13,8 @@
 
 namespace tess {
 
+class Configuration;
+
 const ListSchema& dnetNetSchema(); // TFDNet, DNETM_Net.xml
 std::string checkDnetNet(const CheckContext& context, const TableData& data);
 
@@ -56,6 +58,8 @@ struct DnetOffsetLoad {
 // FormShow of the offset dialog: the slaves of the network file, their bytes from the offset file.
 DnetOffsetLoad loadDnetOffsets(const std::filesystem::path& netFile,
                                const std::filesystem::path& offsetFile);
+// The same on a loaded configuration.
+DnetOffsetLoad loadDnetOffsets(const Configuration& config);
 
 // Check_Data and the limits of the device's tables: the first failure, empty when all pass.
 std::string checkDnetOffsets(const LanguageTable& lang, const std::vector<DnetSlave>& slaves,

@@ -19,7 +19,7 @@ bool inRange(long long v, long long lo, long long hi) { return v >= lo && v <= h
 // The data page list offers "0" and "1"; the compiler shifts the number into the identifier, so
 // anything else (a hand-edited file) would corrupt the priority bits.
 bool dataPageOk(const std::string& cell) {
-  return !trim(cell).empty() && inRange(cellInt(cell, -1), 0, 1);
+  return inRange(cellInt(cell, -1), 0, 1); // a blank cell reads as -1
 }
 
 // Older transmit files name one send type in T_Type instead of the three boxes, and may leave

@@ -1,5 +1,7 @@
 #include "tables/list_schema.h"
 
+#include "tables/list_document.h"
+
 #include <algorithm>
 
 #include "shell/file_util.h"
@@ -101,6 +103,47 @@ std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListF
     if (!grid.rowsRule && inFile > gd.rows.size()) {
       std::string where = grid.section.empty() ? "" : " in <" + grid.section + ">";
       return "The file " + fileLabel + " holds " + std::to_string(inFile) + " rows" + where +
+             "; the table holds " + std::to_string(gd.rows.size()) +
+             ". The loading stopped after row " + std::to_string(gd.rows.size()) + ".";
+    }
+  }
+  return {};
+}
+
+std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListDocument& file,
+                      const std::string& fileLabel, TableData& data) {
+  for (size_t gi = 0; gi < schema.grids.size() && gi < data.size(); ++gi) {
+    const GridDef& grid = schema.grids[gi];
+    GridData& gd = data[gi];
+    if (grid.pageHidden(env)) continue;
+    const auto rows = file.rows(grid.section);
+    const size_t n = std::min(rows.size(), gd.rows.size());
+    for (size_t i = 0; i < n; ++i) {
+      const ListDocument::Row& row = rows[i];
+      std::vector<std::string>& cells = gd.rows[i];
+      for (size_t c = 0; c < grid.columns.size(); ++c) {
+        const ColumnDef& col = grid.columns[c];
+        if (!stored(col, env.variant)) continue;
+        if (const std::string_view* v = row.find(col.attribute)) {
+          cells[c].assign(v->data(), v->size());
+        } else if (col.optional) {
+          cells[c] = col.missingDefault;
+        } else {
+          std::string where = grid.section.empty() ? "" : " of <" + grid.section + ">";
+          return "The file " + fileLabel + " cannot be loaded: row " + std::to_string(i + 1) +
+                 where + " has no attribute \"" + col.attribute + "\". The loading stopped there.";
+        }
+      }
+      if (grid.adaptRow) {
+        ListRow fileRow;
+        for (const SimpleXmlAttribute& a : row.attributes)
+          fileRow.attributes.emplace_back(std::string(a.name), std::string(a.value));
+        grid.adaptRow(fileRow, cells);
+      }
+    }
+    if (!grid.rowsRule && rows.size() > gd.rows.size()) {
+      std::string where = grid.section.empty() ? "" : " in <" + grid.section + ">";
+      return "The file " + fileLabel + " holds " + std::to_string(rows.size()) + " rows" + where +
              "; the table holds " + std::to_string(gd.rows.size()) +
              ". The loading stopped after row " + std::to_string(gd.rows.size()) + ".";
     }

@@ -15,6 +15,8 @@
 
 namespace tess {
 
+class ListDocument;
+
 enum class EditorKind { Text, List, EditableList, CheckBox };
 
 // What a rule may look at besides the cells: the product and the general parameters.
@@ -164,6 +166,9 @@ LoadResult loadTable(const ListSchema& schema, const TableEnv& env,
 std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListFile& file,
                       const std::string& fileLabel, TableData& data);
 
+// The same on a document read for lookups (the compiler's reading of the file).
+std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListDocument& file,
+                      const std::string& fileLabel, TableData& data);
 // The rows as the OK handler saves them: up to the end of each table, every attribute.
 ListFile tableListFile(const ListSchema& schema, const TableEnv& env, const TableData& data);
 bool saveTable(const ListSchema& schema, const TableEnv& env, const std::filesystem::path& path,

@@ -96,7 +96,7 @@ std::string checkPage(const CheckContext& ctx, const PageSpec& p, const GridDef&
     if (bitType) {
       // The start bit is a bit of one byte: the list holds 0..7.
       const std::int32_t bit = num(p.bit);
-      if (trim(data.cell(r, p.bit)).empty() || bit < 0 || bit > 7) return fail(p.mBit);
+      if (bit < 0 || bit > 7) return fail(p.mBit); // a blank cell reads as -1
       lastByte = position + (static_cast<long long>(nPoint) + bit - 1) / 8;
     } else {
       lastByte = position + 2LL * nPoint - 1;

@@ -26,9 +26,10 @@ constexpr int kMBusDuplicates = 1938;
 
 constexpr int kPositions = 1024; // the Position list holds "0".."1023"
 
+// Every range here starts at 0, so a blank cell (read as -1) is outside it.
 bool inRange(std::string_view cell, int low, int high) {
   const std::int32_t v = cellInt(cell, -1);
-  return !trim(cell).empty() && v >= low && v <= high;
+  return v >= low && v <= high;
 }
 
 bool timeOk(const TrapRow& row) {

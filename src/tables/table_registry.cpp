@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <pugixml.hpp>
 
+#include "shell/configuration.h"
 #include "shell/file_util.h"
 #include "shell/snmp_steps.h"
 #include "shell/xml_budget.h"
@@ -42,29 +43,35 @@ const ListSchema* findListSchema(ProjectFile file) {
 
 namespace {
 
-std::filesystem::path pathOf(const std::map<ProjectFile, std::filesystem::path>& paths,
-                             ProjectFile file) {
-  const auto it = paths.find(file);
-  return it == paths.end() ? std::filesystem::path() : it->second;
-}
-
 bool isRow(const char* name) {
   return std::string_view(name) == "row" || std::string_view(name) == "Row";
 }
 
 TableFileCheck checkGridFile(const ListSchema& schema, const TableEnv& env,
-                             const LanguageTable& lang, const std::filesystem::path& path) {
+                             const LanguageTable& lang, const Configuration& config) {
   TableFileCheck out;
   out.file = schema.file;
   TableData data = emptyTable(schema, env);
-  const LoadResult load = loadTable(schema, env, path, data);
-  out.exists = load.exists;
+  const ListDocument& doc = config.list(schema.file);
+  out.exists = doc.exists;
+  std::string error;
+  if (doc.ok()) {
+    error = fillTable(schema, env, doc, pathText(config.path(schema.file)), data);
+  } else {
+    // The dialog keeps the rows read before the fault; they count as its rows.
+    size_t keep = 0;
+    for (const GridData& gd : data)
+      keep = std::max(keep, gd.rows.size());
+    const ListReadResult read = config.listFile(schema.file, keep + 1);
+    fillTable(schema, env, read.file, pathText(config.path(schema.file)), data);
+    error = read.error;
+  }
   // Rows of every page the product shows (read and write pages together); the rows read count
   // even when the loading stopped (they stay in the dialog's grid).
   for (size_t i = 0; i < schema.grids.size() && i < data.size(); ++i)
     if (!schema.grids[i].pageHidden(env)) out.rows += tableEnd(schema.grids[i], data[i]) - 1;
-  if (!load.ok()) {
-    out.message = load.error;
+  if (!error.empty()) {
+    out.message = error;
     return out;
   }
   if (schema.check) out.message = schema.check(CheckContext{lang, env}, data);
@@ -72,20 +79,16 @@ TableFileCheck checkGridFile(const ListSchema& schema, const TableEnv& env,
 }
 
 TableFileCheck checkInfoFile(CanDirection direction, const LanguageTable& lang,
-                             const std::map<ProjectFile, std::filesystem::path>& paths) {
+                             const Configuration& config) {
   const bool rec = direction == CanDirection::Receive;
   TableFileCheck out;
   out.file = rec ? ProjectFile::CanRecInfo : ProjectFile::CanSendInfo;
-  const auto infoPath = pathOf(paths, out.file);
-  std::error_code ec;
-  out.exists = std::filesystem::exists(infoPath, ec);
-  const CanInfoLoad load =
-      loadCanInfo(pathOf(paths, rec ? ProjectFile::CanRecFrames : ProjectFile::CanSendFrames),
-                  infoPath, direction);
+  out.exists = config.file(out.file).exists;
+  const CanInfoLoad load = loadCanInfo(config, direction);
   out.rows = out.exists ? static_cast<int>(load.frames.size()) : 0;
   if (!load.error.empty())
     out.message = load.error;
-  else if (const ListReadResult read = readListFile(infoPath, {}); !read.ok())
+  else if (const ListDocument& read = config.list(out.file); !read.ok())
     out.message = read.error; // a broken file is reported even when no frame reads it
   else if (rec)
     out.message = checkCanInfoDuplicates(lang, load.frames);
@@ -94,18 +97,17 @@ TableFileCheck checkInfoFile(CanDirection direction, const LanguageTable& lang,
 
 // Every configuration has a path for SNMP_Trap.xml; only an enabled "Set SNMP Access" step
 // makes it part of the configuration.
-bool snmpTrapInUse(Variant variant, const std::map<ProjectFile, std::filesystem::path>& paths) {
-  if (!hasStep(variant, Step::SnmpTrap)) return false;
-  return snmpStepsEnabled(variant, pathOf(paths, ProjectFile::ParGen)).value_or(true);
+bool snmpTrapInUse(const Configuration& config) {
+  if (!hasStep(config.variant, Step::SnmpTrap)) return false;
+  return snmpStepsEnabled(config.variant, config.parGen).value_or(true);
 }
 
 // The DeviceNet offsets: read over the network's slaves, checked as the offset dialog's OK does.
 TableFileCheck checkDnetOffsetFile(const TableEnv& env, const LanguageTable& lang,
-                                   const std::map<ProjectFile, std::filesystem::path>& paths) {
+                                   const Configuration& config) {
   TableFileCheck out;
   out.file = ProjectFile::DnetDefOff;
-  const DnetOffsetLoad load =
-      loadDnetOffsets(pathOf(paths, ProjectFile::DnetNet), pathOf(paths, ProjectFile::DnetDefOff));
+  const DnetOffsetLoad load = loadDnetOffsets(config);
   out.exists = load.offsetsExist;
   out.rows = load.nodesRead;
   out.message = !load.error.empty()
@@ -117,24 +119,24 @@ TableFileCheck checkDnetOffsetFile(const TableEnv& env, const LanguageTable& lan
 
 // A list file whose table has no schema here: it must at least be well-formed XML, so that a
 // truncated file never passes. Rows are the `row` elements under the root or a section.
-TableFileCheck checkPlainListFile(ProjectFile file, const std::filesystem::path& path) {
+TableFileCheck checkPlainListFile(ProjectFile file, const Configuration& config) {
   TableFileCheck out;
   out.file = file;
-  std::error_code ec;
-  out.exists = std::filesystem::exists(path, ec);
+  const ConfigurationFile& read = config.file(file);
+  out.exists = read.exists;
   if (!out.exists) return out;
-  std::string bytes, why;
-  if (!readFileBytes(path, bytes, &why)) {
-    out.message = "The file " + pathText(path) + " cannot be read (" + why + ").";
+  if (!read.readError.empty()) {
+    out.message = read.readMessage();
     return out;
   }
-  if (std::string refusal = xmlDensityRefusal(bytes, pathText(path)); !refusal.empty()) {
+  const std::string label = pathText(config.path(file));
+  if (std::string refusal = xmlDensityRefusal(read.bytes, label); !refusal.empty()) {
     out.message = std::move(refusal);
     return out;
   }
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
-  if (!parsed) out.message = listParseError(pathText(path), bytes, parsed);
+  const pugi::xml_parse_result parsed = doc.load_buffer(read.bytes.data(), read.bytes.size());
+  if (!parsed) out.message = listParseError(label, read.bytes, parsed);
   for (pugi::xml_node n : doc.document_element().children()) {
     if (isRow(n.name()))
       ++out.rows;
@@ -147,16 +149,15 @@ TableFileCheck checkPlainListFile(ProjectFile file, const std::filesystem::path&
 
 } // namespace
 
-std::vector<TableFileCheck>
-checkTableFiles(Variant variant, const LanguageTable& lang,
-                const std::map<ProjectFile, std::filesystem::path>& paths) {
+std::vector<TableFileCheck> checkTableFiles(const Configuration& config,
+                                            const LanguageTable& lang) {
+  const Variant variant = config.variant;
   TableEnv env;
   env.variant = variant;
-  env.parGen = readParGenFile(pathOf(paths, ProjectFile::ParGen));
+  env.parGen = config.parGen;
   std::vector<TableFileCheck> out;
   for (ProjectFile file : projectFiles(variant)) {
-    if (!paths.count(file)) continue;
-    if (file == ProjectFile::SnmpTrap && !snmpTrapInUse(variant, paths)) continue;
+    if (file == ProjectFile::SnmpTrap && !snmpTrapInUse(config)) continue;
     const ListSchema* schema = findTableSchema(file);
     // A dialog made for other products does not judge this one's file; it is parsed below.
     if (schema && !schema->variants.empty() &&
@@ -164,24 +165,23 @@ checkTableFiles(Variant variant, const LanguageTable& lang,
             schema->variants.end())
       schema = nullptr;
     if (schema) {
-      out.push_back(checkGridFile(*schema, env, lang, paths.at(file)));
+      out.push_back(checkGridFile(*schema, env, lang, config));
     } else if (file == ProjectFile::CanRecInfo) {
-      out.push_back(checkInfoFile(CanDirection::Receive, lang, paths));
+      out.push_back(checkInfoFile(CanDirection::Receive, lang, config));
     } else if (file == ProjectFile::CanSendInfo) {
-      out.push_back(checkInfoFile(CanDirection::Send, lang, paths));
+      out.push_back(checkInfoFile(CanDirection::Send, lang, config));
     } else if (file == ProjectFile::DnetDefOff) {
-      out.push_back(checkDnetOffsetFile(env, lang, paths));
+      out.push_back(checkDnetOffsetFile(env, lang, config));
     } else if (file != ProjectFile::ParGen && file != ProjectFile::MBus) {
       // M_Bus.xml has the network editor's own check (see the configuration checks).
-      out.push_back(checkPlainListFile(file, paths.at(file)));
+      out.push_back(checkPlainListFile(file, config));
     }
   }
   return out;
 }
 
-std::string firstTableFailure(Variant variant, const LanguageTable& lang,
-                              const std::map<ProjectFile, std::filesystem::path>& paths) {
-  for (const TableFileCheck& r : checkTableFiles(variant, lang, paths))
+std::string firstTableFailure(const Configuration& config, const LanguageTable& lang) {
+  for (const TableFileCheck& r : checkTableFiles(config, lang))
     if (!r.message.empty()) return r.message;
   return {};
 }

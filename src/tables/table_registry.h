@@ -11,6 +11,8 @@
 
 namespace tess {
 
+class Configuration;
+
 // The grid tables by file; a new table dialog adds its schema here.
 std::vector<const ListSchema*> tableSchemas();
 const ListSchema* findTableSchema(ProjectFile file);
@@ -25,12 +27,9 @@ struct TableFileCheck {
 };
 
 // Checks each list file of the variant that this subsystem owns, in the variant's file order.
-std::vector<TableFileCheck>
-checkTableFiles(Variant variant, const LanguageTable& lang,
-                const std::map<ProjectFile, std::filesystem::path>& paths);
+std::vector<TableFileCheck> checkTableFiles(const Configuration& config, const LanguageTable& lang);
 
 // The first failure of checkTableFiles, exactly as its dialog shows it; empty when all pass.
-std::string firstTableFailure(Variant variant, const LanguageTable& lang,
-                              const std::map<ProjectFile, std::filesystem::path>& paths);
+std::string firstTableFailure(const Configuration& config, const LanguageTable& lang);
 
 } // namespace tess

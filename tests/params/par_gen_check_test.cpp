@@ -329,5 +329,41 @@ TEST(ControlloDatiTable, MessagesComeFromTheLanguageTable) {
   EXPECT_EQ(controlloDati(8, v, lang, {}), "Indirizzo tra 0 e 8!");
 }
 
+// Every ranged value of every variant, walked at both ends of its range: the bound itself passes
+// the value's own rule, one beyond it is refused with the value's message.
+TEST(ControlloDatiTable, EveryRangeHoldsAtBothEnds) {
+  const LanguageTable& lang = english();
+  auto textOf = [&](int entry) {
+    const std::string& text = lang[entry];
+    return text.substr(0, text.find("%d"));
+  };
+  int walked = 0;
+  for (const VariantInfo& info : allVariants())
+    for (const std::string& key : rangeCheckKeys(info.variant)) {
+      const ParamDescriptor* d = findDescriptor(info.variant, key);
+      ASSERT_NE(d, nullptr);
+      if (d->range.maxFrom) continue; // bounds computed from other values
+      const auto valuesWith = [&](long long v) {
+        ParGenValues values = newConfigurationValues(info.variant);
+        if (d->range.whenFlag) values.set(d->range.whenFlag, "1");
+        values.set(key, std::to_string(v));
+        return controlloDati(info.variant, values, lang, {});
+      };
+      const std::string own = textOf(d->range.entry);
+      const std::string ownSnmp = d->range.entrySnmp >= 0 ? textOf(d->range.entrySnmp) : own;
+      const auto isOwn = [&](const std::string& m) {
+        return !m.empty() && (m.rfind(own, 0) == 0 || m.rfind(ownSnmp, 0) == 0);
+      };
+      const std::string where = std::to_string(info.variant) + " " + key;
+      for (long long beyond : {d->range.min - 1, d->range.max + 1})
+        EXPECT_TRUE(isOwn(valuesWith(beyond)))
+            << where << " = " << beyond << ": " << valuesWith(beyond);
+      for (long long bound : {d->range.min, d->range.max})
+        EXPECT_FALSE(isOwn(valuesWith(bound))) << where << " = " << bound;
+      ++walked;
+    }
+  EXPECT_GT(walked, 100);
+}
+
 } // namespace
 } // namespace tess

@@ -7,6 +7,7 @@
 #include "tables/can_frames.h"
 #include "tables/can_info.h"
 #include "tables/row_tools.h"
+#include "shell/configuration.h"
 #include "tables/table_registry.h"
 
 namespace tess {
@@ -214,7 +215,7 @@ TEST(CanTables, ConfigurationCheckRunsTheDialogChecksOnEveryCanFile) {
                   "Send_Type=\"On Timer\" Timer_Send=\"1\" Mnemonic=\"\"/>"
                   "</Send_Frames></PROFINET_to_Send_CAN>");
   const LanguageTable lang;
-  const auto results = checkTableFiles(0, lang, paths);
+  const auto results = checkTableFiles(loadConfiguration(0, dir.path()), lang);
   ASSERT_EQ(results.size(), 4u);
   EXPECT_EQ(results[0].file, ProjectFile::CanRecFrames);
   EXPECT_EQ(results[0].rows, 2);

@@ -7,6 +7,7 @@
 #include "tables/dmx_default.h"
 #include "tables/modbus_access.h"
 #include "tables/snmp_trap.h"
+#include "shell/configuration.h"
 #include "tables/table_registry.h"
 
 namespace tess {
@@ -541,11 +542,11 @@ TEST(FieldTables, RegistryChecksTrapFileOnlyWhereItsStepIsInUse) {
                             "Community_Name=\"Public\" Type=\"\"/></SNMP_Trap_Read></SNMP_Trap>");
   const std::map<ProjectFile, std::filesystem::path> paths = {{ProjectFile::ParGen, parGenPath},
                                                               {ProjectFile::SnmpTrap, trapPath}};
-  EXPECT_EQ(firstTableFailure(16, lang, paths), "Error row 1!! [SNMP Read] Type must be selected");
-  EXPECT_EQ(firstTableFailure(0, lang, paths), "");  // no SNMP agent
-  EXPECT_EQ(firstTableFailure(21, lang, paths), ""); // M-Bus traps without SNMP_MAP "Variable"
+  EXPECT_EQ(firstTableFailure(loadConfiguration(16, dir.path()), lang), "Error row 1!! [SNMP Read] Type must be selected");
+  EXPECT_EQ(firstTableFailure(loadConfiguration(0, dir.path()), lang), "");  // no SNMP agent
+  EXPECT_EQ(firstTableFailure(loadConfiguration(21, dir.path()), lang), ""); // M-Bus traps without SNMP_MAP "Variable"
   test::writeText(parGenPath, "<Par_Gen><SNMP_MapType>0</SNMP_MapType></Par_Gen>");
-  EXPECT_EQ(firstTableFailure(18, lang, paths), ""); // SNMP steps disabled
+  EXPECT_EQ(firstTableFailure(loadConfiguration(18, dir.path()), lang), ""); // SNMP steps disabled
 }
 
 } // namespace

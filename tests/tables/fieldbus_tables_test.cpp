@@ -10,6 +10,7 @@
 #include "tables/devicenet_tables.h"
 #include "tables/j1939_tables.h"
 #include "tables/nmea_tables.h"
+#include "shell/configuration.h"
 #include "tables/table_registry.h"
 
 namespace tess {
@@ -504,18 +505,18 @@ TEST(FieldTablesRegistry, ConfigurationCheckCoversEveryFileOfTheVariants) {
   const LanguageTable lang;
   // Missing files pass.
   for (Variant v : {1, 6, 7, 8, 14, 24, 28, 32, 33})
-    for (const TableFileCheck& r : checkTableFiles(v, lang, projectFilePaths(v, active)))
+    for (const TableFileCheck& r : checkTableFiles(loadConfiguration(v, dir.path()), lang))
       EXPECT_TRUE(r.message.empty()) << v << ": " << r.message;
   auto paths = projectFilePaths(8, active);
   test::writeText(paths.at(ProjectFile::NodeGuard),
                   "<Node_Guarding><row NodeID=\"1\" GuardTime=\"10\" LifeTimeFactor=\"0\" "
                   "Mnemonic=\"\"/></Node_Guarding>");
-  auto results = checkTableFiles(8, lang, paths);
+  auto results = checkTableFiles(loadConfiguration(8, dir.path()), lang);
   ASSERT_EQ(results.size(), 5u);
   EXPECT_EQ(results[3].file, ProjectFile::ReStart);
   EXPECT_EQ(results[3].rows, 127);
   EXPECT_EQ(results[4].message, "Error row 1!! Life Time Factor must be between 1 and 255 ms");
-  EXPECT_EQ(firstTableFailure(8, lang, paths), results[4].message);
+  EXPECT_EQ(firstTableFailure(loadConfiguration(8, dir.path()), lang), results[4].message);
 
   paths = projectFilePaths(1, active);
   test::writeText(paths.at(ProjectFile::DnetNet), netXml({{1, 0, 1}, {2, 0, 1}}));
@@ -523,7 +524,7 @@ TEST(FieldTablesRegistry, ConfigurationCheckCoversEveryFileOfTheVariants) {
                   "<Define_Offset><Nodo_DNET><ByteIN/><ByteOUT><row Offset=\"4\" Mnemonic=\"\"/>"
                   "</ByteOUT></Nodo_DNET><Nodo_DNET><ByteOUT><row Offset=\"4\" Mnemonic=\"\"/>"
                   "</ByteOUT></Nodo_DNET></Define_Offset>");
-  results = checkTableFiles(1, lang, paths);
+  results = checkTableFiles(loadConfiguration(1, dir.path()), lang);
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0].rows, 2);
   EXPECT_EQ(results[1].file, ProjectFile::DnetDefOff);

@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 #include "tables/can_frames.h"
 #include "tables/list_file.h"
+#include "shell/configuration.h"
 #include "tables/table_registry.h"
 
 namespace tess {
@@ -40,7 +41,7 @@ TEST(TableFiles, TheRowsReadCountWhenTheLoadingStops) {
   ActiveConfiguration active{"c", dir.path()};
   const auto paths = projectFilePaths(0, active);
   test::writeText(paths.at(ProjectFile::CanRecFrames), canRows(250, true));
-  const auto results = checkTableFiles(0, LanguageTable(), paths);
+  const auto results = checkTableFiles(loadConfiguration(0, dir.path()), LanguageTable());
   ASSERT_FALSE(results.empty());
   EXPECT_NE(results[0].message.find("stopped after 250 complete rows"), std::string::npos)
       << results[0].message;
@@ -60,7 +61,7 @@ TEST(TableFiles, ATruncatedListFileFailsTheCheckOfEveryVariantThatUsesIt) {
       // M_Bus.xml is the network editor's file, checked with the rest of the configuration.
       const std::string message =
           file == ProjectFile::MBus ? mbusNetworkFailure(info.variant, LanguageTable(), dir.path())
-                                    : firstTableFailure(info.variant, LanguageTable(), paths);
+                                    : firstTableFailure(loadConfiguration(info.variant, dir.path()), LanguageTable());
       if (file == ProjectFile::SnmpTrap && message.empty()) continue; // not a file it edits
       EXPECT_NE(message.find("is not well-formed XML"), std::string::npos)
           << info.variant << " " << projectFileName(file) << ": " << message;
@@ -75,7 +76,7 @@ TEST(TableFiles, AListFileLargerThanAnyConfigurationIsRefusedNamingTheLimit) {
   const auto path = paths.at(ProjectFile::ModbusSetAccess);
   test::writeText(path, "<a/>");
   std::filesystem::resize_file(path, std::size_t{17} << 20);
-  EXPECT_EQ(firstTableFailure(4, LanguageTable(), paths),
+  EXPECT_EQ(firstTableFailure(loadConfiguration(4, dir.path()), LanguageTable()),
             "The file " + path.string() +
                 " cannot be read (larger than 16 MiB, which no configuration file reaches).");
 }

@@ -1,0 +1,202 @@
+// `check` passes exactly when `compile` writes the banks, and refuses with the same message: both
+// commands run on a table of hand-broken configurations (one fault each) and on configurations
+// from a seeded generator that fills ParGen.xml and the list files near and beyond their bounds.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "compiler_test_util.h"
+#include "params/par_gen_descriptors.h"
+#include "shell/configuration.h"
+#include "shell/file_util.h"
+#include "tables/table_registry.h"
+
+namespace tess::test {
+namespace {
+
+struct Outcome {
+  bool passed = false;
+  std::string message; // the refusal, without the commands' own framing
+};
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// Both commands on PROJECTS/NAME of the home folder.
+std::pair<Outcome, Outcome> checkAndCompile(const std::filesystem::path& home, Variant variant,
+                                            const std::string& name) {
+  const std::vector<std::string> common = {"--home", pathText(home), "--variant",
+                                           std::to_string(variant)};
+  auto run = [&](const std::string& command) {
+    std::vector<std::string> args = common;
+    args.push_back(command);
+    args.push_back(name);
+    return runCli(args);
+  };
+  const CliRun check = run("check");
+  const CliRun compile = run("compile");
+  Outcome c{check.exitCode == 0, firstLine(check.err)};
+  Outcome k{compile.exitCode == 0, firstLine(compile.err)};
+  const std::string prefix = "error: ";
+  if (k.message.rfind(prefix, 0) == 0) k.message.erase(0, prefix.size());
+  return {c, k};
+}
+
+void expectAgreement(const std::filesystem::path& home, Variant variant, const std::string& name,
+                     const std::string& label) {
+  const auto [check, compile] = checkAndCompile(home, variant, name);
+  EXPECT_EQ(check.passed, compile.passed) << label << "\ncheck: " << check.message
+                                          << "\ncompile: " << compile.message;
+  EXPECT_EQ(check.message, compile.message) << label;
+}
+
+std::filesystem::path newConfiguration(const std::filesystem::path& home, const std::string& name,
+                                       const std::map<ProjectFile, std::string>& files) {
+  const std::filesystem::path dir = home / "PROJECTS" / name;
+  std::filesystem::create_directories(dir);
+  for (const auto& [file, text] : files)
+    writeText(dir / projectFileName(file), text);
+  return dir;
+}
+
+TEST(CheckAgreement, HandBrokenConfigurationsAreRefusedByBothWithOneMessage) {
+  struct Case {
+    const char* name;
+    Variant variant;
+    std::map<ProjectFile, std::string> files;
+    const char* refusal; // part of the message; empty: both pass
+  } cases[] = {
+      {"PortBelowItsField", 11,
+       {{ProjectFile::ParGen,
+         parGenXml({{"PROFINET_PORT", "-2"}, {"PROFINET_DIAGNOSTIC_ADDRESS", "70000"}})}},
+       "PROFINET_PORT"},
+      {"IpPartAboveAByte", 0, {{ProjectFile::ParGen, parGenXml({{"PROFINET_IP1", "256"}})}}, ""},
+      {"CanDimensionAboveEight", 0,
+       {{ProjectFile::CanRecFrames,
+         listXml("PROFINET_to_Receive_CAN", {{"Receive_Frames",
+                                              {{{"Cob_Id", "1"},
+                                                {"Type", "2.0A (11 bits)"},
+                                                {"Dimension", "9"},
+                                                {"TimeOut", "0"},
+                                                {"Mnemonic", ""}}}}})}},
+       "Error row 1"},
+      {"MalformedListFile", 4, {{ProjectFile::ModbusSetAccess, "<EtherNetIP_to_Modbus><Modbus_"}},
+       "not well-formed"},
+      {"MalformedParGen", 8, {{ProjectFile::ParGen, "<Par_Gen><PROFINET_IP1>"}}, "well-formed"},
+      {"SdoSubIndex255", 8,
+       {{ProjectFile::SdoServer,
+         listXml("PROFINET_to_CANopen_SDO_Server",
+                 {{"SDO_Read",
+                   {{{"Index", "0x2000"},
+                     {"SubIndex", "255"},
+                     {"NByte", "1"},
+                     {"Address_B1", "0"},
+                     {"Mnemonic", ""}}}},
+                  {"SDO_Write", {}}})}},
+       "sub-index 255 is reserved"},
+      {"TooManyMBusMeters", 10, {{ProjectFile::MBus, ""}}, "255"},
+      {"NothingWrong", 6, {}, ""},
+  };
+  // 256 polled meters: more than the network image holds.
+  std::string meters = "<M_Bus>";
+  for (int i = 0; i < 256; ++i)
+    meters += "<Nodo Enable_Node=\"1\" ID_Primary=\"" + std::to_string(i % 250) +
+              "\" ID_Secondary=\"" + std::to_string(10000000 + i) +
+              "\" Descrizione=\"m\" Send_SND_NKE=\"0\" Type_ID=\"0\"/>";
+  meters += "</M_Bus>";
+  for (Case& c : cases)
+    if (c.files.count(ProjectFile::MBus)) c.files[ProjectFile::MBus] = meters;
+
+  TempDir home;
+  for (const Case& c : cases) {
+    newConfiguration(home.path(), c.name, c.files);
+    const auto [check, compile] = checkAndCompile(home.path(), c.variant, c.name);
+    EXPECT_EQ(check.passed, compile.passed) << c.name << "\ncheck: " << check.message
+                                            << "\ncompile: " << compile.message;
+    EXPECT_EQ(check.message, compile.message) << c.name;
+    if (*c.refusal) {
+      EXPECT_FALSE(check.passed) << c.name;
+      EXPECT_NE(check.message.find(c.refusal), std::string::npos) << c.name << ": "
+                                                                  << check.message;
+    }
+  }
+}
+
+// Values chosen where the rules are: each bound and one beyond it, the default, and text that is
+// no number.
+std::string pick(std::mt19937& random, const std::vector<std::string>& choices) {
+  return choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(random)];
+}
+
+std::string parameterValue(std::mt19937& random, const ParamDescriptor& d) {
+  std::vector<std::string> choices = {d.def, d.def, d.def, "-1", "abc", ""};
+  if (d.range.present && !d.range.maxFrom)
+    for (long long v : {d.range.min, d.range.max, d.range.min - 1, d.range.max + 1})
+      choices.push_back(std::to_string(v));
+  if (d.list != ParamList::None) choices.push_back(std::to_string(listSize(d.list)));
+  if (d.maxLength > 0) choices.push_back(std::string(static_cast<size_t>(d.maxLength) + 1, 'a'));
+  return pick(random, choices);
+}
+
+std::string randomParGen(std::mt19937& random, Variant variant) {
+  Elements elements;
+  for (const ParamDescriptor* d : descriptorsFor(variant))
+    if (d->hasKey() && std::uniform_int_distribution<int>(0, 5)(random) == 0)
+      elements.emplace_back(d->element, parameterValue(random, *d));
+  return parGenXml(elements);
+}
+
+std::string cellValue(std::mt19937& random, const ColumnDef& column) {
+  std::vector<std::string> choices = {"0", "1", "2", "8", "100", "-1", "255", "256", "65535", "x"};
+  for (const std::string& item : column.items)
+    choices.push_back(item);
+  if (column.editor == EditorKind::CheckBox) choices = {"Y", "N", "Y"};
+  return pick(random, choices);
+}
+
+std::string randomList(std::mt19937& random, const ListSchema& schema) {
+  std::vector<ListSectionText> sections;
+  for (const GridDef& grid : schema.grids) {
+    ListSectionText section{grid.section, {}};
+    const int rows = std::uniform_int_distribution<int>(0, 4)(random);
+    for (int r = 0; r < rows; ++r) {
+      Elements row;
+      for (const ColumnDef& column : grid.columns)
+        row.emplace_back(column.attribute, cellValue(random, column));
+      section.rows.push_back(std::move(row));
+    }
+    sections.push_back(std::move(section));
+  }
+  return listXml(schema.root, sections, schema.rowElement);
+}
+
+TEST(CheckAgreement, RandomConfigurationsOfEveryVariantAgree) {
+  std::mt19937 random(20261215);
+  TempDir home;
+  const std::vector<VariantInfo> variants = allVariants();
+  int passed = 0;
+  constexpr int kConfigurations = 240;
+  for (int n = 0; n < kConfigurations; ++n) {
+    const Variant variant = variants[static_cast<size_t>(n) % variants.size()].variant;
+    std::map<ProjectFile, std::string> files;
+    if (std::uniform_int_distribution<int>(0, 3)(random) != 0)
+      files[ProjectFile::ParGen] = randomParGen(random, variant);
+    for (ProjectFile file : projectFiles(variant))
+      if (const ListSchema* schema = findTableSchema(file);
+          schema && std::uniform_int_distribution<int>(0, 2)(random) != 0)
+        files[file] = randomList(random, *schema);
+    const std::string name = "r" + std::to_string(n);
+    newConfiguration(home.path(), name, files);
+    const auto [check, compile] = checkAndCompile(home.path(), variant, name);
+    EXPECT_EQ(check.passed, compile.passed)
+        << name << " (variant " << variant << ")\ncheck: " << check.message
+        << "\ncompile: " << compile.message;
+    EXPECT_EQ(check.message, compile.message) << name << " (variant " << variant << ")";
+    passed += check.passed ? 1 : 0;
+  }
+  // Both outcomes must be well represented, or the property says little.
+  EXPECT_GT(passed, kConfigurations / 10);
+  EXPECT_LT(passed, kConfigurations * 9 / 10);
+}
+
+} // namespace
+} // namespace tess::test
