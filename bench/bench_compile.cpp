@@ -48,7 +48,9 @@ void writeList(const fs::path& path, const std::string& root,
 
 std::vector<Attrs> repeat(std::size_t n, const Attrs& row) { return std::vector<Attrs>(n, row); }
 
-void writeParGen(const fs::path& dir) {
+// A valid ParGen.xml for every family: the array sizes within each product's range.
+void writeParGen(const fs::path& dir, tess::Variant v) {
+  const std::string size = v == 9 || v == 36 ? "500" : v == 13 ? "496" : v == 22 || v == 29 ? "512" : "1000";
   writeFile(
       dir / "ParGen.xml",
       "<Par_Gen>\n  <PROFINET_IP1>192</PROFINET_IP1>\n  <PROFINET_IP2>168</PROFINET_IP2>\n"
@@ -58,31 +60,54 @@ void writeParGen(const fs::path& dir) {
       "  <PROFINET_EN_GAT>1</PROFINET_EN_GAT>\n  <PROFINET_PORT>2000</PROFINET_PORT>\n"
       "  <PROFINET_NAME_STA>devicename1</PROFINET_NAME_STA>\n  <SNMP_VERSION3>1</SNMP_VERSION3>\n"
       "  <SNMP_VER3_SECURITY_LEVEL>Auth Priv</SNMP_VER3_SECURITY_LEVEL>\n"
-      "  <SNMP_VER3_USER>user</SNMP_VER3_USER>\n  <SNMP_MapType>1</SNMP_MapType>\n"
+      "  <SNMP_VER3_USER>user</SNMP_VER3_USER>\n"
+      "  <SNMP_VER3_AUTHORITY>authority1</SNMP_VER3_AUTHORITY>\n"
+      "  <SNMP_VER3_PRIVACY>privacy12</SNMP_VER3_PRIVACY>\n  <SNMP_MapType>1</SNMP_MapType>\n"
       "  <SNMP_MAP>Variable</SNMP_MAP>\n  <CAN_BAUDRATE>7</CAN_BAUDRATE>\n"
-      "  <PROFINET_NB_IN>1000</PROFINET_NB_IN>\n  <PROFINET_NB_OUT>1000</PROFINET_NB_OUT>\n"
-      "</Par_Gen>\n<!--SW_VERSION = 1.000-->\n");
+      "  <PROFINET_NB_IN>" + size + "</PROFINET_NB_IN>\n  <PROFINET_NB_OUT>" + size +
+      "</PROFINET_NB_OUT>\n</Par_Gen>\n<!--SW_VERSION = 1.000-->\n");
+}
+
+// Rows numbered into one attribute: distinct identifiers where the checks want them distinct.
+std::vector<Attrs> numbered(std::size_t n, const Attrs& row, const std::string& name,
+                            std::size_t first, const std::string& prefix = "") {
+  std::vector<Attrs> rows(n, row);
+  for (std::size_t i = 0; i < n; ++i)
+    for (auto& [k, v] : rows[i])
+      if (k == name) v = prefix + std::to_string(first + i);
+  return rows;
 }
 
 void writeCan(const fs::path& dir) {
   writeList(dir / "CAN_Rec_Frames.xml", "PROFINET_to_Receive_CAN",
-            {{"Receive_Frames", repeat(500, {{"Cob_Id", "0x123"},
-                                             {"Type", "2.0A (11 bits)"},
-                                             {"Dimension", "8"},
-                                             {"TimeOut", "1000"},
-                                             {"Mnemonic", "frame"}})}});
-  writeList(dir / "CAN_Send_Frames.xml", "PROFINET_to_Send_CAN",
-            {{"Send_Frames", repeat(500, {{"Cob_Id", "0x1234567"},
-                                          {"Type", "2.0B (29 bits)"},
+            {{"Receive_Frames", numbered(500,
+                                         {{"Cob_Id", ""},
+                                          {"Type", "2.0A (11 bits)"},
                                           {"Dimension", "8"},
-                                          {"RTR", "N"},
-                                          {"Send_Type", "On Timer"},
-                                          {"Timer_Send", "100"},
-                                          {"Mnemonic", "frame"}})}});
-  const Attrs info = {{"B1", "0"}, {"B2", "1"}, {"B3", "2"}, {"B4", "3"},
-                      {"B5", "4"}, {"B6", "5"}, {"B7", "6"}, {"B8", "7"}};
-  writeList(dir / "CAN_Rec_Info.xml", "Receive_Frames_Info", {{"", repeat(500, info)}});
-  writeList(dir / "CAN_Send_Info.xml", "Send_Frames_Info", {{"", repeat(500, info)}});
+                                          {"TimeOut", "1000"},
+                                          {"Mnemonic", "frame"}},
+                                         "Cob_Id", 0x100)}});
+  writeList(dir / "CAN_Send_Frames.xml", "PROFINET_to_Send_CAN",
+            {{"Send_Frames", numbered(500,
+                                      {{"Cob_Id", ""},
+                                       {"Type", "2.0B (29 bits)"},
+                                       {"Dimension", "8"},
+                                       {"RTR", "N"},
+                                       {"Send_Type", "On Timer"},
+                                       {"Timer_Send", "100"},
+                                       {"Mnemonic", "frame"}},
+                                      "Cob_Id", 0x1000000)}});
+  // Each array byte written by one frame: as many frames as the array holds map their bytes.
+  std::vector<Attrs> info;
+  for (int i = 0; i < 500; ++i) {
+    Attrs row;
+    for (int b = 0; b < 8; ++b)
+      row.emplace_back("B" + std::to_string(b + 1),
+                       i < 125 ? std::to_string(8 * i + b) : std::string("-1"));
+    info.push_back(std::move(row));
+  }
+  writeList(dir / "CAN_Rec_Info.xml", "Receive_Frames_Info", {{"", info}});
+  writeList(dir / "CAN_Send_Info.xml", "Send_Frames_Info", {{"", info}});
 }
 
 void writeModbus(const fs::path& dir) {
@@ -145,7 +170,8 @@ void writeTraps(const fs::path& dir) {
                        {"Conversion", "None"},
                        {"Mnemonic", "m"}};
   writeList(dir / "SNMP_Trap.xml", "SNMP_Trap",
-            {{"SNMP_Trap_Read", repeat(256, read)}, {"SNMP_Trap_Write", repeat(256, write)}});
+            {{"SNMP_Trap_Read", numbered(256, read, "Description", 0, "r")},
+             {"SNMP_Trap_Write", numbered(256, write, "Description", 0, "w")}});
 }
 
 void writePgn(const fs::path& dir, bool j1939) {
@@ -221,7 +247,7 @@ void writeDmx(const fs::path& dir) {
 // Every list file the variant reads, at the dialogs' capacity.
 void writeFullConfiguration(tess::Variant v, const fs::path& dir) {
   fs::create_directories(dir);
-  writeParGen(dir);
+  writeParGen(dir, v);
   switch (v) {
   case 0:
   case 15:

@@ -41,14 +41,6 @@ std::pair<Outcome, Outcome> checkAndCompile(const std::filesystem::path& home, V
   return {c, k};
 }
 
-void expectAgreement(const std::filesystem::path& home, Variant variant, const std::string& name,
-                     const std::string& label) {
-  const auto [check, compile] = checkAndCompile(home, variant, name);
-  EXPECT_EQ(check.passed, compile.passed) << label << "\ncheck: " << check.message
-                                          << "\ncompile: " << compile.message;
-  EXPECT_EQ(check.message, compile.message) << label;
-}
-
 std::filesystem::path newConfiguration(const std::filesystem::path& home, const std::string& name,
                                        const std::map<ProjectFile, std::string>& files) {
   const std::filesystem::path dir = home / "PROJECTS" / name;
@@ -90,6 +82,9 @@ TEST(CheckAgreement, HandBrokenConfigurationsAreRefusedByBothWithOneMessage) {
                      {"SubIndex", "255"},
                      {"NByte", "1"},
                      {"Address_B1", "0"},
+                     {"Address_B2", "1"},
+                     {"Address_B3", "2"},
+                     {"Address_B4", "3"},
                      {"Mnemonic", ""}}}},
                   {"SDO_Write", {}}})}},
        "sub-index 255 is reserved"},
@@ -101,7 +96,8 @@ TEST(CheckAgreement, HandBrokenConfigurationsAreRefusedByBothWithOneMessage) {
   for (int i = 0; i < 256; ++i)
     meters += "<Nodo Enable_Node=\"1\" ID_Primary=\"" + std::to_string(i % 250) +
               "\" ID_Secondary=\"" + std::to_string(10000000 + i) +
-              "\" Descrizione=\"m\" Send_SND_NKE=\"0\" Type_ID=\"0\"/>";
+              "\" Descrizione=\"m\" Send_SND_NKE=\"0\"><Variabile Enable=\"1\" Desc=\"v\" "
+              "Type=\"0\" Fun_Field=\"0\" Dim=\"1\"/></Nodo>";
   meters += "</M_Bus>";
   for (Case& c : cases)
     if (c.files.count(ProjectFile::MBus)) c.files[ProjectFile::MBus] = meters;
@@ -172,7 +168,7 @@ std::string randomList(std::mt19937& random, const ListSchema& schema) {
 TEST(CheckAgreement, RandomConfigurationsOfEveryVariantAgree) {
   std::mt19937 random(20261215);
   TempDir home;
-  const std::vector<VariantInfo> variants = allVariants();
+  const auto variants = allVariants();
   int passed = 0;
   constexpr int kConfigurations = 240;
   for (int n = 0; n < kConfigurations; ++n) {

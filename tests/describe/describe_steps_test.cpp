@@ -177,7 +177,8 @@ TEST_F(DescribeSteps, FailuresAreShownAndNothingIsWritten) {
   open(8);
   test::writeText(
       folder() / "SDO_Server_CANopen.xml",
-      "<EtherNetIP_to_SDO_CANopen><SDO_Read><row Index=\"x\" SubIndex=\"1\" NByte=\"1\"/>"
+      "<EtherNetIP_to_SDO_CANopen><SDO_Read><row Index=\"x\" SubIndex=\"1\" NByte=\"1\" "
+      "Address_B1=\"0\" Address_B2=\"1\" Address_B3=\"2\" Address_B4=\"3\" Mnemonic=\"\"/>"
       "</SDO_Read></EtherNetIP_to_SDO_CANopen>");
   m_files.answerNext(q(folder() / "dev.eds"));
   EXPECT_FALSE(generateCanopenEds(*m_context, nullptr));

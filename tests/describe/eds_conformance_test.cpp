@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <set>
 
 #include "describe/eds.h"
@@ -172,7 +173,10 @@ std::string pdoRows(int count, const char* dimension) {
   std::string rows;
   for (int i = 0; i < count; ++i)
     rows += "<row COB-ID=\"" + std::to_string(0x181 + i) + "\" ADD_ID=\"N\" Dimension=\"" +
-            dimension + "\"/>";
+            dimension +
+            "\" TimeOut=\"100\" Send_Time=\"100\" On_Change=\"N\" EnableSync=\"N\" "
+            "NumSync=\"0\" Address_B1=\"0\" Address_B2=\"1\" Address_B3=\"2\" Address_B4=\"3\" "
+            "Address_B5=\"4\" Address_B6=\"5\" Address_B7=\"6\" Address_B8=\"7\" Mnemonic=\"\"/>";
   return rows;
 }
 
@@ -212,7 +216,7 @@ const ContentCase kContents[] = {
      sdoRow("0x2002", "0", "1")},
     {"UnsortedAndHighSubIndexes", "", "",
      sdoRow("0x2001", "26", "1") + sdoRow("0x2001", "2", "2") + sdoRow("0x2001", "26", "1"),
-     sdoRow("0x5FFF", "255", "4")},
+     sdoRow("0x5FFF", "254", "4")},
     {"FullPdoTables", pdoRows(30, "8"), pdoRows(30, "8"), sdoRow("0x706E", "1", "1"),
      sdoRow("0x704F", "0", "1")},
 };
@@ -224,6 +228,71 @@ INSTANTIATE_TEST_SUITE_P(Contents, EdsConformance,
                            return std::get<1>(info.param).name + std::string("_") +
                                   std::to_string(std::get<0>(info.param));
                          });
+
+// Random SDO server tables that the table's check accepts give files that follow the rules: each
+// object one size, sub-index 0 beside others only as the one-byte count, sub-indexes up to 254.
+TEST(EdsConformance, RandomValidServerTablesGiveConformingFiles) {
+  std::mt19937 random(301);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const int sizes[] = {1, 2, 4};
+  for (int n = 0; n < 90; ++n) {
+    std::string read, write;
+    std::set<int> indexes;
+    const int objects = uniform(1, 6);
+    while (static_cast<int>(indexes.size()) < objects) {
+      const int index = uniform(0x2000, 0x7FFF);
+      if ((index >= 0x7000 && index <= 0x701D) || (index >= 0x7050 && index <= 0x706D)) continue;
+      indexes.insert(index);
+    }
+    for (int index : indexes) {
+      std::set<int> subs;
+      const int count = uniform(1, 5);
+      while (static_cast<int>(subs.size()) < count)
+        subs.insert(uniform(0, 3) == 0 ? uniform(250, 254) : uniform(0, 30));
+      for (int sub : subs) {
+        const int bytes = sub == 0 && subs.size() > 1 ? 1 : sizes[uniform(0, 2)];
+        const std::string indexText = "0x" + hexUpper(static_cast<unsigned>(index), 4);
+        const std::string row = sdoRow(indexText.c_str(), std::to_string(sub).c_str(),
+                                       std::to_string(bytes).c_str());
+        const int side = uniform(0, 2); // read, write or both
+        if (side != 1) read += row;
+        if (side != 0) write += row;
+      }
+    }
+    test::TempDir dir;
+    test::writeText(dir.path() / "SDO_Server_CANopen.xml",
+                    "<EtherNetIP_to_SDO_CANopen><SDO_Read>" + read + "</SDO_Read><SDO_Write>" +
+                        write + "</SDO_Write></EtherNetIP_to_SDO_CANopen>");
+    const DescribeResult r = generateEds(8, dir.path(), {2026, 12, 14, 9, 30});
+    ASSERT_TRUE(r.ok()) << n << ": " << r.error;
+    EXPECT_EQ(conformanceProblems(r.bytes), std::vector<std::string>{}) << n;
+  }
+}
+
+// The table's check refuses what no conforming file can hold, in the EDS writer's words.
+TEST(EdsConformance, ServerTableRefusesObjectsNoFileCanHold) {
+  const struct {
+    std::string read, write, message;
+  } cases[] = {
+      {sdoRow("0x2000", "1", "2"), sdoRow("0x2000", "1", "4"),
+       "Error row 1!! [SDO in Write] index 0x2000 sub-index 1 is listed with 2 and with 4 bytes, "
+       "but an object has one size"},
+      {sdoRow("0x2000", "0", "2") + sdoRow("0x2000", "1", "1"), "",
+       "Error row 1!! [SDO in Read] index 0x2000 holds data at sub-index 0 beside other "
+       "sub-indexes; sub-index 0 of such an object is its one-byte entry count, so give the data a "
+       "sub-index above 0 or an index of its own"},
+      {"", sdoRow("0x2000", "255", "1"),
+       "Error row 1!! [SDO in Write] sub-index 255 is reserved for the object's structure"},
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    test::writeText(dir.path() / "SDO_Server_CANopen.xml",
+                    "<EtherNetIP_to_SDO_CANopen><SDO_Read>" + c.read + "</SDO_Read><SDO_Write>" +
+                        c.write + "</SDO_Write></EtherNetIP_to_SDO_CANopen>");
+    const DescribeResult r = generateEds(8, dir.path(), {2026, 12, 14, 9, 30});
+    EXPECT_EQ(r.error, c.message);
+  }
+}
 
 // The rules catch the faults they are there for.
 TEST(EdsConformance, RulesRecogniseBrokenFiles) {
