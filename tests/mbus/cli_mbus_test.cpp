@@ -1,6 +1,7 @@
 // tesselator-cli mbus decode / mbus scan.
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QUdpSocket>
 #include <chrono>
 #include <thread>
@@ -119,7 +120,7 @@ TEST_F(CliMbus, DecodeMarksEveryTelegramValidOrNotAndExitsOneAfterPrintingAll) {
   EXPECT_EQ(run({"mbus", "decode", file.string(), "--json"}).exitCode, 0);
 }
 
-TEST_F(CliMbus, DecodeReadsAPipeUpToTheInputLimit) {
+TEST_F(CliMbus, DecodeReadsAPipeAndRefusesAFolder) {
   const auto fifo = home.path() / "frames.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string text = toHex(test::buildTelegram({0x01, 0x13, 0x05})) + "\n";
@@ -140,16 +141,43 @@ TEST_F(CliMbus, DecodeReadsAPipeUpToTheInputLimit) {
   EXPECT_EQ(piped.exitCode, 0) << piped.err;
   EXPECT_NE(piped.out.find("Value = 0.005 - Type = Volume m3"), std::string::npos) << piped.out;
 
-  // A stream without end stops at the limit with an error, and nothing is decoded.
-  const auto endless = run({"mbus", "decode", "/dev/zero"});
-  EXPECT_EQ(endless.exitCode, 1);
-  EXPECT_EQ(endless.err,
-            "error: cannot read /dev/zero (more than 16 MiB; the input was not decoded)\n");
-  EXPECT_TRUE(endless.out.empty());
-
   const auto folder = run({"mbus", "decode", home.path().string()});
   EXPECT_EQ(folder.exitCode, 1);
   EXPECT_NE(folder.err.find("(Is a directory)"), std::string::npos) << folder.err;
+}
+
+// Standard input as a logger's pipe gives it: the first record is out before the input ends, and
+// a log larger than any configuration file (17 MiB) is read to its end.
+TEST_F(CliMbus, DecodeStreamsStandardInputOfAnySize) {
+  const std::string tel = toHex(test::buildTelegram({0x01, 0x13, 0x05})) + "\n";
+  QProcess p;
+  p.start(QStringLiteral(TESS_CLI_PATH),
+          {QStringLiteral("--home"), QString::fromStdString(home.path().string()),
+           QStringLiteral("mbus"), QStringLiteral("decode"), QStringLiteral("-"),
+           QStringLiteral("--json")});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  p.write(tel.data(), static_cast<qint64>(tel.size()));
+  QByteArray first;
+  for (int i = 0; i < 100 && !first.contains('\n'); ++i)
+    if (p.waitForReadyRead(100)) first += p.readAllStandardOutput();
+  ASSERT_TRUE(first.startsWith("{\"valid\": true, \"error\": \"\", \"address\": 1,"))
+      << first.toStdString();
+  std::string blankLines;
+  for (int i = 0; i < 1024; ++i)
+    blankLines += std::string(63, ' ') + "\n";
+  for (int i = 0; i < 17 * 16; ++i) { // 64 KiB each
+    p.write(blankLines.data(), static_cast<qint64>(blankLines.size()));
+    p.waitForBytesWritten(10000);
+  }
+  const std::string last = toHex(test::buildTelegram({0x01, 0x13, 0x05}, 9)) + "\n";
+  p.write(last.data(), static_cast<qint64>(last.size()));
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QByteArray rest = p.readAllStandardOutput();
+  EXPECT_EQ(rest.count('\n'), 1) << rest.toStdString();
+  EXPECT_TRUE(rest.startsWith("{\"valid\": true, \"error\": \"\", \"address\": 9,"))
+      << rest.left(200).toStdString();
 }
 
 TEST_F(CliMbus, UsageErrorsExitWithTwo) {
