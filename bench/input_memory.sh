@@ -96,12 +96,13 @@ decode_peak() {
   local label=$1 expected=$2
   shift 2
   local lines
-  lines=$("$@" 2>"$work/decode-err" | wc -l)
+  # Exit 1 only marks invalid telegrams in the log; the listing is checked below.
+  lines=$({ "$@" 2>"$work/decode-err" || true; } | wc -l)
   if [ -s "$work/decode-err" ] || [ "$lines" != "$expected" ]; then
     echo "$label: listed $lines of $expected telegrams: $(head -c 200 "$work/decode-err")" >&2
     exit 1
   fi
-  /usr/bin/time -v "$@" >/dev/null 2>"$work/tv"
+  /usr/bin/time -v "$@" >/dev/null 2>"$work/tv" || true
   awk -v l="$label" '/Maximum resident set size/ { printf "%-34s %7.1f MiB peak\n", l, $NF / 1024 }' \
     "$work/tv"
 }
