@@ -229,8 +229,10 @@ int runScan(CliContext& c, CliArgs args) {
   }
   TMBusScanDecode engine;
   QEventLoop loop;
+  bool began = false; // the analyzer answered and the scan itself started
   QObject::connect(&engine, &TMBusScanDecode::Update_Slave_List,
                    [&](int event, qint64 value, int found, int kind) {
+                     began = began || event == 1;
                      if (event == 1)
                        c.out << (kind == 2 ? c.lang[1227] : "Start Scan By Primary Address");
                      if (event == 2 && kind == 1)
@@ -260,16 +262,21 @@ int runScan(CliContext& c, CliArgs args) {
   engine.Start_Scan(s);
   loop.exec();
   std::signal(SIGINT, previous);
-  if (engine.FResult() == kResultFailed) {
+  if (engine.FResult() == kResultFailed && !began) {
     c.err << c.lang[1229];
     if (!engine.lastError().empty()) c.err << ": " << engine.lastError();
     c.err << "\n";
     return kRefused;
   }
+  // What was found is printed also when the scan stopped on a failure.
   const auto slaves = engine.slaves();
   c.out << "Meters found: " << slaves.size() << "\n";
   for (const TSlave_MBus& m : slaves)
     c.out << slaveText(m);
+  if (engine.FResult() == kResultFailed) {
+    c.err << "error: " << engine.lastError() << "\n";
+    return kRefused;
+  }
   if (aborted) {
     c.err << "Scan aborted\n";
     return kRefused;

@@ -102,6 +102,10 @@ bool isText(std::span<const std::uint8_t> answer, std::string_view text) {
 
 bool isNoSlave(std::span<const std::uint8_t> answer) { return isText(answer, kNoSlaveAnswer); }
 
+bool isMBusData(std::span<const std::uint8_t> answer) {
+  return !answer.empty() && (answer[0] == 0x68 || answer[0] == 0x10 || answer[0] == kAck);
+}
+
 bool isValidLongTelegram(std::span<const std::uint8_t> a) {
   const std::size_t n = a.size();
   if (n < kMinLongTelegram) return false;

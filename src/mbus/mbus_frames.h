@@ -53,6 +53,9 @@ Bytes setLineCommand(std::uint32_t baudRate, Parity parity);
 bool isAck(std::span<const std::uint8_t> answer);
 bool isNoSlave(std::span<const std::uint8_t> answer);
 bool isText(std::span<const std::uint8_t> answer, std::string_view text);
+// Starts as M-Bus data does: a long frame (0x68), a short frame (0x10) or an acknowledge (0xE5),
+// alone or run into others as in a collision. A gateway's text or noise does not.
+bool isMBusData(std::span<const std::uint8_t> answer);
 // 68 L L 68 ... CS 16, more than 21 bytes, L matching the size, checksum over C..last data byte.
 bool isValidLongTelegram(std::span<const std::uint8_t> answer);
 
