@@ -1,6 +1,8 @@
 // tesselator-cli mbus decode / mbus scan.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QUdpSocket>
 #include <chrono>
@@ -10,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "mbus/io/gateway_sim_server.h"
 #include "mbus/mbus_frames.h"
 #include "support/test_support.h"
 #include "telegram_builder.h"
@@ -195,6 +198,57 @@ TEST_F(CliMbus, ScanWithoutAnalyzerIsRefusedWithItsMessage) {
       run({"mbus", "scan", "--ip", "127.0.0.1", "--port", std::to_string(silent.localPort())});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err.rfind("Error! Device Analyzer not found", 0), 0u) << r.err;
+}
+
+// mbus scan through stand-in gateways that fail: a scan that ran exits 0 (even with no meter);
+// one the gateway broke off exits 1 with the reason, after listing what it had found.
+TEST_F(CliMbus, ScanExitsOneWhenTheGatewayFailsAndListsWhatWasFound) {
+  EmulatedMeter m;
+  m.primary = 0;
+  m.secondary = 0x12345678;
+  m.telegrams = {test::buildTelegram({0x01, 0x13, 0x05})};
+  const struct {
+    const char* what;
+    const char* scanBy;
+    AnalyzerFault fault;
+    int after; // frames answered well: SND_NKE, selections of digit 0 and 1, REQ_UD2
+    int exitCode;
+    int meters;
+    std::string err;
+  } cases[] = {
+      {"a working gateway", "--secondary", AnalyzerFault::None, 0, 0, 1, ""},
+      {"garbage after a meter", "--secondary", AnalyzerFault::Garbage, 4, 1, 1,
+       "error: the gateway answers with data that is not M-Bus\n"},
+      {"garbage from the start", "--primary", AnalyzerFault::Garbage, 0, 1, 0,
+       "error: the gateway answers with data that is not M-Bus\n"},
+      {"silence from the start", "--primary", AnalyzerFault::Silent, 0, 1, 0,
+       "error: the gateway is not answering\n"},
+  };
+  for (const auto& c : cases) {
+    GatewaySimServer sim({m});
+    sim.setFault(c.fault, c.after);
+    ASSERT_TRUE(sim.listen(QHostAddress::LocalHost, 0));
+    QProcess p;
+    p.start(QStringLiteral(TESS_CLI_PATH),
+            {QStringLiteral("--home"), QString::fromStdString(home.path().string()),
+             QStringLiteral("mbus"), QStringLiteral("scan"), QStringLiteral("--ip"),
+             QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(sim.port()),
+             QString::fromLatin1(c.scanBy), QStringLiteral("--baud"), QStringLiteral("38400"),
+             QStringLiteral("--pause"), QStringLiteral("0")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QElapsedTimer t;
+    t.start();
+    while (p.state() != QProcess::NotRunning && t.elapsed() < 60000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      p.waitForFinished(5);
+    }
+    const std::string out = p.readAllStandardOutput().toStdString();
+    EXPECT_EQ(p.exitCode(), c.exitCode) << c.what;
+    EXPECT_EQ(p.readAllStandardError().toStdString(), c.err) << c.what;
+    EXPECT_NE(out.find("Meters found: " + std::to_string(c.meters) + "\n"), std::string::npos)
+        << c.what << ": " << out;
+    EXPECT_FALSE(sim.bus().analyzerEnabled()) << c.what << ": the analyzer mode was left";
+  }
 }
 
 } // namespace
