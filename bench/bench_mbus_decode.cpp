@@ -261,8 +261,7 @@ CommandRun runCommand(std::vector<std::string> args, const std::filesystem::path
     const ssize_t n = read(out[0], buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    run.lines += static_cast<std::size_t>(
-        std::count(buffer.data(), buffer.data() + n, '\n'));
+    run.lines += static_cast<std::size_t>(std::count(buffer.data(), buffer.data() + n, '\n'));
   }
   close(out[0]);
   int status = 0;
@@ -307,9 +306,8 @@ void DecodeCommandJson(benchmark::State& state) {
   std::filesystem::create_directories(dir / "home");
   const auto file = dir / "command-log.txt";
   const Log log = writeLog(frames, file, static_cast<std::size_t>(state.range(0)) << 20);
-  const std::vector<std::string> args = {TESS_CLI_PATH, "--home", (dir / "home").string(),
-                                         "mbus",        "decode", file.string(),
-                                         "--json"};
+  const std::vector<std::string> args = {
+      TESS_CLI_PATH, "--home", (dir / "home").string(), "mbus", "decode", file.string(), "--json"};
   double commandSeconds = 0;
   for (auto _ : state) {
     const CommandRun run = runCommand(args, dir / "command-err.txt");

@@ -260,7 +260,7 @@ FrameSpan nextFramePiece(std::span<const std::uint8_t> s, std::size_t pos) {
     ++end;
   piece.size = end - pos;
   piece.error = piece.size == 1 && s[pos] == kAck ? "acknowledge 0xE5, not a telegram"
-                                                   : "bytes that are not a long frame";
+                                                  : "bytes that are not a long frame";
   return piece;
 }
 

@@ -103,11 +103,11 @@ void TelegramLogReader::emitPieces(bool final) {
       for (std::size_t k = std::max(pos + 1, tail); k < pos + f.size; ++k) {
         if (!isOpenFrame(s, k)) continue;
         f.size = k - pos;
-        const bool frameStart = pos + 3 < s.size() && s[pos] == 0x68 &&
-                                s[pos + 1] == s[pos + 2] && s[pos + 3] == 0x68;
+        const bool frameStart =
+            pos + 3 < s.size() && s[pos] == 0x68 && s[pos + 1] == s[pos + 2] && s[pos + 3] == 0x68;
         if (!frameStart)
           f.error = f.size == 1 && s[pos] == kAck ? "acknowledge 0xE5, not a telegram"
-                                                   : "bytes that are not a long frame";
+                                                  : "bytes that are not a long frame";
         break;
       }
     }

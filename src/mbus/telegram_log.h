@@ -52,10 +52,10 @@ private:
   void emitPieces(bool final);
 
   Sink m_sink;
-  std::string m_partial;  // the start of a line cut between two pieces of text
-  bool m_overlong = false; // the rest of the current line is skipped
-  std::size_t m_line = 1; // of the line being read
-  Bytes m_bytes;          // an open frame from earlier lines, then the line's bytes
+  std::string m_partial;    // the start of a line cut between two pieces of text
+  bool m_overlong = false;  // the rest of the current line is skipped
+  std::size_t m_line = 1;   // of the line being read
+  Bytes m_bytes;            // an open frame from earlier lines, then the line's bytes
   std::size_t m_offset = 0; // of m_bytes[0] among the log's bytes
   // Where each line's bytes begin in m_bytes, with its line number.
   std::vector<std::pair<std::size_t, std::size_t>> m_lineStarts;

@@ -124,8 +124,8 @@ TEST(ScanPeers, AFaultyGatewayEndsTheScanAndKeepsWhatWasFound) {
        garbage, -1},
       {"silence after a meter", ScanBy::saSecondaryAddress, AnalyzerFault::Silent, 4, 800, 1,
        "the gateway is not answering", -1},
-      {"a collision on every selection", ScanBy::saSecondaryAddress, AnalyzerFault::Collide, 0,
-       800, 0, bySelections, kMaxSecondarySelections},
+      {"a collision on every selection", ScanBy::saSecondaryAddress, AnalyzerFault::Collide, 0, 800,
+       0, bySelections, kMaxSecondarySelections},
       // A check before each selection, one pause after the SND_NKE: the n-th is checked at n
       // pauses from the start.
       {"slow collisions", ScanBy::saSecondaryAddress, AnalyzerFault::Collide, 0, kSlowPauseMs, 0,
@@ -147,8 +147,8 @@ TEST(ScanPeers, AFaultyGatewayEndsTheScanAndKeepsWhatWasFound) {
     s.ScanType = c.by;
     s.timing.primaryPauseMs = s.timing.secondaryPauseMs = c.pauseMs;
     const auto events = test::runScan(engine, clock, s, 10000000);
-    const std::string what = std::string(c.what) +
-                             (c.by == ScanBy::saPrimaryAddress ? " (primary)" : " (secondary)");
+    const std::string what =
+        std::string(c.what) + (c.by == ScanBy::saPrimaryAddress ? " (primary)" : " (secondary)");
     EXPECT_FALSE(engine.FInScan()) << what;
     EXPECT_EQ(engine.FResult(), kResultFailed) << what;
     EXPECT_EQ(engine.lastError(), c.error) << what;

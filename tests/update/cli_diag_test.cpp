@@ -23,10 +23,14 @@ protected:
 
   // Runs the command line while this process keeps answering as the gateway.
   test::CliRun run(std::vector<std::string> args, quint16 port = 0) {
-    QStringList list{QStringLiteral("--home"),    QString::fromStdString(home.path().string()),
-                     QStringLiteral("diag"),      QStringLiteral("--ip"),
-                     QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                     QString::number(port ? port : sim.port()), QStringLiteral("--local-port"),
+    QStringList list{QStringLiteral("--home"),
+                     QString::fromStdString(home.path().string()),
+                     QStringLiteral("diag"),
+                     QStringLiteral("--ip"),
+                     QStringLiteral("127.0.0.1"),
+                     QStringLiteral("--port"),
+                     QString::number(port ? port : sim.port()),
+                     QStringLiteral("--local-port"),
                      QStringLiteral("0")};
     for (const auto& a : args)
       list << QString::fromStdString(a);
@@ -164,9 +168,13 @@ TEST_F(CliDiag, MalformedRepliesAndAStuckTransparentModeFail) {
     std::vector<std::string> args;
     std::string out, err;
   } cases[] = {
-      {QByteArray("\xB4\x00", 2), {"transparent", "on"}, "Transparent Mode Disable\n",
+      {QByteArray("\xB4\x00", 2),
+       {"transparent", "on"},
+       "Transparent Mode Disable\n",
        "error: the device still reports Transparent Mode Disable\n"},
-      {QByteArray("\xB4\x01", 2), {"transparent", "off"}, "Transparent Mode Enable\n",
+      {QByteArray("\xB4\x01", 2),
+       {"transparent", "off"},
+       "Transparent Mode Enable\n",
        "error: the device still reports Transparent Mode Enable\n"},
       {QByteArray("\xB4\x01", 2), {"transparent", "on"}, "Transparent Mode Enable\n", ""},
       {QByteArray(1 + 129, '\xB0'), {"status"}, "", one + "B0"},

@@ -96,8 +96,8 @@ TEST(DiagReplies, MoreStatusBytesOrCountersThanTheDeviceHasAreMalformed) {
   };
   for (const auto& c : cases) {
     const Reply r = parseReply(c.reply, c.expected);
-    const std::string what = std::to_string(c.reply[0]) + " with " +
-                             std::to_string(c.reply.size() - 1) + " bytes";
+    const std::string what =
+        std::to_string(c.reply[0]) + " with " + std::to_string(c.reply.size() - 1) + " bytes";
     if (c.taken == SIZE_MAX) {
       EXPECT_TRUE(std::holds_alternative<std::monostate>(r)) << what;
     } else if (const auto* s = std::get_if<StatusReply>(&r)) {

@@ -473,8 +473,8 @@ void TFAdvanceFunctions::reportNoReply(int command, int strayDatagrams) {
   // Say what came instead, so a wrong device or port shows as such.
   setStatusLine(QStringLiteral("%1: %2").arg(
       commandText(command),
-      QString::fromStdString(noReplyText(static_cast<std::uint8_t>(command), strayDatagrams,
-                                         device.toStdString()))));
+      QString::fromStdString(
+          noReplyText(static_cast<std::uint8_t>(command), strayDatagrams, device.toStdString()))));
 }
 
 } // namespace tess
