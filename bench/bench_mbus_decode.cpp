@@ -1,5 +1,6 @@
 // Telegram decoding speed over the real meter telegrams of the test data, and the whole
-// `mbus decode FILE --json` command over a large log of them.
+// `mbus decode FILE --json` command over large logs of them. The comparison with another decoder
+// library is not made here: none is packaged for the machines this project builds on.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -8,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -133,30 +137,50 @@ void ParseRealTelegrams(benchmark::State& state) {
 BENCHMARK(ParseRealTelegrams);
 
 // A building's log as the command reads it: the real telegrams in a shuffled (fixed) order, one
-// per line as hexadecimal text, until `bytes` telegram bytes. Returns the telegram bytes.
-std::size_t writeLog(const std::filesystem::path& file, std::size_t bytes) {
-  const auto frames = loadFrames();
+// per line as hexadecimal text, until the file holds `textBytes`. Written in pieces, so that a log
+// of hundreds of megabytes costs no more memory than a small one.
+struct Log {
+  std::size_t telegrams = 0;
+  std::size_t telegramBytes = 0;
+  std::vector<std::uint32_t> order; // index into the frames, telegram by telegram
+};
+Log writeLog(const std::vector<tess::mbus::Bytes>& frames, const std::filesystem::path& file,
+             std::size_t textBytes) {
   std::mt19937 random(7);
   std::uniform_int_distribution<std::size_t> pick(0, frames.size() - 1);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  Log log;
   std::string text;
-  std::size_t total = 0;
-  while (total < bytes) {
-    const auto& f = frames[pick(random)];
-    text += tess::mbus::toHex(f);
+  std::size_t written = 0;
+  while (written < textBytes) {
+    const std::size_t i = pick(random);
+    text += tess::mbus::toHex(frames[i]);
     text += '\n';
-    total += f.size();
+    log.order.push_back(static_cast<std::uint32_t>(i));
+    log.telegramBytes += frames[i].size();
+    if (text.size() >= (1 << 20)) {
+      written += text.size();
+      out << text;
+      text.clear();
+    }
   }
-  std::ofstream(file, std::ios::binary) << text;
-  return total;
+  out << text;
+  log.telegrams = log.order.size();
+  return log;
 }
 
 // The command's own path in this process: hexadecimal text to bytes, frames, decode, one JSON
 // line per telegram into one buffer.
 void DecodeLogToJson(benchmark::State& state) {
+  const auto frames = loadFrames();
+  if (frames.empty()) {
+    state.SkipWithError("no telegrams found");
+    return;
+  }
   const auto dir = std::filesystem::temp_directory_path() / "tess-bench-mbus";
   std::filesystem::create_directories(dir);
   const auto file = dir / "log.txt";
-  const std::size_t bytes = writeLog(file, 1 << 20);
+  const std::size_t bytes = writeLog(frames, file, 2 << 20).telegramBytes;
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -181,49 +205,151 @@ void DecodeLogToJson(benchmark::State& state) {
 BENCHMARK(DecodeLogToJson)->Unit(benchmark::kMillisecond);
 
 #ifdef TESS_CLI_PATH
-// The whole command as a user runs it, `tesselator-cli mbus decode FILE --json` with its output
-// to /dev/null, over an 8 MB log. Timed by the command's CPU time, which a busy machine disturbs
-// far less than the wall clock.
-void DecodeCommandJson(benchmark::State& state) {
-  const auto dir = std::filesystem::temp_directory_path() / "tess-bench-mbus";
-  std::filesystem::create_directories(dir / "home");
-  const auto file = dir / "log.txt";
-  const std::size_t bytes = writeLog(file, 8 << 20);
-  const std::string home = (dir / "home").string();
-  const std::string path = file.string();
-  std::vector<std::string> args = {TESS_CLI_PATH, "--home", home, "mbus", "decode", path, "--json"};
+double childCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+double threadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// One run of a command: its exit, the lines it wrote to its output, what it wrote to its error
+// output and its CPU time. `error` is set when it could not be run at all.
+struct CommandRun {
+  std::string error;
+  int exitCode = -1;
+  std::size_t lines = 0;
+  std::string err;
+  double cpuSeconds = 0;
+};
+
+CommandRun runCommand(std::vector<std::string> args, const std::filesystem::path& errFile) {
+  CommandRun run;
   std::vector<char*> argv;
   for (auto& a : args)
     argv.push_back(a.data());
   argv.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0) {
+    run.error = "cannot make a pipe";
+    return run;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  auto childCpu = [] {
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-  };
-  for (auto _ : state) {
-    const double before = childCpu();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("cannot start tesselator-cli");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) { // 1: an invalid telegram in the log
-      state.SkipWithError("tesselator-cli failed");
-      break;
-    }
-    state.SetIterationTime(childCpu() - before);
-  }
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  const double before = childCpuSeconds();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  close(out[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    run.error = std::string("cannot start ") + argv[0];
+    return run;
+  }
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t n = read(out[0], buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    run.lines += static_cast<std::size_t>(std::count(buffer.data(), buffer.data() + n, '\n'));
+  }
+  close(out[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  run.cpuSeconds = childCpuSeconds() - before;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream errIn(errFile, std::ios::binary);
+  std::stringstream errText;
+  errText << errIn.rdbuf();
+  run.err = errText.str();
+  return run;
 }
-BENCHMARK(DecodeCommandJson)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The decoder core's own speed over the telegrams of the log, in the log's order: the
+// structural decode of ParseRealTelegrams, by this thread's CPU time. MB/s of telegram bytes.
+double coreMegabytesPerSecond(const std::vector<tess::mbus::Bytes>& frames, const Log& log) {
+  tess::mbus::TelegramInfo info;
+  std::vector<tess::mbus::RecordInfo> records;
+  const double start = threadCpuSeconds();
+  for (const std::uint32_t i : log.order) {
+    tess::mbus::parseTelegram(frames[i], info, records);
+    benchmark::DoNotOptimize(records.data());
+  }
+  const double seconds = threadCpuSeconds() - start;
+  return static_cast<double>(log.telegramBytes) / 1e6 / seconds;
+}
+
+// The whole command as a user runs it, `tesselator-cli mbus decode FILE --json`, over a log of
+// range(0) MB, timed by the command's CPU time, which a busy machine disturbs far less than the
+// wall clock. Each run must list every telegram of the log (one line each) and refuse nothing;
+// otherwise the benchmark fails rather than time a refusal. Beside it, in the same run, the
+// decoder core over the same telegrams: `core_over_command` is how many times faster the core is
+// than the command end to end (the target is at most 1.5).
+void DecodeCommandJson(benchmark::State& state) {
+  const auto frames = loadFrames();
+  if (frames.empty()) {
+    state.SkipWithError("no telegrams found");
+    return;
+  }
+  const auto dir = std::filesystem::temp_directory_path() / "tess-bench-mbus";
+  std::filesystem::create_directories(dir / "home");
+  const auto file = dir / "command-log.txt";
+  const Log log = writeLog(frames, file, static_cast<std::size_t>(state.range(0)) << 20);
+  const std::vector<std::string> args = {
+      TESS_CLI_PATH, "--home", (dir / "home").string(), "mbus", "decode", file.string(), "--json"};
+  double commandSeconds = 0;
+  for (auto _ : state) {
+    const CommandRun run = runCommand(args, dir / "command-err.txt");
+    if (!run.error.empty()) {
+      state.SkipWithError(run.error.c_str());
+      break;
+    }
+    // 1: an invalid telegram in the log, which the command lists and marks.
+    if (run.exitCode != 0 && run.exitCode != 1) {
+      state.SkipWithError(("tesselator-cli failed: " + run.err.substr(0, 200)).c_str());
+      break;
+    }
+    if (!run.err.empty()) {
+      state.SkipWithError(("tesselator-cli refused: " + run.err.substr(0, 200)).c_str());
+      break;
+    }
+    if (run.lines != log.telegrams) {
+      state.SkipWithError(("tesselator-cli listed " + std::to_string(run.lines) + " of " +
+                           std::to_string(log.telegrams) + " telegrams")
+                              .c_str());
+      break;
+    }
+    state.SetIterationTime(run.cpuSeconds);
+    commandSeconds += run.cpuSeconds;
+  }
+  std::filesystem::remove(file);
+  if (state.iterations() == 0 || commandSeconds <= 0) return;
+  const double command = static_cast<double>(log.telegramBytes) / 1e6 /
+                         (commandSeconds / static_cast<double>(state.iterations()));
+  const double core = coreMegabytesPerSecond(frames, log);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.telegramBytes));
+  state.counters["telegrams"] = static_cast<double>(log.telegrams);
+  state.counters["command_MBps"] = command;
+  state.counters["core_MBps"] = core;
+  state.counters["core_over_command"] = core / command;
+}
+BENCHMARK(DecodeCommandJson)
+    ->Arg(10)
+    ->Arg(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 #endif
 
 } // namespace

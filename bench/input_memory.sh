@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Peak memory of the file-reading commands on list files just under the 16 MiB input limit:
+# Peak memory of the file-reading commands on list files just under the 16 MiB input limit
+# (and of the decoder on logs far beyond it, at the end):
 # rows of real shape, and markup of tiny elements that a document would blow up. Prints the peak
 # resident size of each command and its ratio to the file's size.
 # Usage: bench/input_memory.sh [BUILD_DIR]   (default: build)
@@ -62,3 +63,55 @@ fill "$work/e.PDO_CANopen.xml" '<PDO><Receive_PDO>' \
   '<row Node_ID="1" PDO_Num="1" Cob_ID="0x181" Dim="8" Mnemonic="Drive state"/>
 ' '</Receive_PDO></PDO>'
 measure 8 "$work/e.PDO_CANopen.xml" "PDO_CANopen.xml, real rows" "tables C" "check C" "eds C $work/x.eds"
+
+# The decoder reads logs, which have no size limit: its peak memory must not grow with the log.
+# Logs of the real test telegrams, one per line, of 1 MB and 200 MB, read from the file and from
+# standard input; the command must list every telegram and refuse nothing.
+log_of() {
+  python3 - "$1" "$2" tests/data/mbus-frames <<'PY'
+import glob, random, sys
+path, megabytes, frames_dir = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+lines = []
+for name in sorted(glob.glob(frames_dir + "/*.hex")):
+    words = open(name).read().split()
+    if words:
+        lines.append(" ".join(words).upper() + "\n")
+rng = random.Random(7)
+size, count, chunk = 0, 0, []
+with open(path, "w") as f:
+    while size < megabytes * 1000000:
+        line = rng.choice(lines)
+        chunk.append(line)
+        size += len(line)
+        count += 1
+        if len(chunk) >= 10000:
+            f.write("".join(chunk))
+            chunk = []
+    f.write("".join(chunk))
+print(count)
+PY
+}
+
+decode_peak() {
+  local label=$1 expected=$2
+  shift 2
+  local lines
+  # Exit 1 only marks invalid telegrams in the log; the listing is checked below.
+  lines=$({ "$@" 2>"$work/decode-err" || true; } | wc -l)
+  if [ -s "$work/decode-err" ] || [ "$lines" != "$expected" ]; then
+    echo "$label: listed $lines of $expected telegrams: $(head -c 200 "$work/decode-err")" >&2
+    exit 1
+  fi
+  /usr/bin/time -v "$@" >/dev/null 2>"$work/tv" || true
+  awk -v l="$label" '/Maximum resident set size/ { printf "%-34s %7.1f MiB peak\n", l, $NF / 1024 }' \
+    "$work/tv"
+}
+
+mkdir -p "$work/hlog"
+for mb in 1 200; do
+  count=$(log_of "$work/log.hex" "$mb")
+  decode_peak "mbus decode, $mb MB log" "$count" "$cli" --home "$work/hlog" mbus decode \
+    "$work/log.hex" --json
+  decode_peak "mbus decode -, $mb MB log" "$count" sh -c "exec \"\$0\" --home \"\$1\" mbus decode - --json < \"\$2\"" \
+    "$cli" "$work/hlog" "$work/log.hex"
+done

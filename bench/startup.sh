@@ -12,13 +12,17 @@ median() {
   for ((i = 0; i < runs; i++)); do
     local t0 t1
     t0=$(date +%s%N)
-    "$@" >/dev/null 2>&1
+    # A run that fails is no start-up to time: the measurement stops with its reason.
+    if ! "$@" >/dev/null 2>"$home/err"; then
+      echo "error: $* failed: $(head -c 300 "$home/err")" >&2
+      exit 1
+    fi
     t1=$(date +%s%N)
     times+=($(( (t1 - t0) / 1000 )))
   done
   printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"
 }
-"./build/tesselator" --home "$home" --quit-after-show >/dev/null 2>&1 # warm the caches
+"./build/tesselator" --home "$home" --quit-after-show >/dev/null 2>&1 || true # warm the caches
 app=$(median ./build/tesselator --home "$home" --quit-after-show)
 bare=$(median ./build/bench/bare_window)
 echo "configurator: median ${app} us over ${runs} runs"

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "cli/cli_registry.h"
@@ -30,7 +31,7 @@ const char* const kDiagUsage =
     "  --port P        the device's diagnostics port (default 5000)\n"
     "  --local-port P  the port this side binds (default 5000; 0 any free port)\n"
     "  --timeout S     seconds to wait for a reply (default 3)\n"
-    "exit 1 when the device does not answer\n";
+    "exit 1 when the device does not answer, or still reports the old transparent mode\n";
 
 struct DiagRun {
   CliContext& c;
@@ -62,8 +63,10 @@ struct DiagRun {
       answered = true;
       loop.quit();
     });
-    QObject::connect(&transport, &DiagTransport::noReply, &loop, [&] {
+    int strays = 0;
+    QObject::connect(&transport, &DiagTransport::noReply, &loop, [&](int, int strayDatagrams) {
       silent = true;
+      strays = strayDatagrams;
       loop.quit();
     });
     QString error;
@@ -74,8 +77,9 @@ struct DiagRun {
     if (!status && !errors && !transparent) return true;
     loop.exec();
     if (silent || !answered) {
-      c.err << "error: no reply from " << address.toStdString() << ":" << port << " to B"
-            << (request[0] & 0x0F) << "\n";
+      c.err << "error: "
+            << noReplyText(request[0], strays, address.toStdString() + ":" + std::to_string(port))
+            << "\n";
       return false;
     }
     return true;
@@ -113,7 +117,8 @@ struct DiagRun {
     return kDone;
   }
 
-  int printTransparent() {
+  // The mode read back; after a switch (wanted set) the command fails unless it took effect.
+  int printTransparent(std::optional<bool> wanted = std::nullopt) {
     bool on = false;
     if (!exchange(readTransparentRequest(), nullptr, nullptr, &on)) return kRefused;
     if (json)
@@ -121,6 +126,10 @@ struct DiagRun {
             << ", \"text\": " << jsonQuote(c.lang[on ? 852 : 851]) << "}\n";
     else
       c.out << c.lang[on ? 852 : 851] << "\n";
+    if (wanted && *wanted != on) {
+      c.err << "error: the device still reports " << c.lang[on ? 852 : 851] << "\n";
+      return kRefused;
+    }
     return kDone;
   }
 };
@@ -229,7 +238,8 @@ int runDiag(CliContext& c, const CliArgs& argsIn) {
   DiagRun run{c, transport, QString::fromStdString(trimmed(ip)), port, json};
   if (!write.empty() && !run.exchange(write)) return kRefused;
   if (command == "errors") return run.printErrors();
-  if (command == "transparent") return run.printTransparent();
+  if (command == "transparent")
+    return run.printTransparent(rest.empty() ? std::nullopt : onOff(rest[0]));
   return run.printStatus();
 }
 

@@ -24,6 +24,7 @@
 #include "mbus/mbus_layout.h"
 #include "mbus/mbus_network.h"
 #include "mbus/scan_result_xml.h"
+#include "mbus/telegram_log.h"
 #include "mbus/telegram_report.h"
 #include "shell/file_util.h"
 #include "shell/text_util.h"
@@ -40,56 +41,34 @@ extern "C" void onInterrupt(int) { g_interrupted = true; }
 #endif
 
 constexpr std::size_t kOutputChunk = 1 << 16;
+constexpr std::size_t kInputChunk = 1 << 18;
 
 // 68 L L 68: the start of a long frame, whatever became of the rest of it.
-bool startsLongFrame(const Bytes& b) {
+bool startsLongFrame(std::span<const std::uint8_t> b) {
   return b.size() >= 4 && b[0] == 0x68 && b[1] == b[2] && b[3] == 0x68;
 }
 
-// A log is a regular file (read with the size limit every input has) or a pipe, which is read to
-// its end in large pieces, as long as it stays within the same limit.
-bool readDecodeInput(const std::filesystem::path& path, std::string& text, std::string& why) {
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(path, ec);
-  if (ec || std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status))
-    return readFileBytes(path, text, &why);
-  return readStreamBytes(path, text, &why);
-}
-
+// A log is read and decoded piece by piece, so its size does not matter and a pipe's reader sees
+// each telegram's record as soon as the piece that completes it has arrived.
 int runDecode(CliContext& c, CliArgs args) {
   const bool json = takeFlag(args, "--json");
   if (args.size() != 1) {
-    c.err << "usage: mbus decode FILE [--json]\n";
+    c.err << "usage: mbus decode FILE|- [--json]\n";
     return kUsage;
   }
-  std::string text, why;
-  if (!readDecodeInput(utf8Path(args[0]), text, why)) {
-    c.err << "error: cannot read " << args[0] << " (" << why << ")\n";
-    return kRefused;
-  }
-  const HexParse hex = parseHexBytes(text);
-  if (!hex.error.empty()) {
-    c.err << "error: " << args[0] << ": " << hex.error << "\n";
-    return kRefused;
-  }
-  if (hex.bytes.empty()) {
-    c.err << "error: " << args[0] << ": no bytes\n";
+  const std::string& name = args[0];
+  InputStream input;
+  std::string why;
+  if (!input.open(utf8Path(name), &why)) {
+    c.err << "error: cannot read " << name << " (" << why << ")\n";
     return kRefused;
   }
   bool refused = false;
+  bool anyLine = false;
   int number = 0;
   DecodedTelegram t; // reused from telegram to telegram of a log
   ReportBuffer out;  // one output buffer, written out in large pieces
-  for (const FramePiece& piece : splitFrames(hex.bytes)) {
-    if (!piece.isFrame) {
-      c.err << "error: " << args[0] << ": byte " << piece.offset << " (" << piece.bytes.size()
-            << (piece.bytes.size() == 1 ? " byte): " : " bytes): ") << piece.error << "\n";
-      refused = true;
-      // A broken long frame is still a telegram: listed, invalid, with the decoder's reason.
-      if (!startsLongFrame(piece.bytes)) continue;
-    }
-    decodeTelegramInto(piece.bytes, t);
-    refused = refused || !t.valid;
+  auto list = [&] {
     ++number;
     if (json) {
       appendTelegramJson(out, t);
@@ -98,12 +77,61 @@ int runDecode(CliContext& c, CliArgs args) {
       out.append("Telegram " + std::to_string(number) + ":\n");
       appendTelegramText(out, t);
     }
-    if (out.size() >= kOutputChunk) {
-      c.out.write(out.view().data(), static_cast<std::streamsize>(out.size()));
-      out.clear();
+  };
+  auto writeOut = [&] {
+    if (out.size() == 0) return;
+    c.out.write(out.view().data(), static_cast<std::streamsize>(out.size()));
+    c.out.flush();
+    out.clear();
+  };
+  TelegramLogReader reader([&](const LogPiece& piece) {
+    switch (piece.kind) {
+    case LogPiece::Kind::Frame:
+      decodeTelegramInto(piece.bytes, t);
+      refused = refused || !t.valid;
+      list();
+      break;
+    case LogPiece::Kind::NotAFrame:
+      c.err << "error: " << name << ": line " << piece.line << ", byte " << piece.offset << " ("
+            << piece.bytes.size() << (piece.bytes.size() == 1 ? " byte): " : " bytes): ")
+            << piece.error << "\n";
+      refused = true;
+      // A broken long frame is still a telegram: listed, invalid, with the decoder's reason.
+      if (!startsLongFrame(piece.bytes)) break;
+      decodeTelegramInto(piece.bytes, t);
+      list();
+      break;
+    case LogPiece::Kind::BadLine:
+      c.err << "error: " << name << ": " << piece.error << "\n";
+      refused = true;
+      anyLine = true;
+      // The line stood where a telegram was due: listed as an invalid one, and the log goes on.
+      decodeTelegramInto({}, t);
+      t.error = piece.error;
+      list();
+      break;
     }
+    if (out.size() >= kOutputChunk) writeOut();
+  });
+  std::unique_ptr<char[]> chunk(new char[kInputChunk]);
+  for (;;) {
+    const std::ptrdiff_t n = input.read(chunk.get(), kInputChunk, &why);
+    if (n < 0) {
+      reader.finish();
+      writeOut();
+      c.err << "error: cannot read " << name << " (" << why << ")\n";
+      return kRefused;
+    }
+    if (n == 0) break;
+    reader.feed(std::string_view(chunk.get(), static_cast<std::size_t>(n)));
+    writeOut();
   }
-  c.out.write(out.view().data(), static_cast<std::streamsize>(out.size()));
+  reader.finish();
+  writeOut();
+  if (reader.bytesRead() == 0 && !anyLine) {
+    c.err << "error: " << name << ": no bytes\n";
+    return kRefused;
+  }
   return refused ? kRefused : kDone;
 }
 
@@ -201,8 +229,10 @@ int runScan(CliContext& c, CliArgs args) {
   }
   TMBusScanDecode engine;
   QEventLoop loop;
+  bool began = false; // the analyzer answered and the scan itself started
   QObject::connect(&engine, &TMBusScanDecode::Update_Slave_List,
                    [&](int event, qint64 value, int found, int kind) {
+                     began = began || event == 1;
                      if (event == 1)
                        c.out << (kind == 2 ? c.lang[1227] : "Start Scan By Primary Address");
                      if (event == 2 && kind == 1)
@@ -232,16 +262,21 @@ int runScan(CliContext& c, CliArgs args) {
   engine.Start_Scan(s);
   loop.exec();
   std::signal(SIGINT, previous);
-  if (engine.FResult() == kResultFailed) {
+  if (engine.FResult() == kResultFailed && !began) {
     c.err << c.lang[1229];
     if (!engine.lastError().empty()) c.err << ": " << engine.lastError();
     c.err << "\n";
     return kRefused;
   }
+  // What was found is printed also when the scan stopped on a failure.
   const auto slaves = engine.slaves();
   c.out << "Meters found: " << slaves.size() << "\n";
   for (const TSlave_MBus& m : slaves)
     c.out << slaveText(m);
+  if (engine.FResult() == kResultFailed) {
+    c.err << "error: " << engine.lastError() << "\n";
+    return kRefused;
+  }
   if (aborted) {
     c.err << "Scan aborted\n";
     return kRefused;
@@ -386,7 +421,7 @@ int runMap(CliContext& c, CliArgs args) {
 int runMbus(CliContext& c, const CliArgs& argsIn) {
   CliArgs args = argsIn;
   if (args.empty()) {
-    c.err << "usage: mbus decode FILE [--json] | mbus scan --ip A.B.C.D ... | mbus network NAME "
+    c.err << "usage: mbus decode FILE|- [--json] | mbus scan --ip A.B.C.D ... | mbus network NAME "
              "[--json] | mbus map NAME FILE\n";
     return kUsage;
   }
@@ -410,7 +445,7 @@ int runMbus(CliContext& c, const CliArgs& argsIn) {
 
 const CliRegistrar kMbus{
     {"mbus",
-     "mbus decode FILE [--json] | mbus scan (--ip A.B.C.D | --serial PORT) ... [--save NAME "
+     "mbus decode FILE|- [--json] | mbus scan (--ip A.B.C.D | --serial PORT) ... [--save NAME "
      "[--append]] [--pause MS] | mbus network NAME [--json] | mbus map NAME FILE",
      runMbus}};
 

@@ -127,6 +127,14 @@ MeterFileParse parseMeterFile(std::string_view text) {
   return r;
 }
 
+Bytes garbageAnswer(int turn) {
+  switch (turn % 3) {
+  case 0: return textCommand("ERROR\r\n");
+  case 1: return {0x00, 0xFF, 0x00, 0xFF};
+  default: return {0xA5};
+  }
+}
+
 BusEmulator::BusEmulator(std::vector<EmulatedMeter> meters) : m_meters(std::move(meters)) {
   for (EmulatedMeter& m : m_meters)
     for (Bytes& t : m.telegrams)
@@ -185,6 +193,16 @@ std::optional<Bytes> BusEmulator::handle(std::span<const std::uint8_t> d) {
   }
   if (!m_enabled) return std::nullopt;
   m_frames.emplace_back(d.begin(), d.end());
+  if (m_fault != AnalyzerFault::None && m_frames.size() > static_cast<std::size_t>(m_faultAfter)) {
+    switch (m_fault) {
+    case AnalyzerFault::Silent: return std::nullopt;
+    case AnalyzerFault::Garbage: return garbageAnswer(m_garbageTurn++);
+    case AnalyzerFault::Collide:
+      if (isLongFrame(d) && d[6] == 0x52) return Bytes{kAck, kAck};
+      break;
+    case AnalyzerFault::None: break;
+    }
+  }
   if (auto answer = handleFrame(d)) return answer;
   return textCommand(kNoSlaveAnswer);
 }

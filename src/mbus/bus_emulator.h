@@ -33,9 +33,23 @@ struct MeterFileParse {
 };
 MeterFileParse parseMeterFile(std::string_view text);
 
+// How a faulty gateway answers M-Bus frames in analyzer mode once it has answered a number of
+// them well (its text commands it keeps answering): not at all, with data that is not M-Bus, or
+// with a collision on every selection, as a bus that can never be searched would.
+enum class AnalyzerFault { None, Silent, Garbage, Collide };
+
+// The n-th answer of a gateway that answers garbage: text and bytes no M-Bus device sends.
+Bytes garbageAnswer(int turn);
+
 class BusEmulator {
 public:
   explicit BusEmulator(std::vector<EmulatedMeter> meters = {});
+
+  // From the frame after `afterFrames` frames on, the gateway answers with `fault`.
+  void setFault(AnalyzerFault fault, int afterFrames = 0) {
+    m_fault = fault;
+    m_faultAfter = afterFrames;
+  }
 
   // The answer datagram to one received datagram; nothing when the gateway stays silent.
   std::optional<Bytes> handle(std::span<const std::uint8_t> datagram);
@@ -59,6 +73,9 @@ private:
   bool m_enabled = false;
   std::uint32_t m_baud = 0;
   std::uint8_t m_parity = 0;
+  AnalyzerFault m_fault = AnalyzerFault::None;
+  int m_faultAfter = 0;
+  int m_garbageTurn = 0;
 };
 
 // Writes the meter's addresses into a valid telegram and renews its checksum.

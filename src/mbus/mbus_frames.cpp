@@ -1,5 +1,6 @@
 #include "mbus/mbus_frames.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tess::mbus {
@@ -101,6 +102,10 @@ bool isText(std::span<const std::uint8_t> answer, std::string_view text) {
 
 bool isNoSlave(std::span<const std::uint8_t> answer) { return isText(answer, kNoSlaveAnswer); }
 
+bool isMBusData(std::span<const std::uint8_t> answer) {
+  return !answer.empty() && (answer[0] == 0x68 || answer[0] == 0x10 || answer[0] == kAck);
+}
+
 bool isValidLongTelegram(std::span<const std::uint8_t> a) {
   const std::size_t n = a.size();
   if (n < kMinLongTelegram) return false;
@@ -121,21 +126,30 @@ std::string toHex(std::span<const std::uint8_t> bytes, std::string_view separato
   return s;
 }
 
+namespace {
+
+// Per character: its hex value, kBlank (as isspace() in the C locale) or kOther.
+constexpr std::uint8_t kBlank = 16, kOther = 17;
+constexpr auto kHexClass = [] {
+  std::array<std::uint8_t, 256> t{};
+  t.fill(kOther);
+  for (int c = 0; c < 256; ++c) {
+    const int digit = hexDigit(static_cast<char>(c));
+    if (digit >= 0) t[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(digit);
+  }
+  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+    t[static_cast<unsigned char>(c)] = kBlank;
+  return t;
+}();
+
+bool startsFrameAt(std::span<const std::uint8_t> s, std::size_t p) {
+  return p + 3 < s.size() && s[p] == 0x68 && s[p + 1] == s[p + 2] && s[p + 3] == 0x68;
+}
+
+} // namespace
+
 HexParse parseHexBytes(std::string_view text) {
-  // Per character: its hex value, kBlank (as isspace() in the C locale) or kOther.
-  static constexpr std::uint8_t kBlank = 16, kOther = 17;
-  static constexpr auto kClass = [] {
-    std::array<std::uint8_t, 256> t{};
-    t.fill(kOther);
-    for (int c = 0; c < 256; ++c) {
-      const int digit = hexDigit(static_cast<char>(c));
-      if (digit >= 0) t[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(digit);
-    }
-    for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'})
-      t[static_cast<unsigned char>(c)] = kBlank;
-    return t;
-  }();
-  auto cls = [&](std::size_t k) { return kClass[static_cast<unsigned char>(text[k])]; };
+  auto cls = [&](std::size_t k) { return kHexClass[static_cast<unsigned char>(text[k])]; };
   HexParse r;
   // Each byte takes two digits and, but for the last, a blank.
   r.bytes.resize((text.size() + 1) / 3);
@@ -173,54 +187,102 @@ HexParse parseHexBytes(std::string_view text) {
   return r;
 }
 
+HexLine parseHexLine(std::string_view text, Bytes& bytes, std::size_t maxBytes,
+                     std::string_view& badWord) {
+  auto cls = [&](std::size_t k) { return kHexClass[static_cast<unsigned char>(text[k])]; };
+  const std::size_t n = text.size();
+  const std::size_t first = bytes.size();
+  // Each byte takes two digits and, but for the last, a blank: room for all, up to the limit.
+  bytes.resize(first + std::min((n + 1) / 3, maxBytes));
+  std::uint8_t* const begin = bytes.data() + first;
+  std::uint8_t* const end = bytes.data() + bytes.size();
+  std::uint8_t* out = begin;
+  std::size_t i = 0;
+  auto done = [&](HexLine result) {
+    bytes.resize(first + static_cast<std::size_t>(out - begin));
+    return result;
+  };
+  while (i < n) {
+    const std::uint8_t c = cls(i);
+    if (c == kBlank) {
+      ++i;
+      continue;
+    }
+    if (c < 16 && i + 1 < n) {
+      const std::uint8_t lo = cls(i + 1);
+      if (lo < 16 && (i + 2 == n || cls(i + 2) == kBlank)) {
+        if (out == end) return done(HexLine::TooMany);
+        *out++ = static_cast<std::uint8_t>(c << 4 | lo);
+        i += 2;
+        continue;
+      }
+    }
+    std::size_t j = i;
+    while (j < n && cls(j) != kBlank)
+      ++j;
+    badWord = text.substr(i, j - i);
+    return done(HexLine::BadWord);
+  }
+  return done(HexLine::Ok);
+}
+
+FrameSpan nextFramePiece(std::span<const std::uint8_t> s, std::size_t pos) {
+  FrameSpan piece;
+  piece.offset = pos;
+  if (startsFrameAt(s, pos)) {
+    const std::size_t total = static_cast<std::size_t>(s[pos + 1]) + 6;
+    if (pos + total > s.size()) {
+      piece.error = "truncated frame: " + std::to_string(total) + " bytes announced, " +
+                    std::to_string(s.size() - pos) + " present";
+    } else {
+      piece.size = total;
+      if (s[pos + total - 1] != 0x16)
+        piece.error = "frame without stop byte 0x16";
+      else if (total < kMinLongFrame)
+        piece.error = "frame too short for a telegram";
+      else if (s[pos + total - 2] != checksum(s.subspan(pos + 4, total - 6)))
+        piece.error = "checksum error";
+      else
+        piece.isFrame = true;
+    }
+    if (!piece.isFrame) {
+      // A bad frame start may hide a good frame inside the bytes it announced: skip only to
+      // the next possible frame start, and report the bytes skipped.
+      std::size_t end = pos + 1;
+      while (end < s.size() && !startsFrameAt(s, end))
+        ++end;
+      piece.size = end - pos;
+    }
+    return piece;
+  }
+  std::size_t end = pos + 1;
+  while (end < s.size() && !startsFrameAt(s, end))
+    ++end;
+  piece.size = end - pos;
+  piece.error = piece.size == 1 && s[pos] == kAck ? "acknowledge 0xE5, not a telegram"
+                                                  : "bytes that are not a long frame";
+  return piece;
+}
+
+bool isOpenFrame(std::span<const std::uint8_t> s, std::size_t pos) {
+  const std::size_t left = s.size() - pos;
+  if (left == 0 || s[pos] != 0x68) return false;
+  if (left < 4) return left < 3 || s[pos + 1] == s[pos + 2];
+  return startsFrameAt(s, pos) && static_cast<std::size_t>(s[pos + 1]) + 6 > left;
+}
+
 std::vector<FramePiece> splitFrames(std::span<const std::uint8_t> s) {
   std::vector<FramePiece> pieces;
-  auto startsFrame = [&](std::size_t p) {
-    return p + 3 < s.size() && s[p] == 0x68 && s[p + 1] == s[p + 2] && s[p + 3] == 0x68;
-  };
   std::size_t pos = 0;
   while (pos < s.size()) {
+    FrameSpan span = nextFramePiece(s, pos);
     FramePiece piece;
-    piece.offset = pos;
-    if (startsFrame(pos)) {
-      const std::size_t total = static_cast<std::size_t>(s[pos + 1]) + 6;
-      if (pos + total > s.size()) {
-        piece.error = "truncated frame: " + std::to_string(total) + " bytes announced, " +
-                      std::to_string(s.size() - pos) + " present";
-        pos = s.size();
-      } else {
-        piece.bytes.assign(s.begin() + static_cast<std::ptrdiff_t>(pos),
-                           s.begin() + static_cast<std::ptrdiff_t>(pos + total));
-        pos += total;
-        if (piece.bytes.back() != 0x16)
-          piece.error = "frame without stop byte 0x16";
-        else if (piece.bytes.size() < kMinLongFrame)
-          piece.error = "frame too short for a telegram";
-        else if (piece.bytes[total - 2] != checksum(std::span(piece.bytes).subspan(4, total - 6)))
-          piece.error = "checksum error";
-        else
-          piece.isFrame = true;
-      }
-      if (!piece.isFrame) {
-        // A bad frame start may hide a good frame inside the bytes it announced: skip only to
-        // the next possible frame start, and report the bytes skipped.
-        std::size_t end = piece.offset + 1;
-        while (end < s.size() && !startsFrame(end))
-          ++end;
-        piece.bytes.assign(s.begin() + static_cast<std::ptrdiff_t>(piece.offset),
-                           s.begin() + static_cast<std::ptrdiff_t>(end));
-        pos = end;
-      }
-    } else {
-      std::size_t end = pos + 1;
-      while (end < s.size() && !startsFrame(end))
-        ++end;
-      piece.bytes.assign(s.begin() + static_cast<std::ptrdiff_t>(pos),
-                         s.begin() + static_cast<std::ptrdiff_t>(end));
-      piece.error = isAck(piece.bytes) ? "acknowledge 0xE5, not a telegram"
-                                       : "bytes that are not a long frame";
-      pos = end;
-    }
+    piece.offset = span.offset;
+    piece.isFrame = span.isFrame;
+    piece.error = std::move(span.error);
+    piece.bytes.assign(s.begin() + static_cast<std::ptrdiff_t>(pos),
+                       s.begin() + static_cast<std::ptrdiff_t>(pos + span.size));
+    pos += span.size;
     pieces.push_back(std::move(piece));
   }
   return pieces;

@@ -18,6 +18,7 @@ inline constexpr std::uint8_t kBroadcastAddress = 0xFF; // every meter, no answe
 inline constexpr std::uint8_t kSelectedAddress = 0xFD;  // the meter picked by selection
 inline constexpr std::size_t kMinLongTelegram = 22;     // "more than 21 bytes"
 inline constexpr std::size_t kMinLongFrame = 9;         // 68 L L 68 C A CI CS 16
+inline constexpr std::size_t kMaxLongFrame = 255 + 6;   // L is one byte
 
 // Gateway analyzer exchange: commands and the exact answers (CR and LF included).
 inline constexpr std::string_view kEnableAnalyzerCommand = "Brevon_Enable_Analyzer_Mode";
@@ -52,6 +53,9 @@ Bytes setLineCommand(std::uint32_t baudRate, Parity parity);
 bool isAck(std::span<const std::uint8_t> answer);
 bool isNoSlave(std::span<const std::uint8_t> answer);
 bool isText(std::span<const std::uint8_t> answer, std::string_view text);
+// Starts as M-Bus data does: a long frame (0x68), a short frame (0x10) or an acknowledge (0xE5),
+// alone or run into others as in a collision. A gateway's text or noise does not.
+bool isMBusData(std::span<const std::uint8_t> answer);
 // 68 L L 68 ... CS 16, more than 21 bytes, L matching the size, checksum over C..last data byte.
 bool isValidLongTelegram(std::span<const std::uint8_t> answer);
 
@@ -65,6 +69,12 @@ struct HexParse {
 };
 HexParse parseHexBytes(std::string_view text);
 
+// The bytes of one line of such text appended to out, at most maxBytes of them. On BadWord,
+// badWord is the first word that is not a byte; on TooMany, out holds maxBytes of the line.
+enum class HexLine { Ok, BadWord, TooMany };
+HexLine parseHexLine(std::string_view line, Bytes& out, std::size_t maxBytes,
+                     std::string_view& badWord);
+
 // A byte stream cut into frames: each long frame by its length field, a lone 0xE5, or a run of
 // bytes that is not a frame (reported, never dropped silently).
 struct FramePiece {
@@ -74,5 +84,17 @@ struct FramePiece {
   std::string error;    // why the piece is not a frame
 };
 std::vector<FramePiece> splitFrames(std::span<const std::uint8_t> stream);
+
+// The piece of stream that starts at pos, as splitFrames cuts it, without copying its bytes.
+struct FrameSpan {
+  std::size_t offset = 0;
+  std::size_t size = 0;
+  bool isFrame = false;
+  std::string error; // empty for a frame
+};
+FrameSpan nextFramePiece(std::span<const std::uint8_t> stream, std::size_t pos);
+// True when the bytes from pos on are the start of a long frame that later bytes may complete:
+// "68 L L 68" with fewer bytes than L announces, or a beginning of those four bytes.
+bool isOpenFrame(std::span<const std::uint8_t> stream, std::size_t pos);
 
 } // namespace tess::mbus

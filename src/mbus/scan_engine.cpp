@@ -2,6 +2,8 @@
 
 #include "mbus/mbus_decoder.h"
 
+#include <string>
+
 namespace tess::mbus {
 namespace {
 
@@ -50,6 +52,8 @@ bool ScanEngine::Start_Scan(const ScanSettings& settings, UpdateSlaveList callba
   m_disableAttempts = 0;
   m_pendingCompletionKind = 0;
   m_silences = 0;
+  m_foreign = 0;
+  m_selections = 0;
   m_inScan = true;
 
   std::string error;
@@ -127,6 +131,17 @@ void ScanEngine::handle(Step step, const std::optional<Bytes>& answer) {
       return;
     }
   }
+  // Data that is not M-Bus is no meter and no collision; a gateway that keeps sending it is
+  // broken, or is no such gateway.
+  if (scanStep && answer && !isNoSlave(*answer)) {
+    m_foreign = isMBusData(*answer) ? 0 : m_foreign + 1;
+    if (m_foreign >= kMaxForeignAnswers) {
+      fail("the gateway answers with data that is not M-Bus");
+      return;
+    }
+  } else if (scanStep && answer) {
+    m_foreign = 0;
+  }
   switch (step) {
   case Step::None: return;
   case Step::EnableAnalyzer:
@@ -167,7 +182,7 @@ void ScanEngine::handle(Step step, const std::optional<Bytes>& answer) {
     secondaryRaise();
     return;
   case Step::SecondarySelect:
-    if (!answer || isNoSlave(*answer)) {
+    if (!answer || isNoSlave(*answer) || !isMBusData(*answer)) {
       secondaryRaise();
     } else if (isAck(*answer)) {
       m_framesRead = 0;
@@ -184,10 +199,10 @@ void ScanEngine::handle(Step step, const std::optional<Bytes>& answer) {
         secondaryRequestTelegram();
     } else if (m_framesRead > 0) {
       secondaryMeterDone(true);
-    } else if (answer) {
+    } else if (answer && isMBusData(*answer)) {
       secondaryDescend(); // an unreadable answer counts as a collision
     } else {
-      secondaryRaise(); // time-out: resume at the same level
+      secondaryRaise(); // time-out or no M-Bus data: resume at the same level
     }
     return;
   case Step::Disable:
@@ -210,6 +225,7 @@ void ScanEngine::fail(std::string error) {
 }
 
 void ScanEngine::beginScan() {
+  m_scanStartMs = m_clock.nowMs();
   if (m_settings.ScanType == ScanBy::saPrimaryAddress) {
     report(1, 0, 0, kKindPrimary);
     request(sndNke(kBroadcastAddress), pauseMs(), shortFrameTimeoutMs(), Step::PrimaryInitialNke);
@@ -290,6 +306,17 @@ void ScanEngine::secondaryRaise() {
     }
     --m_level;
   }
+  if (m_selections >= kMaxSecondarySelections) {
+    fail("the scan stopped after " + std::to_string(kMaxSecondarySelections) +
+         " selections without finishing");
+    return;
+  }
+  if (m_clock.nowMs() - m_scanStartMs >= kMaxSecondaryScanMs) {
+    fail("the scan stopped after " + std::to_string(kMaxSecondaryScanMs / 3600000) +
+         " hours without finishing");
+    return;
+  }
+  ++m_selections;
   request(secondarySelection(m_digits, m_settings.Fix_C_Field), pauseMs(), shortFrameTimeoutMs(),
           Step::SecondarySelect);
 }

@@ -66,8 +66,17 @@ public:
 // Progress events: (event, value, found, scan kind) as listed with the engine.
 using UpdateSlaveList = std::function<void(int event, std::int64_t value, int found, int kind)>;
 
+// Bounds of a secondary scan: a full segment of 250 meters, each separated at all eight digits,
+// takes 250 x 8 x 10 selections; a search that needs more, or runs longer than a day, is not
+// finding meters and stops.
+inline constexpr int kMaxSecondarySelections = 25000;
+inline constexpr std::int64_t kMaxSecondaryScanMs = std::int64_t{24} * 60 * 60 * 1000;
+// Answers in a row that are not M-Bus data after which a scan stops.
+inline constexpr int kMaxForeignAnswers = 3;
+
 inline constexpr int kResultRunning = 1; // running or finished
-inline constexpr int kResultFailed = 2;  // gateway (analyzer) not found, or port not opened
+inline constexpr int kResultFailed = 2;  // gateway (analyzer) not found, port not opened, or the
+                                         // scan stopped: lastError() says why
 
 class ScanEngine {
 public:
@@ -158,6 +167,9 @@ private:
   int m_disableAttempts = 0;
   int m_pendingCompletionKind = 0; // 0: no completion event to send
   int m_silences = 0;              // scan frames in a row without any answer (Ethernet)
+  int m_foreign = 0;               // answers in a row that are not M-Bus data
+  int m_selections = 0;            // secondary selections sent
+  std::int64_t m_scanStartMs = 0;
 
   int m_address = 0;             // ID_Dev_Primary
   int m_framesRead = 0;          // Num_Frame_Read

@@ -3,6 +3,7 @@
 // operating system (file_util_posix.cpp, file_util_windows.cpp; the common part in file_util.cpp).
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -22,10 +23,26 @@ inline constexpr std::size_t kMaxInputFileBytes = std::size_t{16} << 20;
 bool readFileBytes(const std::filesystem::path& path, std::string& out,
                    std::string* error = nullptr);
 
-// Reads a pipe or another stream named by path to its end, in large pieces, within the same
-// kMaxInputFileBytes; false (error set) when it cannot be opened or read, or holds more.
-bool readStreamBytes(const std::filesystem::path& path, std::string& out,
-                     std::string* error = nullptr);
+// A log, a pipe or standard input read piece by piece, for inputs of any size (no limit: the
+// reader keeps only the piece in hand).
+class InputStream {
+public:
+  InputStream() = default;
+  ~InputStream();
+  InputStream(const InputStream&) = delete;
+  InputStream& operator=(const InputStream&) = delete;
+
+  // Opens path; "-" is standard input. False with the reason when it cannot be opened or is a
+  // folder.
+  bool open(const std::filesystem::path& path, std::string* error = nullptr);
+  // Up to size bytes, as soon as some have arrived (a pipe's writer is not waited for beyond
+  // that); 0 at the end, -1 on a failure (reason in error).
+  std::ptrdiff_t read(char* data, std::size_t size, std::string* error = nullptr);
+
+private:
+  std::intptr_t m_handle = -1;
+  bool m_owned = false;
+};
 
 // Writes a temporary file beside the target, flushes it to the disk, then renames it over the
 // target and flushes the folder (where the system has such a flush), so a crash, a power cut or a

@@ -44,30 +44,39 @@ bool readFileBytes(const std::filesystem::path& path, std::string& out, std::str
   return true;
 }
 
-bool readStreamBytes(const std::filesystem::path& path, std::string& out, std::string* error) {
-  out.clear();
+InputStream::~InputStream() {
+  if (m_owned && m_handle >= 0) ::close(static_cast<int>(m_handle));
+}
+
+bool InputStream::open(const std::filesystem::path& path, std::string* error) {
+  if (path == "-") {
+    m_handle = STDIN_FILENO;
+    m_owned = false;
+    return true;
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (error) *error = std::strerror(errno);
     return false;
   }
-  std::string why;
-  std::string chunk(std::size_t{1} << 16, '\0');
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) why = std::strerror(errno);
-    if (n <= 0) break;
-    if (out.size() + static_cast<std::size_t>(n) > kMaxInputFileBytes) {
-      why = "more than " + std::to_string(kMaxInputFileBytes >> 20) +
-            " MiB; the input was not decoded";
-      break;
-    }
-    out.append(chunk.data(), static_cast<std::size_t>(n));
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    if (error) *error = std::strerror(EISDIR);
+    return false;
   }
-  ::close(fd);
-  if (error) *error = why;
-  return why.empty();
+  m_handle = fd;
+  m_owned = true;
+  return true;
+}
+
+std::ptrdiff_t InputStream::read(char* data, std::size_t size, std::string* error) {
+  for (;;) {
+    const ssize_t n = ::read(static_cast<int>(m_handle), data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && error) *error = std::strerror(errno);
+    return n;
+  }
 }
 
 bool isReadableFile(const std::filesystem::path& path) {

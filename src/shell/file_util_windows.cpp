@@ -99,34 +99,38 @@ bool readFileBytes(const std::filesystem::path& path, std::string& out, std::str
   return true;
 }
 
-bool readStreamBytes(const std::filesystem::path& path, std::string& out, std::string* error) {
-  out.clear();
+InputStream::~InputStream() {
+  if (m_owned && m_handle != -1) ::CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+}
+
+bool InputStream::open(const std::filesystem::path& path, std::string* error) {
+  if (path == L"-") {
+    m_handle = reinterpret_cast<std::intptr_t>(::GetStdHandle(STD_INPUT_HANDLE));
+    m_owned = false;
+    return true;
+  }
   const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     if (error) *error = reasonOf(::GetLastError());
     return false;
   }
-  std::string why;
-  std::string chunk(std::size_t{1} << 16, '\0');
-  for (;;) {
-    DWORD n = 0;
-    if (!::ReadFile(h, chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr)) {
-      // The writer closing its end is the end of the input.
-      if (const DWORD e = ::GetLastError(); e != ERROR_BROKEN_PIPE) why = reasonOf(e);
-      break;
-    }
-    if (n == 0) break;
-    if (out.size() + n > kMaxInputFileBytes) {
-      why = "more than " + std::to_string(kMaxInputFileBytes >> 20) +
-            " MiB; the input was not decoded";
-      break;
-    }
-    out.append(chunk.data(), n);
+  m_handle = reinterpret_cast<std::intptr_t>(h);
+  m_owned = true;
+  return true;
+}
+
+std::ptrdiff_t InputStream::read(char* data, std::size_t size, std::string* error) {
+  DWORD n = 0;
+  const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  if (!::ReadFile(reinterpret_cast<HANDLE>(m_handle), data, want, &n, nullptr)) {
+    // The writer closing its end of a pipe is the end of the input.
+    const DWORD e = ::GetLastError();
+    if (e == ERROR_BROKEN_PIPE) return 0;
+    if (error) *error = reasonOf(e);
+    return -1;
   }
-  ::CloseHandle(h);
-  if (error) *error = why;
-  return why.empty();
+  return static_cast<std::ptrdiff_t>(n);
 }
 
 bool isReadableFile(const std::filesystem::path& path) {

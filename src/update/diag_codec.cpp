@@ -61,17 +61,18 @@ Reply parseReply(std::span<const std::uint8_t> datagram, ReplyKind expected) {
   if (datagram.empty()) return {};
   const std::uint8_t code = datagram[0];
   const auto body = datagram.subspan(1);
-  if (expected == ReplyKind::Status && code == kReadStatus) {
+  // The device has 1024 polls: a reply that carries more is not the device's, and changes nothing.
+  if (expected == ReplyKind::Status && code == kReadStatus && body.size() <= kStatusBytes) {
     StatusReply r;
-    const std::size_t polls = std::min<std::size_t>(body.size() * 8, kPollCount);
+    const std::size_t polls = body.size() * 8;
     r.disabled.resize(polls);
     for (std::size_t i = 0; i < polls; ++i)
       r.disabled[i] = (body[i / 8] >> (i % 8)) & 1u;
     return r;
   }
-  if (expected == ReplyKind::Errors && code == kReadErrors) {
+  if (expected == ReplyKind::Errors && code == kReadErrors && body.size() / 4 <= kPollCount) {
     ErrorsReply r;
-    const std::size_t counters = std::min<std::size_t>(body.size() / 4, kPollCount);
+    const std::size_t counters = body.size() / 4;
     r.counters.resize(counters);
     for (std::size_t i = 0; i < counters; ++i) {
       const auto* p = &body[i * 4];
@@ -84,6 +85,20 @@ Reply parseReply(std::span<const std::uint8_t> datagram, ReplyKind expected) {
   if (expected == ReplyKind::Transparent && code == kReadTransparent && body.size() >= 1)
     return TransparentReply{body[0] == 1};
   return {};
+}
+
+std::string commandName(std::uint8_t command) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[command >> 4], kDigits[command & 0x0F]};
+}
+
+std::string noReplyText(std::uint8_t command, int strayDatagrams, std::string_view device) {
+  const std::string name = commandName(command);
+  if (strayDatagrams <= 0) return "no reply from " + std::string(device) + " to " + name;
+  return std::to_string(strayDatagrams) +
+         (strayDatagrams == 1 ? " datagram that is not a reply to "
+                              : " datagrams that are not a reply to ") +
+         name + " arrived, and no reply from " + std::string(device);
 }
 
 CheckedNumber checkB5(const LanguageTable& lang, std::string_view slaveIdText) {

@@ -67,8 +67,16 @@ struct TransparentReply {
 using Reply = std::variant<std::monostate, StatusReply, ErrorsReply, TransparentReply>;
 
 // A datagram as the dialog takes it: monostate when it is empty, its first byte is not the code of
-// the expected kind, or a transparent-mode reply is shorter than two bytes.
+// the expected kind, a transparent-mode reply is shorter than two bytes, or it is malformed: a
+// status reply with more than 128 status bytes, an error reply with more than 1024 counters.
 Reply parseReply(std::span<const std::uint8_t> datagram, ReplyKind expected);
+
+// "B0" for 0xB0.
+std::string commandName(std::uint8_t command);
+// What a read that got no valid reply in time is told: "no reply from DEVICE to B0" when nothing
+// came, else how many datagrams came that are not a reply to it
+// ("3 datagrams that are not a reply to B0 arrived, and no reply from DEVICE").
+std::string noReplyText(std::uint8_t command, int strayDatagrams, std::string_view device);
 
 // The grid texts of a poll's state.
 inline constexpr std::string_view kEnableText = "Enable";

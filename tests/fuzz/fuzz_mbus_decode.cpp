@@ -1,10 +1,12 @@
-// M-Bus decoder: hex text as `mbus decode` reads it, then every piece of the byte stream.
+// M-Bus decoder: hex text as `mbus decode` reads it, then every piece of the byte stream, and the
+// text as a log read in pieces.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "mbus/mbus_decoder.h"
 #include "mbus/mbus_frames.h"
+#include "mbus/telegram_log.h"
 #include "mbus/telegram_report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,5 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (covered != stream.size()) __builtin_trap();
   }
+  // The text as a log read in pieces: the pieces' bytes follow each other without gaps, and
+  // none is longer than a line may hold with the open frame before it.
+  std::size_t next = 0;
+  TelegramLogReader reader([&](const LogPiece& piece) {
+    if (piece.offset != next || piece.bytes.size() > 2 * kMaxLogLineBytes) __builtin_trap();
+    next += piece.bytes.size();
+    (void)telegramJson(decodeTelegram(piece.bytes));
+  });
+  for (std::size_t at = 0; at < text.size(); at += 7)
+    reader.feed(text.substr(at, 7));
+  reader.finish();
+  if (next != reader.bytesRead()) __builtin_trap();
   return 0;
 }

@@ -1,6 +1,9 @@
 // tesselator-cli mbus decode / mbus scan.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QUdpSocket>
 #include <chrono>
 #include <thread>
@@ -9,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "mbus/io/gateway_sim_server.h"
 #include "mbus/mbus_frames.h"
 #include "support/test_support.h"
 #include "telegram_builder.h"
@@ -119,7 +123,7 @@ TEST_F(CliMbus, DecodeMarksEveryTelegramValidOrNotAndExitsOneAfterPrintingAll) {
   EXPECT_EQ(run({"mbus", "decode", file.string(), "--json"}).exitCode, 0);
 }
 
-TEST_F(CliMbus, DecodeReadsAPipeUpToTheInputLimit) {
+TEST_F(CliMbus, DecodeReadsAPipeAndRefusesAFolder) {
   const auto fifo = home.path() / "frames.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string text = toHex(test::buildTelegram({0x01, 0x13, 0x05})) + "\n";
@@ -140,16 +144,43 @@ TEST_F(CliMbus, DecodeReadsAPipeUpToTheInputLimit) {
   EXPECT_EQ(piped.exitCode, 0) << piped.err;
   EXPECT_NE(piped.out.find("Value = 0.005 - Type = Volume m3"), std::string::npos) << piped.out;
 
-  // A stream without end stops at the limit with an error, and nothing is decoded.
-  const auto endless = run({"mbus", "decode", "/dev/zero"});
-  EXPECT_EQ(endless.exitCode, 1);
-  EXPECT_EQ(endless.err,
-            "error: cannot read /dev/zero (more than 16 MiB; the input was not decoded)\n");
-  EXPECT_TRUE(endless.out.empty());
-
   const auto folder = run({"mbus", "decode", home.path().string()});
   EXPECT_EQ(folder.exitCode, 1);
   EXPECT_NE(folder.err.find("(Is a directory)"), std::string::npos) << folder.err;
+}
+
+// Standard input as a logger's pipe gives it: the first record is out before the input ends, and
+// a log larger than any configuration file (17 MiB) is read to its end.
+TEST_F(CliMbus, DecodeStreamsStandardInputOfAnySize) {
+  const std::string tel = toHex(test::buildTelegram({0x01, 0x13, 0x05})) + "\n";
+  QProcess p;
+  p.start(QStringLiteral(TESS_CLI_PATH),
+          {QStringLiteral("--home"), QString::fromStdString(home.path().string()),
+           QStringLiteral("mbus"), QStringLiteral("decode"), QStringLiteral("-"),
+           QStringLiteral("--json")});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  p.write(tel.data(), static_cast<qint64>(tel.size()));
+  QByteArray first;
+  for (int i = 0; i < 100 && !first.contains('\n'); ++i)
+    if (p.waitForReadyRead(100)) first += p.readAllStandardOutput();
+  ASSERT_TRUE(first.startsWith("{\"valid\": true, \"error\": \"\", \"address\": 1,"))
+      << first.toStdString();
+  std::string blankLines;
+  for (int i = 0; i < 1024; ++i)
+    blankLines += std::string(63, ' ') + "\n";
+  for (int i = 0; i < 17 * 16; ++i) { // 64 KiB each
+    p.write(blankLines.data(), static_cast<qint64>(blankLines.size()));
+    p.waitForBytesWritten(10000);
+  }
+  const std::string last = toHex(test::buildTelegram({0x01, 0x13, 0x05}, 9)) + "\n";
+  p.write(last.data(), static_cast<qint64>(last.size()));
+  p.closeWriteChannel();
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QByteArray rest = p.readAllStandardOutput();
+  EXPECT_EQ(rest.count('\n'), 1) << rest.toStdString();
+  EXPECT_TRUE(rest.startsWith("{\"valid\": true, \"error\": \"\", \"address\": 9,"))
+      << rest.left(200).toStdString();
 }
 
 TEST_F(CliMbus, UsageErrorsExitWithTwo) {
@@ -167,6 +198,57 @@ TEST_F(CliMbus, ScanWithoutAnalyzerIsRefusedWithItsMessage) {
       run({"mbus", "scan", "--ip", "127.0.0.1", "--port", std::to_string(silent.localPort())});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err.rfind("Error! Device Analyzer not found", 0), 0u) << r.err;
+}
+
+// mbus scan through stand-in gateways that fail: a scan that ran exits 0 (even with no meter);
+// one the gateway broke off exits 1 with the reason, after listing what it had found.
+TEST_F(CliMbus, ScanExitsOneWhenTheGatewayFailsAndListsWhatWasFound) {
+  EmulatedMeter m;
+  m.primary = 0;
+  m.secondary = 0x12345678;
+  m.telegrams = {test::buildTelegram({0x01, 0x13, 0x05})};
+  const struct {
+    const char* what;
+    const char* scanBy;
+    AnalyzerFault fault;
+    int after; // frames answered well: SND_NKE, selections of digit 0 and 1, REQ_UD2
+    int exitCode;
+    int meters;
+    std::string err;
+  } cases[] = {
+      {"a working gateway", "--secondary", AnalyzerFault::None, 0, 0, 1, ""},
+      {"garbage after a meter", "--secondary", AnalyzerFault::Garbage, 4, 1, 1,
+       "error: the gateway answers with data that is not M-Bus\n"},
+      {"garbage from the start", "--primary", AnalyzerFault::Garbage, 0, 1, 0,
+       "error: the gateway answers with data that is not M-Bus\n"},
+      {"silence from the start", "--primary", AnalyzerFault::Silent, 0, 1, 0,
+       "error: the gateway is not answering\n"},
+  };
+  for (const auto& c : cases) {
+    GatewaySimServer sim({m});
+    sim.setFault(c.fault, c.after);
+    ASSERT_TRUE(sim.listen(QHostAddress::LocalHost, 0));
+    QProcess p;
+    p.start(QStringLiteral(TESS_CLI_PATH),
+            {QStringLiteral("--home"), QString::fromStdString(home.path().string()),
+             QStringLiteral("mbus"), QStringLiteral("scan"), QStringLiteral("--ip"),
+             QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(sim.port()),
+             QString::fromLatin1(c.scanBy), QStringLiteral("--baud"), QStringLiteral("38400"),
+             QStringLiteral("--pause"), QStringLiteral("0")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QElapsedTimer t;
+    t.start();
+    while (p.state() != QProcess::NotRunning && t.elapsed() < 60000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      p.waitForFinished(5);
+    }
+    const std::string out = p.readAllStandardOutput().toStdString();
+    EXPECT_EQ(p.exitCode(), c.exitCode) << c.what;
+    EXPECT_EQ(p.readAllStandardError().toStdString(), c.err) << c.what;
+    EXPECT_NE(out.find("Meters found: " + std::to_string(c.meters) + "\n"), std::string::npos)
+        << c.what << ": " << out;
+    EXPECT_FALSE(sim.bus().analyzerEnabled()) << c.what << ": the analyzer mode was left";
+  }
 }
 
 } // namespace

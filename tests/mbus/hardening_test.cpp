@@ -88,3 +88,82 @@ TEST(ScanSilence, NoSlaveAnswersKeepAnEmptyBusScanGoing) {
 
 } // namespace
 } // namespace tess::mbus
+
+namespace tess::mbus {
+namespace {
+
+// Gateways that fail in the middle of a scan: the scan ends with the reason, sends no completion
+// event, and keeps the meters it read before. Data that is not M-Bus is no collision: the search
+// does not descend on it.
+TEST(ScanPeers, AFaultyGatewayEndsTheScanAndKeepsWhatWasFound) {
+  const Bytes energy = {0x04, 0x03, 0xE8, 0x03, 0x00, 0x00};
+  const std::string garbage = "the gateway answers with data that is not M-Bus";
+  const std::string bySelections = "the scan stopped after " +
+                                   std::to_string(kMaxSecondarySelections) +
+                                   " selections without finishing";
+  constexpr int kSlowPauseMs = 60000;
+  // Frames before the meter is read: secondary SND_NKE, selections of digit 0 and 1, REQ_UD2;
+  // primary SND_NKE and REQ_UD2 to address 0.
+  const struct {
+    const char* what;
+    ScanBy by;
+    AnalyzerFault fault;
+    int after;
+    int pauseMs;
+    std::size_t meters;
+    std::string error;
+    int selections; // -1: not counted
+  } cases[] = {
+      {"garbage from the start", ScanBy::saSecondaryAddress, AnalyzerFault::Garbage, 0, 800, 0,
+       garbage, kMaxForeignAnswers - 1},
+      {"garbage from the start", ScanBy::saPrimaryAddress, AnalyzerFault::Garbage, 0, 500, 0,
+       garbage, -1},
+      {"garbage after a meter", ScanBy::saSecondaryAddress, AnalyzerFault::Garbage, 4, 800, 1,
+       garbage, -1},
+      {"garbage after a meter", ScanBy::saPrimaryAddress, AnalyzerFault::Garbage, 2, 500, 1,
+       garbage, -1},
+      {"silence after a meter", ScanBy::saSecondaryAddress, AnalyzerFault::Silent, 4, 800, 1,
+       "the gateway is not answering", -1},
+      {"a collision on every selection", ScanBy::saSecondaryAddress, AnalyzerFault::Collide, 0, 800,
+       0, bySelections, kMaxSecondarySelections},
+      // A check before each selection, one pause after the SND_NKE: the n-th is checked at n
+      // pauses from the start.
+      {"slow collisions", ScanBy::saSecondaryAddress, AnalyzerFault::Collide, 0, kSlowPauseMs, 0,
+       "the scan stopped after 24 hours without finishing",
+       static_cast<int>(kMaxSecondaryScanMs / kSlowPauseMs) - 1},
+  };
+  for (const auto& c : cases) {
+    EmulatedMeter m;
+    m.primary = 0;
+    m.secondary = 0x12345678;
+    m.telegrams = {test::buildTelegram(energy)};
+    BusEmulator bus({m});
+    bus.setFault(c.fault, c.after);
+    test::EmulatorTransport transport(bus);
+    test::FakeClock clock;
+    ScanEngine engine(transport, clock);
+    ScanSettings s;
+    s.IP_Address = "192.0.2.1";
+    s.ScanType = c.by;
+    s.timing.primaryPauseMs = s.timing.secondaryPauseMs = c.pauseMs;
+    const auto events = test::runScan(engine, clock, s, 10000000);
+    const std::string what =
+        std::string(c.what) + (c.by == ScanBy::saPrimaryAddress ? " (primary)" : " (secondary)");
+    EXPECT_FALSE(engine.FInScan()) << what;
+    EXPECT_EQ(engine.FResult(), kResultFailed) << what;
+    EXPECT_EQ(engine.lastError(), c.error) << what;
+    EXPECT_EQ(engine.slaves().size(), c.meters) << what;
+    for (const auto& e : events)
+      EXPECT_NE(std::get<0>(e), 3) << what << ": no completion event";
+    EXPECT_EQ(transport.sent.back(), textCommand(kDisableAnalyzerCommand)) << what;
+    if (c.selections >= 0) {
+      int selections = 0;
+      for (const Bytes& f : transport.sent)
+        if (f.size() == 17 && f[0] == 0x68 && f[6] == 0x52) ++selections;
+      EXPECT_EQ(selections, c.selections) << what;
+    }
+  }
+}
+
+} // namespace
+} // namespace tess::mbus

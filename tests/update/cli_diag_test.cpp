@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QNetworkDatagram>
 #include <QProcess>
+#include <QUdpSocket>
 
 #include "support/test_support.h"
 #include "update/io/diag_sim_server.h"
@@ -20,11 +22,15 @@ protected:
   void SetUp() override { ASSERT_TRUE(sim.listen(QHostAddress::LocalHost, 0)); }
 
   // Runs the command line while this process keeps answering as the gateway.
-  test::CliRun run(std::vector<std::string> args) {
-    QStringList list{QStringLiteral("--home"),    QString::fromStdString(home.path().string()),
-                     QStringLiteral("diag"),      QStringLiteral("--ip"),
-                     QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                     QString::number(sim.port()), QStringLiteral("--local-port"),
+  test::CliRun run(std::vector<std::string> args, quint16 port = 0) {
+    QStringList list{QStringLiteral("--home"),
+                     QString::fromStdString(home.path().string()),
+                     QStringLiteral("diag"),
+                     QStringLiteral("--ip"),
+                     QStringLiteral("127.0.0.1"),
+                     QStringLiteral("--port"),
+                     QString::number(port ? port : sim.port()),
+                     QStringLiteral("--local-port"),
                      QStringLiteral("0")};
     for (const auto& a : args)
       list << QString::fromStdString(a);
@@ -130,6 +136,66 @@ TEST_F(CliDiag, NoReplyExitsWithOne) {
   EXPECT_EQ(r.err, "error: no reply from 127.0.0.1:" + std::to_string(sim.port()) + " to B0\n");
   sim.setMode(DiagSimServer::Mode::Garbage);
   EXPECT_EQ(run({"transparent", "--timeout", "0.3"}).exitCode, 1);
+}
+
+// A device that answers every read with a fixed datagram and ignores everything else: stuck in
+// one transparent mode, or answering with replies that are malformed.
+class ScriptedDevice {
+public:
+  explicit ScriptedDevice(QByteArray answer) : m_answer(std::move(answer)) {
+    m_socket.bind(QHostAddress::LocalHost, 0);
+    QObject::connect(&m_socket, &QUdpSocket::readyRead, [this] {
+      while (m_socket.hasPendingDatagrams()) {
+        const QNetworkDatagram d = m_socket.receiveDatagram();
+        const QByteArray request = d.data();
+        const auto code = static_cast<std::uint8_t>(request.isEmpty() ? 0 : request[0]);
+        if (code == kReadStatus || code == kReadErrors || code == kReadTransparent)
+          m_socket.writeDatagram(m_answer, d.senderAddress(), static_cast<quint16>(d.senderPort()));
+      }
+    });
+  }
+  quint16 port() const { return m_socket.localPort(); }
+
+private:
+  QByteArray m_answer;
+  QUdpSocket m_socket;
+};
+
+TEST_F(CliDiag, MalformedRepliesAndAStuckTransparentModeFail) {
+  const std::string one = "1 datagram that is not a reply to ";
+  const struct {
+    QByteArray answer;
+    std::vector<std::string> args;
+    std::string out, err;
+  } cases[] = {
+      {QByteArray("\xB4\x00", 2),
+       {"transparent", "on"},
+       "Transparent Mode Disable\n",
+       "error: the device still reports Transparent Mode Disable\n"},
+      {QByteArray("\xB4\x01", 2),
+       {"transparent", "off"},
+       "Transparent Mode Enable\n",
+       "error: the device still reports Transparent Mode Enable\n"},
+      {QByteArray("\xB4\x01", 2), {"transparent", "on"}, "Transparent Mode Enable\n", ""},
+      {QByteArray(1 + 129, '\xB0'), {"status"}, "", one + "B0"},
+      {QByteArray(1 + 4 * 1025, '\xB2'), {"errors"}, "", one + "B2"},
+      {QByteArray("\xB4", 1), {"transparent"}, "", one + "B4"},
+  };
+  for (const auto& c : cases) {
+    ScriptedDevice device(c.answer);
+    std::vector<std::string> args = {"--timeout", "0.5"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = run(args, device.port());
+    const std::string what = c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "");
+    EXPECT_EQ(r.exitCode, c.err.empty() ? 0 : 1) << what << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << what;
+    if (c.err.rfind(one, 0) == 0)
+      EXPECT_EQ(r.err, "error: " + c.err + " arrived, and no reply from 127.0.0.1:" +
+                           std::to_string(device.port()) + "\n")
+          << what;
+    else
+      EXPECT_EQ(r.err, c.err) << what;
+  }
 }
 
 } // namespace

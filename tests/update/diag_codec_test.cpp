@@ -1,6 +1,8 @@
 // The diagnostics requests and replies, byte by byte, and the texts of the dialog.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "support/test_support.h"
 #include "update/diag_codec.h"
 
@@ -69,13 +71,51 @@ TEST(DiagReplies, StatusBitsMarkPollsFromBitZeroOfByteOne) {
   EXPECT_TRUE(s->disabled[15]);
 }
 
-TEST(DiagReplies, StatusBeyond1024PollsIsCut) {
-  Bytes reply(1 + 200, 0xFF);
-  reply[0] = 0xB0;
-  const Reply r = parseReply(reply, ReplyKind::Status);
-  const auto* s = std::get_if<StatusReply>(&r);
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->disabled.size(), 1024u);
+// The device has 1024 polls: 128 status bytes, 1024 counters. A reply that carries more is
+// malformed and changes nothing; up to the bound it is taken (a partial counter ignored).
+TEST(DiagReplies, MoreStatusBytesOrCountersThanTheDeviceHasAreMalformed) {
+  auto reply = [](std::uint8_t code, std::size_t body) {
+    Bytes b(1 + body, 0x01);
+    b[0] = code;
+    return b;
+  };
+  const std::size_t counterBytes = 4 * static_cast<std::size_t>(kPollCount);
+  const struct {
+    Bytes reply;
+    ReplyKind expected;
+    std::size_t taken; // polls or counters; SIZE_MAX: ignored
+  } cases[] = {
+      {reply(0xB0, kStatusBytes), ReplyKind::Status, kPollCount},
+      {reply(0xB0, kStatusBytes + 1), ReplyKind::Status, SIZE_MAX},
+      {reply(0xB0, 1500), ReplyKind::Status, SIZE_MAX},
+      {reply(0xB2, counterBytes), ReplyKind::Errors, kPollCount},
+      {reply(0xB2, counterBytes + 3), ReplyKind::Errors, kPollCount},
+      {reply(0xB2, counterBytes + 4), ReplyKind::Errors, SIZE_MAX},
+      {reply(0xB2, 65000), ReplyKind::Errors, SIZE_MAX},
+      {reply(0xB4, 0), ReplyKind::Transparent, SIZE_MAX},
+  };
+  for (const auto& c : cases) {
+    const Reply r = parseReply(c.reply, c.expected);
+    const std::string what =
+        std::to_string(c.reply[0]) + " with " + std::to_string(c.reply.size() - 1) + " bytes";
+    if (c.taken == SIZE_MAX) {
+      EXPECT_TRUE(std::holds_alternative<std::monostate>(r)) << what;
+    } else if (const auto* s = std::get_if<StatusReply>(&r)) {
+      EXPECT_EQ(s->disabled.size(), c.taken) << what;
+    } else if (const auto* e = std::get_if<ErrorsReply>(&r)) {
+      EXPECT_EQ(e->counters.size(), c.taken) << what;
+    } else {
+      ADD_FAILURE() << what << " was not taken";
+    }
+  }
+}
+
+TEST(DiagReplies, NoReplySaysWhatArrivedInstead) {
+  EXPECT_EQ(noReplyText(0xB0, 0, "10.0.0.7:5000"), "no reply from 10.0.0.7:5000 to B0");
+  EXPECT_EQ(noReplyText(0xB2, 1, "10.0.0.7:5000"),
+            "1 datagram that is not a reply to B2 arrived, and no reply from 10.0.0.7:5000");
+  EXPECT_EQ(noReplyText(0xB4, 3, "10.0.0.7:5000"),
+            "3 datagrams that are not a reply to B4 arrived, and no reply from 10.0.0.7:5000");
 }
 
 TEST(DiagReplies, ErrorCountersAreLittleEndianAndAPartialLastOneIsIgnored) {

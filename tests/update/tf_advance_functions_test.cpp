@@ -207,6 +207,15 @@ TEST_F(AdvanceFunctions, SilenceShowsNoReplyAndLeavesTheGrids) {
   EXPECT_EQ(statusLine(), QStringLiteral("B0: no reply from 127.0.0.1:%1").arg(sim.port()));
   EXPECT_EQ(statusCell(1, 1), "Disable");
   EXPECT_TRUE(messages.shown().isEmpty());
+
+  // What came instead of a reply is counted.
+  sim.setMode(DiagSimServer::Mode::Garbage);
+  click("Btn_Read_Status");
+  ASSERT_TRUE(waitFor([&] { return statusLine().contains(QStringLiteral("no reply")); }));
+  EXPECT_EQ(statusLine(), QStringLiteral("B0: 1 datagram that is not a reply to B0 arrived, and no "
+                                         "reply from 127.0.0.1:%1")
+                              .arg(sim.port()));
+  EXPECT_EQ(statusCell(1, 1), "Disable");
 }
 
 TEST_F(AdvanceFunctions, ABadAddressIsAnErrorAndNothingIsSent) {

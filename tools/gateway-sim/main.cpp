@@ -46,7 +46,17 @@ int main(int argc, char** argv) {
                                  QStringLiteral("ms"), QStringLiteral("0"));
   const QCommandLineOption verbose(QStringList{QStringLiteral("v"), QStringLiteral("verbose")},
                                    QStringLiteral("Print every datagram and answer."));
-  parser.addOptions({listen, port, meters, delay, verbose});
+  const QCommandLineOption fault(
+      QStringLiteral("mbus-fault"),
+      QStringLiteral("Analyzer fault: none (default), silent (stops answering frames), garbage "
+                     "(answers them with data that is not M-Bus) or collide (every selection "
+                     "collides)."),
+      QStringLiteral("fault"), QStringLiteral("none"));
+  const QCommandLineOption faultAfter(
+      QStringLiteral("mbus-fault-after"),
+      QStringLiteral("M-Bus frames answered well before the fault starts (default 0)."),
+      QStringLiteral("frames"), QStringLiteral("0"));
+  parser.addOptions({listen, port, meters, delay, verbose, fault, faultAfter});
   const gateway_sim::DiagOptions diag;
   diag.addTo(parser);
   parser.process(app);
@@ -66,6 +76,25 @@ int main(int argc, char** argv) {
   const int delayMs = parser.value(delay).toInt(&ok);
   if (!ok || delayMs < 0) {
     std::fprintf(stderr, "error: --delay must be a number of milliseconds\n");
+    return 2;
+  }
+
+  using tess::mbus::AnalyzerFault;
+  AnalyzerFault faultValue = AnalyzerFault::None;
+  const QString faultName = parser.value(fault);
+  if (faultName == QLatin1String("silent"))
+    faultValue = AnalyzerFault::Silent;
+  else if (faultName == QLatin1String("garbage"))
+    faultValue = AnalyzerFault::Garbage;
+  else if (faultName == QLatin1String("collide"))
+    faultValue = AnalyzerFault::Collide;
+  else if (faultName != QLatin1String("none")) {
+    std::fprintf(stderr, "error: --mbus-fault must be none, silent, garbage or collide\n");
+    return 2;
+  }
+  const int faultAfterValue = parser.value(faultAfter).toInt(&ok);
+  if (!ok || faultAfterValue < 0) {
+    std::fprintf(stderr, "error: --mbus-fault-after must be a number of frames\n");
     return 2;
   }
 
@@ -90,6 +119,7 @@ int main(int argc, char** argv) {
 
   tess::mbus::GatewaySimServer server(std::move(meterList));
   server.setAnswerDelayMs(delayMs);
+  server.setFault(faultValue, faultAfterValue);
   QString error;
   if (!server.listen(address, static_cast<quint16>(portValue), &error)) {
     std::fprintf(stderr, "error: cannot listen on %s:%u: %s\n", qPrintable(address.toString()),

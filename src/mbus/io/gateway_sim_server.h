@@ -20,6 +20,8 @@ public:
   bool listen(const QHostAddress& address, quint16 port, QString* error = nullptr);
   quint16 port() const;
   void setAnswerDelayMs(int ms) { m_delayMs = ms; }
+  // After afterFrames M-Bus frames answered well, answer them as the fault says.
+  void setFault(AnalyzerFault fault, int afterFrames) { m_bus.setFault(fault, afterFrames); }
   const BusEmulator& bus() const { return m_bus; }
 
 signals:

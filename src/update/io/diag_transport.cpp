@@ -21,7 +21,7 @@ DiagTransport::DiagTransport(QObject* parent) : QObject(parent), m_replyTimer(ne
   connect(m_replyTimer, &QTimer::timeout, this, [this] {
     const int command = m_pendingCommand;
     m_pendingCommand = 0;
-    if (command != 0) emit noReply(command);
+    if (command != 0) emit noReply(command, m_strays);
   });
 }
 
@@ -84,6 +84,7 @@ bool DiagTransport::send(const QString& address, quint16 port, const Bytes& requ
   m_expected = expectedAfter(request[0], m_expected);
   if (isRead(request[0])) {
     m_pendingCommand = request[0];
+    m_strays = 0;
     m_replyTimer->start(m_timeoutMs);
   } else if (m_expected != ReplyKind::Status && m_expected != ReplyKind::Errors &&
              m_expected != ReplyKind::Transparent) {
@@ -102,6 +103,7 @@ void DiagTransport::readDatagrams() {
         !d.senderAddress().isEqual(m_target, QHostAddress::ConvertV4MappedToIPv4) ||
         d.senderPort() != m_targetPort) {
       ++m_ignored;
+      if (m_pendingCommand != 0) ++m_strays;
       continue;
     }
     const QByteArray data = d.data();
@@ -113,7 +115,10 @@ void DiagTransport::readDatagrams() {
     const auto reply = parseReply(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()),
                                             static_cast<std::size_t>(data.size())),
                                   m_expected);
-    if (std::holds_alternative<std::monostate>(reply)) continue;
+    if (std::holds_alternative<std::monostate>(reply)) {
+      if (m_pendingCommand != 0) ++m_strays;
+      continue;
+    }
     m_replyTimer->stop();
     m_pendingCommand = 0;
     if (const auto* s = std::get_if<StatusReply>(&reply)) emit statusReceived(s->disabled);

@@ -45,8 +45,9 @@ signals:
   void statusReceived(const std::vector<bool>& disabled);
   void errorsReceived(const std::vector<std::uint32_t>& counters);
   void transparentReceived(bool enabled);
-  // The read request with this code got no reply in time.
-  void noReply(int command);
+  // The read request with this code got no reply in time; strayDatagrams came meanwhile that are
+  // no reply to it (from elsewhere, of another kind, or malformed).
+  void noReply(int command, int strayDatagrams);
 
 private:
   void readDatagrams();
@@ -60,6 +61,7 @@ private:
   int m_pendingCommand = 0; // the read awaiting its reply, 0 none
   int m_timeoutMs = kDefaultReplyTimeoutMs;
   int m_ignored = 0;
+  int m_strays = 0; // datagrams since the pending read was sent that were no reply to it
 };
 
 } // namespace tess::diag

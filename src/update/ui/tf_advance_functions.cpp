@@ -76,7 +76,7 @@ GridData emptyGrid(const GridDef& def) {
   return data;
 }
 
-QString commandName(int command) { return QStringLiteral("B%1").arg(command & 0x0F); }
+QString commandText(int command) { return QStringLiteral("B%1").arg(command & 0x0F); }
 
 QPushButton* button(QWidget* parent, const char* name) {
   auto* b = new QPushButton(parent);
@@ -383,7 +383,7 @@ void TFAdvanceFunctions::send(const Bytes& request) {
   const bool read =
       request[0] == kReadStatus || request[0] == kReadErrors || request[0] == kReadTransparent;
   setStatusLine(QStringLiteral("%1 sent to %2:%3%4")
-                    .arg(commandName(request[0]), address)
+                    .arg(commandText(request[0]), address)
                     .arg(port)
                     .arg(read ? QStringLiteral(", waiting for the reply") : QString()));
 }
@@ -464,10 +464,17 @@ void TFAdvanceFunctions::showTransparent(bool enabled) {
   setStatusLine(QStringLiteral("Transparent mode received"));
 }
 
-void TFAdvanceFunctions::reportNoReply(int command) {
-  setStatusLine(QStringLiteral("%1: no reply from %2:%3")
-                    .arg(commandName(command), m_ip->text().trimmed())
-                    .arg(m_port->value()));
+void TFAdvanceFunctions::reportNoReply(int command, int strayDatagrams) {
+  const QString device = QStringLiteral("%1:%2").arg(m_ip->text().trimmed()).arg(m_port->value());
+  if (strayDatagrams == 0) {
+    setStatusLine(QStringLiteral("%1: no reply from %2").arg(commandText(command), device));
+    return;
+  }
+  // Say what came instead, so a wrong device or port shows as such.
+  setStatusLine(QStringLiteral("%1: %2").arg(
+      commandText(command),
+      QString::fromStdString(
+          noReplyText(static_cast<std::uint8_t>(command), strayDatagrams, device.toStdString()))));
 }
 
 } // namespace tess

@@ -81,7 +81,7 @@ private:
   QWidget* buildOtherPage();
   void send(const diag::Bytes& request);
   void showTransparent(bool enabled);
-  void reportNoReply(int command);
+  void reportNoReply(int command, int strayDatagrams);
   void setStatusLine(const QString& text);
 
   AppContext& m_ctx;
