@@ -1,6 +1,7 @@
 #include "compiler/configuration_check.h"
 
 #include "mbus/mbus_budget.h"
+#include "mbus/mbus_edit.h"
 #include "mbus/mbus_layout.h"
 #include "mbus/mbus_network.h"
 #include "params/par_gen_check.h"
@@ -25,10 +26,11 @@ std::string parGenFailure(Variant variant, const LanguageTable& lang,
                           const std::filesystem::path& folder) {
   const ActiveConfiguration active = configurationAt(folder);
   const std::filesystem::path path = projectFilePath(active, ProjectFile::ParGen);
-  if (const ParGenFile file = readParGenFile(path); !file.readError.empty()) return file.readError;
+  const ParGenFile file = readParGenFile(path);
+  if (!file.readError.empty()) return file.readError;
   const LoadedParGen loaded = loadParGen(variant, path);
   if (loaded.exists && !loaded.wellFormed)
-    return "The file " + pathText(path) + " is not well-formed XML.";
+    return "The file " + pathText(path) + " is not well-formed XML (" + file.parseError + ").";
   return controlloDati(variant, loaded.values, lang, parGenCounts(variant, active));
 }
 
@@ -39,12 +41,17 @@ std::string mbusNetworkFailure(Variant variant, const LanguageTable& lang,
   const mbus::NetworkReadResult read =
       mbus::readNetworkFile(projectFilePath(active, ProjectFile::MBus), variant);
   if (!read.ok()) return read.error;
+  const mbus::NetworkAddressCheck addresses = mbus::checkPrimaryAddresses(lang, read.network);
+  if (!addresses.error.empty()) return addresses.error;
   const ParGenFile parGen = readParGenFile(projectFilePath(active, ProjectFile::ParGen));
   const int bytes =
       mbus::layoutNetwork(read.network, mbus::layoutOptions(variant, parGen)).bytesUsed;
   const mbus::BudgetResult budget =
       mbus::checkBudget(variant, lang, bytes, mbus::budgetSettings(variant, parGen));
-  if (warning) *warning = budget.warning;
+  if (warning)
+    *warning = addresses.warning.empty() ? budget.warning
+               : budget.warning.empty()  ? addresses.warning
+                                         : addresses.warning + "\n" + budget.warning;
   return budget.error;
 }
 

@@ -77,6 +77,44 @@ std::string snmpVersion3(const CheckContext& c) {
   return {};
 }
 
+// USM has no anonymous access: version 3 needs a user name whatever the security level.
+std::string snmpVersion3User(const CheckContext& c) {
+  if (c.values.index(key::kSnmpVersion) == item::kVersion3 &&
+      trim(c.values.get("SNMP_VER3_USER")).empty())
+    return "SNMP version 3 needs a " + c.lang[984] +
+           " name: the agent cannot answer a version 3 request without one.";
+  return {};
+}
+
+// The caption a text field carries in the dialog.
+std::string textCaption(const CheckContext& c, const std::string& key) {
+  static const struct {
+    const char* key;
+    int entry;
+  } kCaptions[] = {{"SNMP_Name_of_Station", 864},
+                   {"SNMP_VER3_USER", 984},
+                   {"SNMP_VER3_AUTHORITY", 986},
+                   {"SNMP_Contact", 964},
+                   {"SNMP_Location", 965}};
+  if (key == "PROFINET_NAME_STA") return c.lang[vset::kSnmpAgent.has(c.variant) ? 864 : 93];
+  for (const auto& k : kCaptions)
+    if (key == k.key) return c.lang[k.entry];
+  return key;
+}
+
+// A text longer than its field is never cut on the way to the device: it is refused, saying how
+// many characters the field takes.
+std::string textLengths(const CheckContext& c) {
+  for (const ParamDescriptor* d : descriptorsFor(c.variant)) {
+    if (d->maxLength <= 0 || d->range.present || !d->hasKey()) continue;
+    const size_t n = characters(c.values.get(d->key()));
+    if (n > static_cast<size_t>(d->maxLength))
+      return trim(textCaption(c, d->key())) + ": at most " + std::to_string(d->maxLength) +
+             " characters are allowed (" + std::to_string(n) + " given).";
+  }
+  return {};
+}
+
 // Variant 20's agent: only the privacy length.
 std::string snmpGroupPrivacy(const CheckContext& c) {
   const ParGenValues& v = c.values;
@@ -186,6 +224,8 @@ std::vector<CheckStep> buildSteps() {
   std::vector<CheckStep> s;
   const VariantSet all = VariantSet::all();
   addAddress(s, all, "PROFINET_");
+  s.push_back({all, nullptr, textLengths});
+  s.push_back({vset::kSnmpAgent | VariantSet{20}, nullptr, snmpVersion3User});
   s.push_back({vset::kSnmpAgent, nullptr, snmpVersion3});
   s.push_back({all, nullptr, firstGroupPort});
   // CAN and DeviceNet master
