@@ -1,6 +1,7 @@
 #include "compiler/mbus_image.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "compiler/param_layout.h"
 #include "shell/text_util.h"
@@ -288,9 +289,9 @@ MBusCompile prepareMBus(Variant variant, const std::filesystem::path& folder, co
   m.trace = trace;
   m.params.assign(kParamRecordSize, 0);
   m.aux.assign(kParamRecordSize, 0);
-  const mbus::NetworkReadResult read = mbus::readNetworkFile(folder / "M_Bus.xml", variant);
+  mbus::NetworkReadResult read = mbus::readNetworkFile(folder / "M_Bus.xml", variant);
   if (!read.ok()) throw CompileError(read.error);
-  m.network = read.network;
+  m.network = std::move(read.network);
   m.variableMap = variant == kSnmpVariant && mbus::variableSnmpMap(pg);
   m.options = mbus::layoutOptions(variant, pg);
   m.layout = mbus::layoutNetwork(m.network, m.options);
@@ -375,6 +376,10 @@ Bytes mbusNetworkImage(const MBusCompile& m, std::size_t start, FieldNotes* note
     const int slot = static_cast<int>(k);
     putU8(img, at(e), static_cast<std::uint64_t>(node.Node_ID_Type));
     note(e, 1, w + "Node_ID_Type", false, slot);
+    // A primary address is one byte on the bus; a wider value would reach the device wrapped.
+    if (node.Node_ID_Type != 1 && (node.Node_ID_Primary < 0 || node.Node_ID_Primary > 255))
+      throw CompileError(w + "ID_Primary: " + std::to_string(node.Node_ID_Primary) +
+                         " does not fit its field (0 to 255).");
     const auto address = static_cast<std::uint32_t>(node.activeAddress());
     for (int b = 0; b < 4; ++b)
       img[at(e + 1 + static_cast<std::size_t>(b))] =

@@ -197,7 +197,9 @@ DescribeResult gsdFile(Variant variant, const GsdSizes& sizes, const GsdIdentity
 std::string gsdPrecondition(const std::filesystem::path& configFolder, const LanguageTable& lang) {
   const ParGenFile parGen = readParGenFile(configFolder / projectFileName(ProjectFile::ParGen));
   if (!parGen.exists) return lang[336];
-  if (!parGen.wellFormed) return "ParGen.xml is not well-formed XML; the GSD file was not written.";
+  if (!parGen.wellFormed)
+    return "ParGen.xml is not well-formed XML (" + parGen.parseError +
+           "); the GSD file was not written.";
   return {};
 }
 

@@ -85,7 +85,9 @@ bool readVariable(const pugi::xml_node& v, Variant variant, TVariabile& out,
     const std::optional<long long> n = a ? parseInteger(a.value()) : std::nullopt;
     if (!n) {
       error = "M_Bus.xml: " + where + ": attribute " + kRequired[i] +
-              (a ? " \"" + std::string(a.value()) + "\" is not an integer." : " is missing.");
+              (a ? " \"" + std::string(a.value()) + "\" " +
+                       (isOutOfRangeInteger(a.value()) ? "is out of range." : "is not an integer.")
+                 : " is missing.");
       return false;
     }
     required[i] = *n;
@@ -143,6 +145,55 @@ void readNode(const pugi::xml_node& n, Variant variant, TNodo& out) {
 
 } // namespace
 
+namespace {
+
+std::size_t childCount(const pugi::xml_node& parent, const char* name) {
+  std::size_t n = 0;
+  for (pugi::xml_node c = parent.child(name); c; c = c.next_sibling(name))
+    ++n;
+  return n;
+}
+
+// The network from a parsed document. Each element is removed once read, so the document gives
+// its memory back while the network grows: the two never stand side by side in full.
+NetworkReadResult networkFromDocument(pugi::xml_document& doc, Variant variant) {
+  NetworkReadResult r;
+  r.exists = true;
+  pugi::xml_node root = doc.document_element();
+  r.network.nodes.reserve(childCount(root, "Nodo"));
+  std::size_t nodeIndex = 0;
+  for (pugi::xml_node n = root.child("Nodo"); n; ++nodeIndex) {
+    TNodo node;
+    readNode(n, variant, node);
+    node.Var_List.reserve(childCount(n, "Variabile"));
+    std::size_t varIndex = 0;
+    for (pugi::xml_node v = n.child("Variabile"); v; ++varIndex) {
+      TVariabile var;
+      if (!readVariable(v, variant, var,
+                        nodeLabel(nodeIndex, n) + ", " + variableLabel(varIndex, v), r.error)) {
+        r.network = {};
+        return r;
+      }
+      node.Var_List.push_back(std::move(var));
+      const pugi::xml_node next = v.next_sibling("Variabile");
+      n.remove_child(v);
+      v = next;
+    }
+    r.network.nodes.push_back(std::move(node));
+    const pugi::xml_node next = n.next_sibling("Nodo");
+    root.remove_child(n);
+    n = next;
+  }
+  return r;
+}
+
+std::string notWellFormed(std::string_view xml, const pugi::xml_parse_result& parsed) {
+  return std::string("M_Bus.xml is not well-formed XML: ") + parsed.description() + " at " +
+         textPlace(xml, parsed.offset) + ".";
+}
+
+} // namespace
+
 NetworkReadResult parseNetworkXml(std::string_view xml, Variant variant) {
   NetworkReadResult r;
   r.exists = true;
@@ -153,43 +204,37 @@ NetworkReadResult parseNetworkXml(std::string_view xml, Variant variant) {
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
   if (!parsed) {
-    r.error = std::string("M_Bus.xml is not well-formed XML: ") + parsed.description() +
-              " at byte " + std::to_string(parsed.offset) + ".";
+    r.error = notWellFormed(xml, parsed);
     return r;
   }
-  const pugi::xml_node root = doc.document_element();
-  std::size_t nodeIndex = 0;
-  for (const pugi::xml_node n : root.children("Nodo")) {
-    TNodo node;
-    readNode(n, variant, node);
-    std::size_t varIndex = 0;
-    for (const pugi::xml_node v : n.children("Variabile")) {
-      TVariabile var;
-      if (!readVariable(v, variant, var,
-                        nodeLabel(nodeIndex, n) + ", " + variableLabel(varIndex, v), r.error)) {
-        r.network = {};
-        return r;
-      }
-      node.Var_List.push_back(std::move(var));
-      ++varIndex;
-    }
-    r.network.nodes.push_back(std::move(node));
-    ++nodeIndex;
-  }
-  return r;
+  return networkFromDocument(doc, variant);
 }
 
 NetworkReadResult readNetworkFile(const std::filesystem::path& path, Variant variant) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return {};
-  std::string bytes;
-  if (!readFileBytes(path, bytes)) {
-    NetworkReadResult r;
-    r.exists = true;
-    r.error = "M_Bus.xml cannot be read (" + pathText(path) + ").";
+  NetworkReadResult r;
+  r.exists = true;
+  std::string bytes, why;
+  if (!readFileBytes(path, bytes, &why)) {
+    r.error = "M_Bus.xml cannot be read (" + why + "): " + pathText(path);
     return r;
   }
-  return parseNetworkXml(bytes, variant);
+  if (std::string refusal = xmlDensityRefusal(bytes, "M_Bus.xml"); !refusal.empty()) {
+    r.error = std::move(refusal);
+    return r;
+  }
+  // Parsed in place: the text read is the document's own storage, not copied once more.
+  pugi::xml_document doc;
+  const pugi::xml_parse_result parsed = doc.load_buffer_inplace(bytes.data(), bytes.size());
+  if (!parsed) {
+    // The parser has changed the bytes in place; the message needs the text as read.
+    std::string again;
+    r.error =
+        readFileBytes(path, again) ? notWellFormed(again, parsed) : notWellFormed(bytes, parsed);
+    return r;
+  }
+  return networkFromDocument(doc, variant);
 }
 
 std::string networkXml(const MBusNetwork& network, Variant variant) {
@@ -254,9 +299,9 @@ bool writeNetworkFile(const std::filesystem::path& path, const MBusNetwork& netw
 }
 
 bool storeOutputSize(const std::filesystem::path& parGen, long long bytes, std::string* error) {
-  std::string text;
-  if (!readFileBytes(parGen, text)) {
-    if (error) *error = "ParGen.xml cannot be read (" + pathText(parGen) + ").";
+  std::string text, why;
+  if (!readFileBytes(parGen, text, &why)) {
+    if (error) *error = "ParGen.xml cannot be read (" + why + "): " + pathText(parGen);
     return false;
   }
   if (std::string refusal = xmlDensityRefusal(text, pathText(parGen)); !refusal.empty()) {
@@ -264,9 +309,12 @@ bool storeOutputSize(const std::filesystem::path& parGen, long long bytes, std::
     return false;
   }
   pugi::xml_document doc;
-  if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_comments) ||
-      !doc.document_element()) {
-    if (error) *error = "ParGen.xml is not well-formed XML (" + pathText(parGen) + ").";
+  const pugi::xml_parse_result parsed =
+      doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_comments);
+  if (!parsed || !doc.document_element()) {
+    if (error)
+      *error = "ParGen.xml is not well-formed XML (" + std::string(parsed.description()) + " at " +
+               textPlace(text, parsed.offset) + "): " + pathText(parGen);
     return false;
   }
   pugi::xml_node root = doc.document_element();

@@ -162,9 +162,10 @@ DnetOffsetLoad loadDnetOffsets(const std::filesystem::path& netFile,
   std::error_code ec;
   out.offsetsExist = std::filesystem::exists(offsetFile, ec);
   if (!out.offsetsExist) return out;
-  std::string bytes;
-  if (!readFileBytes(offsetFile, bytes)) {
-    if (out.error.empty()) out.error = "The file " + pathText(offsetFile) + " cannot be read.";
+  std::string bytes, why;
+  if (!readFileBytes(offsetFile, bytes, &why)) {
+    if (out.error.empty())
+      out.error = "The file " + pathText(offsetFile) + " cannot be read (" + why + ").";
     return out;
   }
   if (std::string refusal = xmlDensityRefusal(bytes, pathText(offsetFile)); !refusal.empty()) {
@@ -261,8 +262,9 @@ std::string followDnetRowOps(Variant variant, const std::filesystem::path& path,
                              const std::vector<RowOp>& ops, int capacity) {
   std::error_code ec;
   if (ops.empty() || !std::filesystem::exists(path, ec)) return {};
-  std::string bytes;
-  if (!readFileBytes(path, bytes)) return "The file " + pathText(path) + " cannot be read.";
+  std::string bytes, why;
+  if (!readFileBytes(path, bytes, &why))
+    return "The file " + pathText(path) + " cannot be read (" + why + ").";
   if (std::string refusal = xmlDensityRefusal(bytes, pathText(path)); !refusal.empty())
     return refusal;
   pugi::xml_document in;

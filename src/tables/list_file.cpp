@@ -77,12 +77,8 @@ void readRows(const pugi::xml_node& parent, const std::string& rowElement, std::
 
 std::string listParseError(const std::string& name, std::string_view bytes,
                            const pugi::xml_parse_result& parsed) {
-  const auto end =
-      std::min<std::ptrdiff_t>(parsed.offset, static_cast<std::ptrdiff_t>(bytes.size()));
-  const long line =
-      1 + std::count(bytes.begin(), bytes.begin() + std::max<std::ptrdiff_t>(end, 0), '\n');
-  return "The file " + name + " is not well-formed XML (" + parsed.description() + " at byte " +
-         std::to_string(parsed.offset) + ", line " + std::to_string(line) + ").";
+  return "The file " + name + " is not well-formed XML (" + parsed.description() + " at " +
+         textPlace(bytes, parsed.offset) + ", byte " + std::to_string(parsed.offset) + ").";
 }
 
 ListReadResult readListFile(const std::filesystem::path& path,
