@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/cli_registry.h"
+#include "compiler/configuration_check.h"
 #include "shell/text_util.h"
 #include "tables/table_registry.h"
 
@@ -20,6 +21,9 @@ int runTables(CliContext& c, const CliArgs& argsIn) {
   if (!openConfiguration(c, args[0], active)) return kRefused;
   const auto results = checkTableFiles(c.variant, c.lang, projectFilePaths(c.variant, active));
   std::string firstFailure;
+  // The tables are judged against the sizes in ParGen.xml: when that file is refused, a table's
+  // failure may stem from it, and the file that holds the bad value is named first.
+  const std::string parGen = parGenFailure(c.variant, c.lang, active.path);
   if (json) c.out << "[";
   for (size_t i = 0; i < results.size(); ++i) {
     const TableFileCheck& r = results[i];
@@ -35,6 +39,9 @@ int runTables(CliContext& c, const CliArgs& argsIn) {
       firstFailure = std::string(projectFileName(r.file)) + ": " + r.message;
   }
   if (json) c.out << "]\n";
+  if (!firstFailure.empty() && !parGen.empty())
+    firstFailure = std::string(projectFileName(ProjectFile::ParGen)) + ": " + parGen + "\n" +
+                   firstFailure + " (judged with the sizes of ParGen.xml, which is refused)";
   if (!firstFailure.empty()) {
     c.err << firstFailure << "\n";
     return kRefused;

@@ -31,7 +31,10 @@ std::string parGenFailure(Variant variant, const LanguageTable& lang,
   const LoadedParGen loaded = loadParGen(variant, path);
   if (loaded.exists && !loaded.wellFormed)
     return "The file " + pathText(path) + " is not well-formed XML (" + file.parseError + ").";
-  return controlloDati(variant, loaded.values, lang, parGenCounts(variant, active));
+  std::string message = controlloDati(variant, loaded.values, lang, parGenCounts(variant, active));
+  if (message.empty() && file.text("SNMP_VERSION3") == "1")
+    message = snmpUserFailure(variant, loaded.values, lang);
+  return message;
 }
 
 std::string mbusNetworkFailure(Variant variant, const LanguageTable& lang,

@@ -77,15 +77,6 @@ std::string snmpVersion3(const CheckContext& c) {
   return {};
 }
 
-// USM has no anonymous access: version 3 needs a user name whatever the security level.
-std::string snmpVersion3User(const CheckContext& c) {
-  if (c.values.index(key::kSnmpVersion) == item::kVersion3 &&
-      trim(c.values.get("SNMP_VER3_USER")).empty())
-    return "SNMP version 3 needs a " + c.lang[984] +
-           " name: the agent cannot answer a version 3 request without one.";
-  return {};
-}
-
 // The caption a text field carries in the dialog.
 std::string textCaption(const CheckContext& c, const std::string& key) {
   static const struct {
@@ -108,8 +99,9 @@ std::string textLengths(const CheckContext& c) {
   for (const ParamDescriptor* d : descriptorsFor(c.variant)) {
     if (d->maxLength <= 0 || d->range.present || !d->hasKey()) continue;
     const size_t n = characters(c.values.get(d->key()));
+    const std::string caption = textCaption(c, d->key());
     if (n > static_cast<size_t>(d->maxLength))
-      return trim(textCaption(c, d->key())) + ": at most " + std::to_string(d->maxLength) +
+      return std::string(trim(caption)) + ": at most " + std::to_string(d->maxLength) +
              " characters are allowed (" + std::to_string(n) + " given).";
   }
   return {};
@@ -225,7 +217,6 @@ std::vector<CheckStep> buildSteps() {
   const VariantSet all = VariantSet::all();
   addAddress(s, all, "PROFINET_");
   s.push_back({all, nullptr, textLengths});
-  s.push_back({vset::kSnmpAgent | VariantSet{20}, nullptr, snmpVersion3User});
   s.push_back({vset::kSnmpAgent, nullptr, snmpVersion3});
   s.push_back({all, nullptr, firstGroupPort});
   // CAN and DeviceNet master
@@ -307,6 +298,17 @@ std::vector<std::string> rangeCheckKeys(Variant variant) {
   for (const CheckStep& step : steps())
     if (step.variants.has(variant) && step.key) keys.push_back(step.key);
   return keys;
+}
+
+std::string snmpUserFailure(Variant variant, const ParGenValues& values,
+                            const LanguageTable& lang) {
+  // USM has no anonymous access: version 3 needs a user name whatever the security level.
+  if (!(vset::kSnmpAgent | VariantSet{20}).has(variant) ||
+      values.index(key::kSnmpVersion) != item::kVersion3 ||
+      !trim(values.get("SNMP_VER3_USER")).empty())
+    return {};
+  return "SNMP version 3 needs a " + lang[984] +
+         " name: the agent cannot answer a version 3 request without one.";
 }
 
 std::string controlloDati(Variant variant, const ParGenValues& valuesIn, const LanguageTable& lang,

@@ -63,6 +63,8 @@ TEST(CheckRefusals, NewRefusalsAndWarnings) {
       {"SnmpV3WithoutUser", 15, v3, "", noUser, ""},
       {"SnmpV3BlankUser", 20, v3 + "<SNMP_VER3_USER>  </SNMP_VER3_USER>", "", noUser, ""},
       {"SnmpV3WithUser", 15, v3 + "<SNMP_VER3_USER>ops</SNMP_VER3_USER>", "", "", ""},
+      // The compiler sets only the versions the file names: no version 3 agent, no user needed.
+      {"NoVersionInTheFile", 15, "<SNMP_Contact>ops</SNMP_Contact>", "", "", ""},
       {"SnmpV1WithoutUser", 15, "<SNMP_VERSION1>1</SNMP_VERSION1><SNMP_VERSION3>0</SNMP_VERSION3>",
        "", "", ""},
   };
