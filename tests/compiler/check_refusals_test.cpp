@@ -148,5 +148,47 @@ TEST(CheckRefusals, EveryTextFieldTakesItsTableMaximumAndNoMore) {
   }
 }
 
+// Messages say where and why: the line and column of an XML fault (columns count characters),
+// and an integer too large for any field is out of range rather than no integer.
+TEST(CheckRefusals, MessagesSayWhereAndWhy) {
+  const struct Case {
+    const char* name;
+    Variant variant;
+    const char* file;
+    std::string text;
+    std::string expected; // a part of the message, with and without the checks
+    bool checked = true;  // false: the table's own check speaks first
+  } cases[] = {
+      {"ParGenLineAndColumn", 0, "ParGen.xml",
+       "<Par_Gen>\n<A>1</A>\n<B d=\"\xC3\xA9\" x=1/></Par_Gen>", "at line 3, column 12)"},
+      {"MBusLineAndColumn", 10, "M_Bus.xml", "<M-Bus_Network>\n  <Nodo x=1/></M-Bus_Network>",
+       "at line 2, column 11."},
+      {"MBusOutOfRange", 10, "M_Bus.xml",
+       "<M-Bus_Network><Nodo><Variabile Type=\"99999999999999999999\" Fun_Field=\"0\" "
+       "Dim=\"1\"/></Nodo></M-Bus_Network>",
+       "attribute Type \"99999999999999999999\" is out of range."},
+      {"ListOutOfRange", 0, "CAN_Rec_Frames.xml",
+       listXml("PROFINET_to_Receive_CAN", {{"Receive_Frames",
+                                            {{{"Cob_Id", "99999999999999999999"},
+                                              {"Type", "2.0A (11 bits)"},
+                                              {"Dimension", "8"},
+                                              {"TimeOut", "0"},
+                                              {"Mnemonic", ""}}}}}),
+       "'99999999999999999999' is out of range", false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeText(dir.path() / c.file, c.text);
+    CompileOptions unchecked;
+    unchecked.runChecks = false;
+    for (const bool checks : {true, false}) {
+      if (checks && !c.checked) continue;
+      const CompileResult r =
+          compileConfiguration(c.variant, dir.path(), checks ? CompileOptions() : unchecked);
+      EXPECT_NE(r.error.find(c.expected), std::string::npos) << c.name << ": " << r.error;
+    }
+  }
+}
+
 } // namespace
 } // namespace tess::test
