@@ -22,8 +22,10 @@ conf_a() {
 }
 conf_b() {
   printf '<Par_Gen><PROFINET_IP4>6</PROFINET_IP4></Par_Gen>\n' >"$1/ParGen.xml"
-  printf '<PDO><Receive_PDO><row Node_ID="1" PDO_Num="1" Cob_ID="0x181" Dim="8" %s/>%s' \
-    'Mnemonic="Drive state"' '</Receive_PDO><Transmit_PDO/></PDO>' >"$1/PDO_CANopen.xml"
+  printf '<PDO><Receive_PDO><row COB-ID="385" ADD_ID="N" Dimension="2" %s %s/>%s' \
+    'Address_B1="0" Address_B2="1" Address_B3="" Address_B4="" Address_B5="" Address_B6=""' \
+    'Address_B7="" Address_B8="" TimeOut="0" Mnemonic="Drive state"' \
+    '</Receive_PDO><Transmit_PDO/></PDO>' >"$1/PDO_CANopen.xml"
 }
 
 "$cli" --home "$home" --variant 8 new C >/dev/null
@@ -64,8 +66,8 @@ if command -v strace >/dev/null; then
     conf_a "$conf"
     "$cli" --home "$home" --variant 8 compile C >/dev/null
     conf_b "$conf"
-    strace -f -o /dev/null -e inject=rename:signal=SIGKILL:when=$when \
-      "$cli" --home "$home" --variant 8 compile C >/dev/null 2>&1 || killed=$((killed + 1))
+    if ! (strace -f -o /dev/null -e inject=rename:signal=SIGKILL:when=$when \
+      "$cli" --home "$home" --variant 8 compile C) >/dev/null 2>&1; then killed=$((killed + 1)); fi
     judge "kill at rename $when"
   done
 fi
