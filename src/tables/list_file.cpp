@@ -81,15 +81,58 @@ std::string listParseError(const std::string& name, std::string_view bytes,
          textPlace(bytes, parsed.offset) + ", byte " + std::to_string(parsed.offset) + ").";
 }
 
+namespace {
+
+// The sections' rows from a parsed document (or the part read before a parse error).
+void readSections(const pugi::xml_document& doc, const std::vector<std::string>& sectionNames,
+                  const std::string& rowElement, std::size_t maxRows, ListFile& file,
+                  const std::string& bytes = {}, std::ptrdiff_t errorOffset = -1) {
+  const pugi::xml_node root = doc.document_element();
+  file.root = root.name();
+  if (sectionNames.empty()) {
+    ListSection s;
+    readRows(root, rowElement, maxRows, s, bytes, errorOffset);
+    file.sections.push_back(std::move(s));
+    return;
+  }
+  for (const std::string& name : sectionNames) {
+    ListSection s;
+    s.name = name;
+    if (const pugi::xml_node node = root.child(name.c_str()))
+      readRows(node, rowElement, maxRows, s, bytes, errorOffset);
+    file.sections.push_back(std::move(s));
+  }
+}
+
+} // namespace
+
 ListReadResult readListFile(const std::filesystem::path& path,
                             const std::vector<std::string>& sectionNames,
                             const std::string& rowElement, std::size_t maxRows) {
   ListReadResult result;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return result;
+  result.exists = true;
   std::string bytes, why;
   if (!readFileBytes(path, bytes, &why)) {
-    result.exists = true;
+    result.error = "The file " + pathText(path) + " cannot be read (" + why + ").";
+    return result;
+  }
+  if (std::string refusal = xmlDensityRefusal(bytes, pathText(path)); !refusal.empty()) {
+    result.error = std::move(refusal);
+    return result;
+  }
+  // Parsed in place, so the text read is the document's own storage rather than copied again.
+  // A file that is not well-formed is read once more: the rows before the fault and the place
+  // of the fault are taken from the text as it stands in the file.
+  {
+    pugi::xml_document doc;
+    if (doc.load_buffer_inplace(bytes.data(), bytes.size())) {
+      readSections(doc, sectionNames, rowElement, maxRows, result.file);
+      return result;
+    }
+  }
+  if (!readFileBytes(path, bytes, &why)) {
     result.error = "The file " + pathText(path) + " cannot be read (" + why + ").";
     return result;
   }
@@ -113,21 +156,7 @@ ListReadResult readListBytes(const std::string& bytes, const std::string& name,
     result.error = listParseError(name, bytes, parsed);
   }
   // After a parse error the part read before it is kept: the rows up to the fault stay.
-  const pugi::xml_node root = doc.document_element();
-  result.file.root = root.name();
-  if (sectionNames.empty()) {
-    ListSection s;
-    readRows(root, rowElement, maxRows, s, bytes, errorOffset);
-    result.file.sections.push_back(std::move(s));
-  } else {
-    for (const std::string& name : sectionNames) {
-      ListSection s;
-      s.name = name;
-      if (const pugi::xml_node node = root.child(name.c_str()))
-        readRows(node, rowElement, maxRows, s, bytes, errorOffset);
-      result.file.sections.push_back(std::move(s));
-    }
-  }
+  readSections(doc, sectionNames, rowElement, maxRows, result.file, bytes, errorOffset);
   if (!parsed) {
     size_t kept = 0;
     for (const ListSection& s : result.file.sections)
