@@ -2,6 +2,7 @@
 // attributes are ignored and missing ones take their defaults; only a variable's Type, Fun_Field
 // and Dim are required.
 
+#include <algorithm>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -154,8 +155,27 @@ std::size_t childCount(const pugi::xml_node& parent, const char* name) {
   return n;
 }
 
-// The network from a parsed document. Each element is removed once read, so the document gives
-// its memory back while the network grows: the two never stand side by side in full.
+// One meter from its element; each variable's element is removed once read, so a document
+// gives its memory back while the network grows. False (error set) for a bad variable.
+bool readMeter(pugi::xml_node n, Variant variant, std::size_t nodeIndex, TNodo& node,
+               std::string& error) {
+  readNode(n, variant, node);
+  node.Var_List.reserve(childCount(n, "Variabile"));
+  std::size_t varIndex = 0;
+  for (pugi::xml_node v = n.child("Variabile"); v; ++varIndex) {
+    TVariabile var;
+    if (!readVariable(v, variant, var, nodeLabel(nodeIndex, n) + ", " + variableLabel(varIndex, v),
+                      error))
+      return false;
+    node.Var_List.push_back(std::move(var));
+    const pugi::xml_node next = v.next_sibling("Variabile");
+    n.remove_child(v);
+    v = next;
+  }
+  return true;
+}
+
+// The network from a parsed document, each meter's element removed once read.
 NetworkReadResult networkFromDocument(pugi::xml_document& doc, Variant variant) {
   NetworkReadResult r;
   r.exists = true;
@@ -164,20 +184,9 @@ NetworkReadResult networkFromDocument(pugi::xml_document& doc, Variant variant) 
   std::size_t nodeIndex = 0;
   for (pugi::xml_node n = root.child("Nodo"); n; ++nodeIndex) {
     TNodo node;
-    readNode(n, variant, node);
-    node.Var_List.reserve(childCount(n, "Variabile"));
-    std::size_t varIndex = 0;
-    for (pugi::xml_node v = n.child("Variabile"); v; ++varIndex) {
-      TVariabile var;
-      if (!readVariable(v, variant, var,
-                        nodeLabel(nodeIndex, n) + ", " + variableLabel(varIndex, v), r.error)) {
-        r.network = {};
-        return r;
-      }
-      node.Var_List.push_back(std::move(var));
-      const pugi::xml_node next = v.next_sibling("Variabile");
-      n.remove_child(v);
-      v = next;
+    if (!readMeter(n, variant, nodeIndex, node, r.error)) {
+      r.network = {};
+      return r;
     }
     r.network.nodes.push_back(std::move(node));
     const pugi::xml_node next = n.next_sibling("Nodo");
@@ -190,6 +199,144 @@ NetworkReadResult networkFromDocument(pugi::xml_document& doc, Variant variant) 
 std::string notWellFormed(std::string_view xml, const pugi::xml_parse_result& parsed) {
   return std::string("M_Bus.xml is not well-formed XML: ") + parsed.description() + " at " +
          textPlace(xml, parsed.offset) + ".";
+}
+
+// ---- the root's children one at a time --------------------------------------------------------
+
+bool startsAt(const char* p, const char* end, std::string_view s) {
+  return static_cast<std::size_t>(end - p) >= s.size() && std::string_view(p, s.size()) == s;
+}
+
+// Just past `stop`, searched from p; nullptr when it never comes.
+const char* pastStop(const char* p, const char* end, std::string_view stop) {
+  const char* at = std::search(p, end, stop.begin(), stop.end());
+  return at == end ? nullptr : at + stop.size();
+}
+
+// Just past the '>' of the tag that starts at p, quotes respected; nullptr when unterminated.
+const char* pastTag(const char* p, const char* end) {
+  char quote = 0;
+  for (++p; p < end; ++p) {
+    if (quote) {
+      if (*p == quote) quote = 0;
+    } else if (*p == '"' || *p == '\'') {
+      quote = *p;
+    } else if (*p == '>') {
+      return p + 1;
+    }
+  }
+  return nullptr;
+}
+
+// Just past the element that starts at p; nullptr when its end cannot be found.
+const char* pastElement(const char* p, const char* end) {
+  int depth = 0;
+  while (p && p < end) {
+    if (*p != '<') {
+      ++p;
+    } else if (startsAt(p, end, "<!--")) {
+      p = pastStop(p + 4, end, "-->");
+    } else if (startsAt(p, end, "<![CDATA[")) {
+      p = pastStop(p + 9, end, "]]>");
+    } else if (startsAt(p, end, "<?")) {
+      p = pastStop(p + 2, end, "?>");
+    } else if (startsAt(p, end, "<!")) {
+      return nullptr;
+    } else {
+      const bool closing = startsAt(p, end, "</");
+      const char* after = pastTag(p, end);
+      if (!after) return nullptr;
+      depth += closing ? -1 : after[-2] == '/' ? 0 : 1;
+      if (depth <= 0) return depth == 0 ? after : nullptr;
+      p = after;
+    }
+  }
+  return nullptr;
+}
+
+bool isXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Blanks, comments and processing instructions; nullptr at an unterminated one.
+const char* pastMisc(const char* p, const char* end) {
+  while (p && p < end) {
+    if (isXmlBlank(*p))
+      ++p;
+    else if (startsAt(p, end, "<!--"))
+      p = pastStop(p + 4, end, "-->");
+    else if (startsAt(p, end, "<?"))
+      p = pastStop(p + 2, end, "?>");
+    else
+      break;
+  }
+  return p;
+}
+
+// Reads the network parsing each child of the root on its own, so that a large network is never
+// held as one document. False when the text has a shape this walk does not follow (the caller
+// then parses it whole, which also names any fault); the bytes are changed in place either way.
+bool readMetersOneByOne(std::string& bytes, Variant variant, NetworkReadResult& r) {
+  char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  const char* p = startsAt(begin, end, "\xEF\xBB\xBF") ? begin + 3 : begin;
+  p = pastMisc(p, end);
+  if (!p || !startsAt(p, end, "<") || startsAt(p, end, "<!") || startsAt(p, end, "</"))
+    return false;
+  const char* rootEnd = pastTag(p, end);
+  if (!rootEnd || rootEnd[-2] == '/') return false;
+  const char* nameEnd = p + 1;
+  while (nameEnd < rootEnd && !isXmlBlank(*nameEnd) && *nameEnd != '>' && *nameEnd != '/')
+    ++nameEnd;
+  const std::string rootName(p + 1, nameEnd);
+  {
+    // The root's start tag must be well-formed on its own.
+    std::string tag = std::string(p, rootEnd) + "</" + rootName + ">";
+    pugi::xml_document check;
+    if (!check.load_buffer(tag.data(), tag.size())) return false;
+  }
+  p = rootEnd;
+  std::string firstError;
+  std::size_t nodeIndex = 0;
+  for (;;) {
+    while (p < end && isXmlBlank(*p))
+      ++p;
+    if (p == end || *p != '<') return false; // text in the root: left to the whole parse
+    if (startsAt(p, end, "<!--")) {
+      if (!(p = pastStop(p + 4, end, "-->"))) return false;
+      continue;
+    }
+    if (startsAt(p, end, "</")) {
+      const char* after = pastTag(p, end);
+      if (!after) return false;
+      std::string_view name(p + 2, static_cast<std::size_t>(after - 1 - (p + 2)));
+      while (!name.empty() && isXmlBlank(name.back()))
+        name.remove_suffix(1);
+      if (name != rootName) return false;
+      p = after;
+      break;
+    }
+    if (startsAt(p, end, "<!") || startsAt(p, end, "<?")) return false;
+    const char* stop = pastElement(p, end);
+    if (!stop) return false;
+    pugi::xml_document doc;
+    if (!doc.load_buffer_inplace(begin + (p - begin), static_cast<std::size_t>(stop - p)))
+      return false;
+    const pugi::xml_node element = doc.document_element();
+    if (std::string_view(element.name()) == "Nodo") {
+      TNodo node;
+      std::string error;
+      if (firstError.empty() && !readMeter(element, variant, nodeIndex, node, error))
+        firstError = error;
+      if (firstError.empty()) r.network.nodes.push_back(std::move(node));
+      ++nodeIndex;
+    }
+    p = stop;
+  }
+  if (pastMisc(p, end) != end) return false;
+  if (!firstError.empty()) {
+    r.network = {};
+    r.error = firstError;
+  }
+  return true;
 }
 
 } // namespace
@@ -216,15 +363,22 @@ NetworkReadResult readNetworkFile(const std::filesystem::path& path, Variant var
   NetworkReadResult r;
   r.exists = true;
   std::string bytes, why;
-  if (!readFileBytes(path, bytes, &why)) {
+  const auto readError = [&] {
     r.error = "M_Bus.xml cannot be read (" + why + "): " + pathText(path);
     return r;
-  }
+  };
+  if (!readFileBytes(path, bytes, &why)) return readError();
   if (std::string refusal = xmlDensityRefusal(bytes, "M_Bus.xml"); !refusal.empty()) {
     r.error = std::move(refusal);
     return r;
   }
-  // Parsed in place: the text read is the document's own storage, not copied once more.
+  // Meter by meter: the network is never held twice, once as a document and once as values.
+  if (readMetersOneByOne(bytes, variant, r)) return r;
+  // Any other shape is parsed whole, in place (the text read is the document's storage), from
+  // the text as it stands in the file.
+  r = {};
+  r.exists = true;
+  if (!readFileBytes(path, bytes, &why)) return readError();
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer_inplace(bytes.data(), bytes.size());
   if (!parsed) {

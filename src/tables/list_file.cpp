@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "shell/file_util.h"
+#include "shell/simple_xml.h"
 #include "shell/text_util.h"
 #include "shell/xml_budget.h"
 
@@ -104,6 +105,43 @@ void readSections(const pugi::xml_document& doc, const std::vector<std::string>&
   }
 }
 
+// The same from the plain form the dialogs write, read without building a document: a row's
+// attributes are views into the text until the row is kept.
+void readSections(const SimpleXml& xml, const std::vector<std::string>& sectionNames,
+                  const std::string& rowElement, std::size_t maxRows, ListFile& file) {
+  const auto& elements = xml.elements;
+  file.root = std::string(elements[0].name);
+  std::vector<std::int32_t> parents;
+  if (sectionNames.empty()) {
+    file.sections.emplace_back();
+    parents.push_back(0);
+  } else {
+    for (const std::string& name : sectionNames) {
+      file.sections.push_back({name, {}, 0});
+      std::int32_t found = -1;
+      for (std::size_t i = 1; i < elements.size() && found < 0; ++i)
+        if (elements[i].parent == 0 && elements[i].name == name)
+          found = static_cast<std::int32_t>(i);
+      parents.push_back(found);
+    }
+  }
+  for (const SimpleXmlElement& e : elements) {
+    if (e.parent < 0 || e.name != rowElement) continue;
+    for (std::size_t s = 0; s < parents.size(); ++s) {
+      if (parents[s] != e.parent) continue;
+      ListSection& section = file.sections[s];
+      ++section.rowsInFile;
+      if (section.rows.size() >= maxRows) continue;
+      ListRow r;
+      for (std::uint32_t a = 0; a < e.attributeCount; ++a) {
+        const SimpleXmlAttribute& attribute = xml.attributes[e.firstAttribute + a];
+        r.attributes.emplace_back(std::string(attribute.name), std::string(attribute.value));
+      }
+      section.rows.push_back(std::move(r));
+    }
+  }
+}
+
 } // namespace
 
 ListReadResult readListFile(const std::filesystem::path& path,
@@ -122,9 +160,17 @@ ListReadResult readListFile(const std::filesystem::path& path,
     result.error = std::move(refusal);
     return result;
   }
-  // Parsed in place, so the text read is the document's own storage rather than copied again.
-  // A file that is not well-formed is read once more: the rows before the fault and the place
-  // of the fault are taken from the text as it stands in the file.
+  // The plain form is read without a document; anything else is parsed in place, so the text
+  // read is the document's own storage rather than copied again. A file that is not well-formed
+  // is read once more: the rows before the fault and the place of the fault are taken from the
+  // text as it stands in the file.
+  {
+    SimpleXml simple;
+    if (scanSimpleXml(bytes, simple)) {
+      readSections(simple, sectionNames, rowElement, maxRows, result.file);
+      return result;
+    }
+  }
   {
     pugi::xml_document doc;
     if (doc.load_buffer_inplace(bytes.data(), bytes.size())) {
