@@ -869,13 +869,15 @@ std::string writeBanks(const CompileOutput& output, const std::filesystem::path&
                                                  bank.bytes.size())});
   std::string error;
   if (!replaceFileSet(binFolder, kBankJournal, files, &error)) {
-    // A failed rename leaves the journal: the set is finished from it, or removed as a whole.
+    // A failure after the journal leaves it behind: the set is finished from it, or removed as a
+    // whole. Before the journal, the old set was never touched.
+    const bool journalLeft = std::filesystem::exists(binFolder / kBankJournal, ec);
     const BankSetRecovery settled = recoverBankSet(binFolder);
-    if (!settled.note.empty()) {
+    if (journalLeft && settled.error.empty()) {
       if (written)
         for (const auto& f : files)
           written->push_back(binFolder / f.name);
-      return {};
+      return settled.note.empty() ? "The bank files were written, but " + error : std::string();
     }
     return settled.error.empty()
                ? "The bank files were not written, the old ones are kept: " + error
