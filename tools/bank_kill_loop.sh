@@ -66,8 +66,10 @@ if command -v strace >/dev/null; then
     conf_a "$conf"
     "$cli" --home "$home" --variant 8 compile C >/dev/null
     conf_b "$conf"
-    if ! (strace -f -o /dev/null -e inject=rename:signal=SIGKILL:when=$when \
-      "$cli" --home "$home" --variant 8 compile C) >/dev/null 2>&1; then killed=$((killed + 1)); fi
+    # In a shell of its own, whose report of the kill goes nowhere.
+    if ! bash -c 'strace -f -o /dev/null -e "inject=rename:signal=SIGKILL:when=$1" \
+      "$2" --home "$3" --variant 8 compile C >/dev/null 2>&1; exit $?' _ "$when" "$cli" "$home" \
+      2>/dev/null; then killed=$((killed + 1)); fi
     judge "kill at rename $when"
   done
 fi
