@@ -121,5 +121,10 @@ PY
     "$can_tail"
   bounded 0 "$work/g.CAN_Rec_Frames.xml" "CAN frames, 16 MiB of small rows" "tables C" \
     "check C" "compile C"
+  # The tiniest rows the density bound lets through: two attributes in 45 bytes.
+  fill "$work/h.CAN_Rec_Frames.xml" "$can_head" '<row Cob_Id="1" Mnemonic="abcdefghijklmnop"/>' \
+    "$can_tail"
+  bounded 0 "$work/h.CAN_Rec_Frames.xml" "CAN frames, 16 MiB of tiny rows" "tables C" \
+    "check C" "compile C" "explain C"
 }
 largest_inputs
