@@ -115,3 +115,69 @@ for mb in 1 200; do
   decode_peak "mbus decode -, $mb MB log" "$count" sh -c "exec \"\$0\" --home \"\$1\" mbus decode - --json < \"\$2\"" \
     "$cli" "$work/hlog" "$work/log.hex"
 done
+
+# ---- The largest inputs against the bound: peak at most 4 x the file plus the baseline ----
+# The baseline is the peak of a command that reads no configuration file (info). Each line says
+# whether the command stays within 4 x the file's size above it.
+largest_inputs() {
+  local base_kb
+  /usr/bin/time -o "$work/peak" -f "%M" "$cli" --home "$work/base" info >/dev/null 2>&1 || true
+  base_kb=$(tail -n 1 "$work/peak")
+  echo "baseline (info): $((base_kb / 1024)) MiB"
+  # bounded VARIANT FILE LABEL COMMAND...: like measure, with the bound's verdict.
+  bounded() {
+    local variant=$1 file=$2 label=$3
+    shift 3
+    local home="$work/big$variant"
+    rm -rf "$home"
+    "$cli" --home "$home" --variant "$variant" new C >/dev/null
+    local target size kb
+    target="$home/PROJECTS/C/$(basename "$file" | sed 's/^[^.]*\.//')"
+    cp "$file" "$target"
+    size=$(stat -c %s "$target")
+    for cmd in "$@"; do
+      # shellcheck disable=SC2086 # the command's words
+      /usr/bin/time -o "$work/peak" -f "%M" "$cli" --home "$home" --variant "$variant" $cmd \
+        >/dev/null 2>&1 || true
+      kb=$(tail -n 1 "$work/peak")
+      awk -v l="$label" -v c="$cmd" -v kb="$kb" -v s="$size" -v b="$base_kb" 'BEGIN {
+        over = (kb - b) * 1024 / s
+        printf "%-34s %-16.16s %7.1f MiB peak  %4.1f x the file above the baseline  %s\n",
+               l, c, kb / 1024, over, over <= 4 ? "within" : "OVER"
+      }'
+    done
+  }
+  # M_Bus.xml as the editor writes it, 15 MB: meters of 40 values each.
+  python3 - "$work/f.M_Bus.xml" <<'PY'
+import sys
+var = ('<Variabile Enable="1" Desc="Energy" Type="0" Fun_Field="0" Dim="2" Unit="0" Scale="0" '
+       'StoNumber="0" Tariff="0" VIFE="0" BCDtoINT="0" SWAP="0" VIF_ASCII="" Length="0" '
+       'TP_Mod_Regs="0" ForceInteger32="0" Position="1" Post_Operation="0"/>\r\n')
+node = ('<Nodo Enable_Node="1" ID_Primary="{}" ID_Secondary="1" Descrizione="meter" '
+        'Send_SND_NKE="0" Reset_App="0" Node_State="0" Ident_Num="0" BCDtoINT_IN="0" Swap_IN="0" '
+        'Node_ID_Type="0" Var_List_Type="0" Cut_After="0">\r\n')
+out, i = ['<M-Bus_Network>\r\n'], 0
+size = len(out[0])
+while size < 15_000_000:
+    part = node.format(i % 250 + 1) + var * 40 + '</Nodo>\r\n'
+    out.append(part)
+    size += len(part)
+    i += 1
+out.append('</M-Bus_Network>\r\n')
+open(sys.argv[1], 'w').write(''.join(out))
+PY
+  bounded 10 "$work/f.M_Bus.xml" "M_Bus.xml, 15 MB as written" "check C" "compile C" \
+    "explain C" "mbus network C"
+  # A list file of the smallest rows the reader accepts, just under the 16 MiB limit.
+  fill "$work/g.CAN_Rec_Frames.xml" "$can_head" \
+    '<row Cob_Id="1" Type="2.0A (11 bits)" Dimension="8" TimeOut="0" Mnemonic="pump drive state"/>' \
+    "$can_tail"
+  bounded 0 "$work/g.CAN_Rec_Frames.xml" "CAN frames, 16 MiB of small rows" "tables C" \
+    "check C" "compile C"
+  # The tiniest rows the density bound lets through: two attributes in 45 bytes.
+  fill "$work/h.CAN_Rec_Frames.xml" "$can_head" '<row Cob_Id="1" Mnemonic="abcdefghijklmnop"/>' \
+    "$can_tail"
+  bounded 0 "$work/h.CAN_Rec_Frames.xml" "CAN frames, 16 MiB of tiny rows" "tables C" \
+    "check C" "compile C" "explain C"
+}
+largest_inputs

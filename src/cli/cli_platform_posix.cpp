@@ -1,4 +1,7 @@
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "cli/cli_platform.h"
 
@@ -9,6 +12,14 @@ std::vector<std::string> commandLineWords(int argc, char** argv) {
 }
 
 void prepareConsole() {}
+
+void prepareMemory() {
+#if defined(__GLIBC__)
+  // A fixed threshold: glibc would otherwise raise it once the first large buffer is freed, and
+  // keep the later ones of a file's size in its heap.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
 
 std::filesystem::path executableFolder(const char* argv0) {
   return std::filesystem::absolute(std::filesystem::path(argv0)).parent_path();

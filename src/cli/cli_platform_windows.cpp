@@ -29,6 +29,8 @@ std::vector<std::string> commandLineWords(int argc, char** argv) {
 
 void prepareConsole() { ::SetConsoleOutputCP(CP_UTF8); }
 
+void prepareMemory() {}
+
 std::filesystem::path executableFolder(const char* argv0) {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {

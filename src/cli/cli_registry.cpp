@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "compiler/compiler.h"
 #include "shell/file_util.h"
 
 namespace tess::cli {
@@ -40,6 +41,12 @@ bool openConfiguration(CliContext& context, const std::string& name, ActiveConfi
     return false;
   }
   return true;
+}
+
+void settleBanks(CliContext& context, const ActiveConfiguration& active) {
+  const BankSetRecovery r = recoverBankSet(active.path / "bin");
+  if (!r.note.empty()) context.err << "note: " << r.note << "\n";
+  if (!r.error.empty()) context.err << "warning: " << r.error << "\n";
 }
 
 } // namespace tess::cli

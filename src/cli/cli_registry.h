@@ -46,4 +46,8 @@ bool takeOption(CliArgs& args, const std::string& name, std::string& value, bool
 // The active configuration named on the command line, or an error on err (returns false).
 bool openConfiguration(CliContext& context, const std::string& name, ActiveConfiguration& active);
 
+// Settles the banks a killed compile left in the configuration's bin folder before anything uses
+// them; says on stderr what was finished or removed.
+void settleBanks(CliContext& context, const ActiveConfiguration& active);
+
 } // namespace tess::cli

@@ -44,6 +44,7 @@ int runExplain(CliContext& c, const CliArgs& args) {
   }
   ActiveConfiguration active;
   if (!openConfiguration(c, args[0], active)) return kRefused;
+  settleBanks(c, active);
   CompileOptions options;
   options.trace = true;
   options.lang = &c.lang;

@@ -39,7 +39,8 @@ int runGsdml(CliContext& c, const CliArgs& argsIn) {
   bool ok = true;
   std::string userPart;
   takeOption(args, "--user-part", userPart, ok);
-  if (!ok || args.size() != 2) {
+  // An empty folder or file name would silently mean the current folder.
+  if (!ok || args.size() != 2 || args[1].empty()) {
     c.err << "usage: gsdml NAME DIR [--user-part TEXT]\n";
     return kUsage;
   }
@@ -60,7 +61,7 @@ int runGsdml(CliContext& c, const CliArgs& argsIn) {
 }
 
 int runGsd(CliContext& c, const CliArgs& args) {
-  if (args.size() != 2) {
+  if (args.size() != 2 || args[1].empty()) {
     c.err << "usage: gsd NAME FILE\n";
     return kUsage;
   }
@@ -71,7 +72,7 @@ int runGsd(CliContext& c, const CliArgs& args) {
 }
 
 int runEds(CliContext& c, const CliArgs& args) {
-  if (args.size() != 2) {
+  if (args.size() != 2 || args[1].empty()) {
     c.err << "usage: eds NAME FILE\n";
     return kUsage;
   }
@@ -82,7 +83,7 @@ int runEds(CliContext& c, const CliArgs& args) {
 }
 
 int runMib(CliContext& c, const CliArgs& args) {
-  if (args.size() != 2) {
+  if (args.size() != 2 || args[1].empty()) {
     c.err << "usage: mib NAME FILE\n";
     return kUsage;
   }

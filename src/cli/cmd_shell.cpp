@@ -104,9 +104,10 @@ int runNew(CliContext& c, const CliArgs& args) {
     return kUsage;
   }
   ActiveConfiguration created;
-  const std::string message = createConfiguration(c.home, args[0], c.lang, &created);
+  std::string rule;
+  const std::string message = createConfiguration(c.home, args[0], c.lang, &created, &rule);
   if (!message.empty()) {
-    c.err << message << "\n";
+    c.err << message << " (" << rule << ")\n";
     return kRefused;
   }
   c.out << "Created configuration " << created.name << " in " << pathText(created.path) << "\n";

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/cli_registry.h"
+#include "compiler/configuration_check.h"
 #include "shell/configuration.h"
 #include "shell/text_util.h"
 #include "tables/table_registry.h"
@@ -19,8 +20,12 @@ int runTables(CliContext& c, const CliArgs& argsIn) {
   }
   ActiveConfiguration active;
   if (!openConfiguration(c, args[0], active)) return kRefused;
-  const auto results = checkTableFiles(loadConfiguration(c.variant, active.path), c.lang);
+  const Configuration config = loadConfiguration(c.variant, active.path);
+  const auto results = checkTableFiles(config, c.lang);
   std::string firstFailure;
+  // The tables are judged against the sizes in ParGen.xml: when that file is refused, a table's
+  // failure may stem from it, and the file that holds the bad value is named first.
+  const std::string parGen = parGenFailure(config, c.lang);
   if (json) c.out << "[";
   for (size_t i = 0; i < results.size(); ++i) {
     const TableFileCheck& r = results[i];
@@ -36,6 +41,9 @@ int runTables(CliContext& c, const CliArgs& argsIn) {
       firstFailure = std::string(projectFileName(r.file)) + ": " + r.message;
   }
   if (json) c.out << "]\n";
+  if (!firstFailure.empty() && !parGen.empty())
+    firstFailure = std::string(projectFileName(ProjectFile::ParGen)) + ": " + parGen + "\n" +
+                   firstFailure + " (judged with the sizes of ParGen.xml, which is refused)";
   if (!firstFailure.empty()) {
     c.err << firstFailure << "\n";
     return kRefused;

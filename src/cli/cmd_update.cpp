@@ -51,6 +51,7 @@ int parseUpdateArgs(CliContext& c, CliArgs args, const char* usage, UpdateArgs& 
     return kRefused;
   }
   if (!openConfiguration(c, args[0], out.active)) return kRefused;
+  settleBanks(c, out.active);
   out.inputs.variant = c.variant;
   out.inputs.address = *address;
   out.inputs.mapType = updateMapType(c.variant, out.active.path);

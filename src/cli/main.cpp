@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   using namespace tess;
   using namespace tess::cli;
   prepareConsole();
+  prepareMemory();
   CliArgs args = commandLineWords(argc, argv);
   Variant variant = TESS_PRODUCT_VARIANT;
   std::optional<fs::path> explicitHome;

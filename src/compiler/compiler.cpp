@@ -204,8 +204,8 @@ void readParGen(CompileState& s) {
   const std::filesystem::path path = s.config.path(ProjectFile::ParGen);
   if (!s.parGen.readError.empty()) throw CompileError(s.parGen.readError);
   if (s.parGen.exists && !s.parGen.wellFormed)
-    throw CompileError("ParGen.xml is not well-formed XML; correct or delete it (" +
-                       pathText(path) + ").");
+    throw CompileError("ParGen.xml is not well-formed XML (" + s.parGen.parseError +
+                       "); correct or delete it (" + pathText(path) + ").");
   const ParamReaderSpec& reader = paramReader(s.variant);
   for (const auto& rows : reader.always)
     applyFields(rows, s.parGen, s.params);
@@ -823,6 +823,30 @@ CompileResult compileConfiguration(const Configuration& config, const CompileOpt
   return result;
 }
 
+const std::vector<std::string>& bankFileNames() {
+  static const std::vector<std::string> kNames = {"bank.bin",      "bank1.bin",    "bank2.bin",
+                                                  "bank3.bin",     "bank4.bin",    "bank_K64.bin",
+                                                  "bank1_K64.bin", "bank2_K64.bin"};
+  return kNames;
+}
+
+BankSetRecovery recoverBankSet(const std::filesystem::path& binFolder) {
+  BankSetRecovery out;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(binFolder, ec)) return out;
+  const FileSetRecovery r = recoverFileSet(binFolder, kBankJournal, bankFileNames());
+  if (!r.error.empty())
+    out.error = "The bank files were left by an interrupted compile: " + r.error +
+                ". Compile the configuration again.";
+  if (!r.completed.empty()) {
+    out.note = "An interrupted compile was finished:";
+    for (const std::string& name : r.completed)
+      out.note += " " + name;
+    out.note += ".";
+  }
+  return out;
+}
+
 std::string writeBanks(const CompileOutput& output, const std::filesystem::path& binFolder,
                        std::vector<std::filesystem::path>* written) {
   std::error_code ec;
@@ -830,18 +854,34 @@ std::string writeBanks(const CompileOutput& output, const std::filesystem::path&
     std::filesystem::create_directories(binFolder, ec);
     if (ec) return "The folder " + pathText(binFolder) + " cannot be created: " + ec.message();
   }
-  // The banks are one set: all of them are replaced, or none.
-  std::vector<std::pair<std::filesystem::path, std::string_view>> files;
+  // A set left half replaced is settled first, so that the new set starts from one whole set.
+  // When it could not be finished its files are gone; the new set takes their place.
+  const BankSetRecovery earlier = recoverBankSet(binFolder);
+  if (std::filesystem::exists(binFolder / kBankJournal, ec))
+    return "The bank files were not written: " + earlier.error;
+  std::vector<FileSetEntry> files;
   for (const BankImage& bank : output.banks)
-    files.emplace_back(
-        binFolder / bank.file,
-        std::string_view(reinterpret_cast<const char*>(bank.bytes.data()), bank.bytes.size()));
+    files.push_back({bank.file, std::string_view(reinterpret_cast<const char*>(bank.bytes.data()),
+                                                 bank.bytes.size())});
   std::string error;
-  if (!writeFilesAtomic(files, &error))
-    return "The bank files were not written, the old ones are kept: " + error;
+  if (!replaceFileSet(binFolder, kBankJournal, files, &error)) {
+    // A failure after the journal leaves it behind: the set is finished from it, or removed as a
+    // whole. Before the journal, the old set was never touched.
+    const bool journalLeft = std::filesystem::exists(binFolder / kBankJournal, ec);
+    const BankSetRecovery settled = recoverBankSet(binFolder);
+    if (journalLeft && settled.error.empty()) {
+      if (written)
+        for (const auto& f : files)
+          written->push_back(binFolder / f.name);
+      return settled.note.empty() ? "The bank files were written, but " + error : std::string();
+    }
+    return settled.error.empty()
+               ? "The bank files were not written, the old ones are kept: " + error
+               : "The bank files were not written (" + error + "). " + settled.error;
+  }
   if (written)
     for (const auto& f : files)
-      written->push_back(f.first);
+      written->push_back(binFolder / f.name);
   return {};
 }
 

@@ -83,9 +83,25 @@ CompileResult compileConfiguration(Variant variant, const std::filesystem::path&
                                    const CompileOptions& options = {});
 
 // Writes the banks into binFolder (created when missing) as one set: each to a flushed temporary
-// file, then all renamed into place; when any write fails every old bank stays as it was. Returns
-// the error (empty when all were written); written receives the paths once all are in place.
+// file, then a journal of the set, then all renamed into place; when any write fails every old
+// bank stays as it was, and a kill at any instant leaves the journal that recoverBankSet finishes.
+// Returns the error (empty when all were written); written receives the paths once all are in
+// place.
 std::string writeBanks(const CompileOutput& output, const std::filesystem::path& binFolder,
                        std::vector<std::filesystem::path>* written = nullptr);
+
+// The journal of a bank set being replaced, in the bin folder while the renames run.
+inline constexpr const char* kBankJournal = "bank-set.journal";
+// Every bank file name a family may write.
+const std::vector<std::string>& bankFileNames();
+
+struct BankSetRecovery {
+  std::string error; // the set could not be finished: its files were removed (why, what to do)
+  std::string note;  // an interrupted replacement was finished (which files)
+};
+// Settles what a killed compile left in binFolder, before anything reads the banks: finishes an
+// interrupted replacement from its journal, or removes the half-replaced set when it cannot, and
+// removes leftover temporary files.
+BankSetRecovery recoverBankSet(const std::filesystem::path& binFolder);
 
 } // namespace tess

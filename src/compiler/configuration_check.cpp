@@ -1,6 +1,7 @@
 #include "compiler/configuration_check.h"
 
 #include "mbus/mbus_budget.h"
+#include "mbus/mbus_edit.h"
 #include "mbus/mbus_layout.h"
 #include "mbus/mbus_network.h"
 #include "params/par_gen_check.h"
@@ -13,8 +14,12 @@ namespace tess {
 std::string parGenFailure(const Configuration& config, const LanguageTable& lang) {
   if (!config.parGen.readError.empty()) return config.parGen.readError;
   if (config.parGen.exists && !config.parGen.wellFormed)
-    return "The file " + pathText(config.path(ProjectFile::ParGen)) + " is not well-formed XML.";
-  return controlloDati(config.variant, config.values, lang, parGenCounts(config));
+    return "The file " + pathText(config.path(ProjectFile::ParGen)) + " is not well-formed XML (" +
+           config.parGen.parseError + ").";
+  std::string message = controlloDati(config.variant, config.values, lang, parGenCounts(config));
+  if (message.empty() && config.parGen.text("SNMP_VERSION3") == "1")
+    message = snmpUserFailure(config.variant, config.values, lang);
+  return message;
 }
 
 std::string mbusNetworkFailure(const Configuration& config, const LanguageTable& lang,
@@ -23,11 +28,16 @@ std::string mbusNetworkFailure(const Configuration& config, const LanguageTable&
   if (variant != 10 && variant != 21) return {};
   const mbus::NetworkReadResult& read = config.network();
   if (!read.ok()) return read.error;
+  const mbus::NetworkAddressCheck addresses = mbus::checkPrimaryAddresses(lang, read.network);
+  if (!addresses.error.empty()) return addresses.error;
   const int bytes =
       mbus::layoutNetwork(read.network, mbus::layoutOptions(variant, config.parGen)).bytesUsed;
   const mbus::BudgetResult budget =
       mbus::checkBudget(variant, lang, bytes, mbus::budgetSettings(variant, config.parGen));
-  if (warning) *warning = budget.warning;
+  if (warning)
+    *warning = addresses.warning.empty() ? budget.warning
+               : budget.warning.empty()  ? addresses.warning
+                                         : addresses.warning + "\n" + budget.warning;
   return budget.error;
 }
 

@@ -1,6 +1,7 @@
 #include "compiler/mbus_image.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "compiler/param_layout.h"
 #include "shell/text_util.h"
@@ -269,13 +270,13 @@ void putMBusTrap(MBusCompile& m, int position, int bits, const mbus::SnmpSetting
 
 void buildMBusTraps(MBusCompile& m) {
   for (const mbus::NodePlace& np : m.layout.nodes) {
-    const mbus::TNodo& node = m.network.nodes[np.index];
-    const std::string where = nodeWhere(m.network, np.index);
+    const mbus::TNodo& node = m.network->nodes[np.index];
+    const std::string where = nodeWhere(*m.network, np.index);
     if (np.stateSize) putMBusTrap(m, np.statePosition, 24, node.NS, where + " NS_");
     if (np.identSize) putMBusTrap(m, np.identPosition, 64, node.IN, where + " IN_");
     for (const mbus::VariablePlace& vp : np.variables)
       putMBusTrap(m, vp.position, 160, node.Var_List[vp.index].Var,
-                  varWhere(m.network, np.index, vp.index) + " Var_");
+                  varWhere(*m.network, np.index, vp.index) + " Var_");
   }
 }
 
@@ -289,10 +290,10 @@ MBusCompile prepareMBus(Variant variant, const mbus::NetworkReadResult& read, co
   m.params.assign(kParamRecordSize, 0);
   m.aux.assign(kParamRecordSize, 0);
   if (!read.ok()) throw CompileError(read.error);
-  m.network = read.network;
+  m.network = &read.network;
   m.variableMap = variant == kSnmpVariant && mbus::variableSnmpMap(pg);
   m.options = mbus::layoutOptions(variant, pg);
-  m.layout = mbus::layoutNetwork(m.network, m.options);
+  m.layout = mbus::layoutNetwork(*m.network, m.options);
   if (m.layout.nodes.size() > 255)
     throw CompileError("M_Bus.xml has " + std::to_string(m.layout.nodes.size()) +
                        " polled meters; the device takes at most 255.");
@@ -337,7 +338,7 @@ Bytes mbusNetworkImage(const MBusCompile& m, std::size_t start, FieldNotes* note
   std::size_t textLength = 0;
   for (const mbus::NodePlace& np : m.layout.nodes)
     for (const mbus::VariablePlace& vp : np.variables) {
-      const mbus::TVariabile& v = m.network.nodes[np.index].Var_List[vp.index];
+      const mbus::TVariabile& v = m.network->nodes[np.index].Var_List[vp.index];
       if (v.Type_Of_Data == mbus::kTypeVifAscii)
         textLength += std::min<std::size_t>(textBytes(v.VIF_ASCII).size(), 255);
     }
@@ -367,11 +368,15 @@ Bytes mbusNetworkImage(const MBusCompile& m, std::size_t start, FieldNotes* note
   std::size_t varOffset = varTable, textOffset = textStart;
   for (std::size_t k = 0; k < m.layout.nodes.size(); ++k) {
     const mbus::NodePlace& np = m.layout.nodes[k];
-    const mbus::TNodo& node = m.network.nodes[np.index];
+    const mbus::TNodo& node = m.network->nodes[np.index];
     const std::size_t e = nodeTable + k * kMBusNodeEntry;
-    const std::string w = nodeWhere(m.network, np.index) + " ";
+    const std::string w = nodeWhere(*m.network, np.index) + " ";
     putU8(img, at(e), static_cast<std::uint64_t>(node.Node_ID_Type));
     note(e, 1, w + "Node_ID_Type");
+    // A primary address is one byte on the bus; a wider value would reach the device wrapped.
+    if (node.Node_ID_Type != 1 && (node.Node_ID_Primary < 0 || node.Node_ID_Primary > 255))
+      throw CompileError(w + "ID_Primary: " + std::to_string(node.Node_ID_Primary) +
+                         " does not fit its field (0 to 255).");
     const auto address = static_cast<std::uint32_t>(node.activeAddress());
     for (int b = 0; b < 4; ++b)
       img[at(e + 1 + static_cast<std::size_t>(b))] =
@@ -408,7 +413,7 @@ Bytes mbusNetworkImage(const MBusCompile& m, std::size_t start, FieldNotes* note
     for (const mbus::VariablePlace& vp : np.variables) {
       const mbus::TVariabile& v = node.Var_List[vp.index];
       const std::size_t ve = varOffset;
-      const std::string vw = varWhere(m.network, np.index, vp.index) + " ";
+      const std::string vw = varWhere(*m.network, np.index, vp.index) + " ";
       putU8(img, at(ve), static_cast<std::uint8_t>(v.Type_Of_Data));
       note(ve, 1, vw + "Type");
       const int fun = v.Function_Field == 1 ? 2 : v.Function_Field == 2 ? 1 : v.Function_Field;

@@ -24,7 +24,7 @@ struct MBusCompile {
   Variant variant = 10;
   bool trace = false;
   bool variableMap = false; // variant 21 with SNMP_MAP "VARIABLE"
-  mbus::MBusNetwork network;
+  const mbus::MBusNetwork* network = nullptr; // the configuration's, which outlives the compile
   mbus::LayoutOptions options;
   mbus::NetworkLayout layout;
   // Parameter section values.

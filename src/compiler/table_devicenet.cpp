@@ -131,10 +131,14 @@ DeviceNetOffsets parseDeviceNetOffsets(const ConfigurationFile& file, std::strin
     return result;
   }
   pugi::xml_document doc;
-  if (!read || !doc.load_buffer(bytes.data(), bytes.size())) {
+  const pugi::xml_parse_result parsed =
+      read ? doc.load_buffer(bytes.data(), bytes.size()) : pugi::xml_parse_result();
+  if (!read || !parsed) {
     if (error)
       *error = "The file " + pathText(path) +
-               (read ? " is not well-formed XML." : " cannot be read (" + why + ").");
+               (read ? " is not well-formed XML (" + std::string(parsed.description()) + " at " +
+                           textPlace(bytes, parsed.offset) + ")."
+                     : " cannot be read (" + why + ").");
     return result;
   }
   for (pugi::xml_node node = doc.document_element().child("Nodo_DNET"); node;

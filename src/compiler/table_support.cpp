@@ -34,7 +34,7 @@ void RowReader::outOfField(std::string_view name, long long value, long long max
 long long RowReader::requiredSlow(std::string_view name, const std::string_view* text) const {
   if (!text) fail(name, "missing");
   const auto v = parseInteger(*text);
-  if (!v) fail(name, "'" + std::string(*text) + "' is not a valid integer value");
+  if (!v) fail(name, "'" + std::string(*text) + "' " + integerRefusal(*text));
   return *v;
 }
 

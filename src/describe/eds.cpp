@@ -37,7 +37,9 @@ constexpr const char* kTransmitPrefixes[kEdsMaxPdos] = {
 std::string rowAttributeError(const char* file, const std::string& section, size_t row,
                               const char* attribute, const std::string* value) {
   return std::string(file) + ", " + section + " row " + std::to_string(row + 1) + ": " + attribute +
-         (value ? " is not a number (\"" + *value + "\")" : " is missing") +
+         (value ? (isOutOfRangeInteger(*value) ? " is out of range (\"" : " is not a number (\"") +
+                      *value + "\")"
+                : " is missing") +
          "; the EDS file was not written.";
 }
 

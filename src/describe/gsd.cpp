@@ -200,7 +200,9 @@ std::string gsdPrecondition(const std::filesystem::path& configFolder, const Lan
 
 std::string gsdPrecondition(const ParGenFile& parGen, const LanguageTable& lang) {
   if (!parGen.exists) return lang[336];
-  if (!parGen.wellFormed) return "ParGen.xml is not well-formed XML; the GSD file was not written.";
+  if (!parGen.wellFormed)
+    return "ParGen.xml is not well-formed XML (" + parGen.parseError +
+           "); the GSD file was not written.";
   return {};
 }
 

@@ -97,8 +97,6 @@ constexpr long long kSplitSize = 1024; // variant 11 carries more in a second mo
 
 bool splitsModules(Variant v) { return v == 11; }
 bool smallIoConfig(Variant v) { return v == 3; }
-bool declaresUtf8(Variant v) { return v == 9; }
-
 // --- sums over the J1939 and NMEA 2000 frame tables ---
 
 bool isYes(const ListRow& row, const char* name) {
@@ -370,7 +368,8 @@ GsdmlValuesResult gsdmlValues(Variant variant, const ParGenFile& parGen,
     return result;
   }
   if (parGen.exists && !parGen.wellFormed) {
-    result.error = "ParGen.xml is not well-formed XML; the description file was not written.";
+    result.error = "ParGen.xml is not well-formed XML (" + parGen.parseError +
+                   "); the description file was not written.";
     return result;
   }
   GsdmlValues& v = result.values;
@@ -447,8 +446,8 @@ std::string gsdmlFile(Variant variant, const GsdmlValues& values, const GsdmlIde
   const std::string order = family + row.orderSuffix;
 
   XmlLines x;
-  x.line(0, std::string("<?xml version=\"1.0\" encoding=\"") +
-                (declaresUtf8(variant) ? "UTF-8" : "iso-8859-1") + "\"?>");
+  // The declaration names the encoding the bytes are in (UTF-8, as the byte-order mark says).
+  x.line(0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
   x.line(0, "<!-- A fieldbus integration example. -->");
   x.open(0, "ISO15745Profile",
          {{"xmlns", "http://www.profibus.com/GSDML/2003/11/DeviceProfile"},

@@ -47,6 +47,26 @@ std::string Controllo_Dati_New_Nodo(const LanguageTable& lang, const MBusNetwork
   return {};
 }
 
+NetworkAddressCheck checkPrimaryAddresses(const LanguageTable& lang, const MBusNetwork& network) {
+  NetworkAddressCheck out;
+  for (std::size_t i = 0; i < network.nodes.size(); ++i) {
+    const TNodo& n = network.nodes[i];
+    if (n.Node_ID_Type == 1) continue; // polled by its secondary address
+    const long long a = n.Node_ID_Primary;
+    const std::string node = "node " + std::to_string(i + 1) + " (\"" + n.Description + "\")";
+    if (a < 0 || a > 255) {
+      out.error = lang[787] + "(M_Bus.xml " + node + ": " + std::to_string(a) + ")";
+      return out;
+    }
+    if (a > 250 && out.warning.empty())
+      out.warning = "Warning: M_Bus.xml " + node + " is polled at primary address " +
+                    std::to_string(a) +
+                    "; M-Bus reserves 251 to 253 (253 selects by secondary address) and uses 254 "
+                    "and 255 for broadcasts, so the meter may not answer there.";
+  }
+  return out;
+}
+
 std::string Controllo_Dati_New_Var(const LanguageTable& lang, const VariableInput& input) {
   if (!inRange(input.storage, 0, 0xFFFFFFFFLL)) return lang[783];
   if (!inRange(input.tariff, 0, 0xFFFFF)) return lang[784];

@@ -30,6 +30,15 @@ std::string checkNodeAddressRange(const LanguageTable& lang, const NodeAddressIn
 std::string Controllo_Dati_New_Nodo(const LanguageTable& lang, const MBusNetwork& network,
                                     const NodeAddressInput& input, int skip);
 
+// The primary addresses of a whole network, as loaded (the editor's OK, `check`): a node polled
+// by primary address outside 0..255 is refused (entry 787, naming the node); 251..255, which M-Bus
+// reserves or uses for broadcasts, pass with a warning.
+struct NetworkAddressCheck {
+  std::string error;
+  std::string warning;
+};
+NetworkAddressCheck checkPrimaryAddresses(const LanguageTable& lang, const MBusNetwork& network);
+
 struct VariableInput {
   std::string storage;
   std::string tariff;

@@ -2,6 +2,7 @@
 // attributes are ignored and missing ones take their defaults; only a variable's Type, Fun_Field
 // and Dim are required.
 
+#include <algorithm>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -85,7 +86,9 @@ bool readVariable(const pugi::xml_node& v, Variant variant, TVariabile& out,
     const std::optional<long long> n = a ? parseInteger(a.value()) : std::nullopt;
     if (!n) {
       error = "M_Bus.xml: " + where + ": attribute " + kRequired[i] +
-              (a ? " \"" + std::string(a.value()) + "\" is not an integer." : " is missing.");
+              (a ? " \"" + std::string(a.value()) + "\" " +
+                       (isOutOfRangeInteger(a.value()) ? "is out of range." : "is not an integer.")
+                 : " is missing.");
       return false;
     }
     required[i] = *n;
@@ -143,6 +146,201 @@ void readNode(const pugi::xml_node& n, Variant variant, TNodo& out) {
 
 } // namespace
 
+namespace {
+
+std::size_t childCount(const pugi::xml_node& parent, const char* name) {
+  std::size_t n = 0;
+  for (pugi::xml_node c = parent.child(name); c; c = c.next_sibling(name))
+    ++n;
+  return n;
+}
+
+// One meter from its element; each variable's element is removed once read, so a document
+// gives its memory back while the network grows. False (error set) for a bad variable.
+bool readMeter(pugi::xml_node n, Variant variant, std::size_t nodeIndex, TNodo& node,
+               std::string& error) {
+  readNode(n, variant, node);
+  node.Var_List.reserve(childCount(n, "Variabile"));
+  std::size_t varIndex = 0;
+  for (pugi::xml_node v = n.child("Variabile"); v; ++varIndex) {
+    TVariabile var;
+    if (!readVariable(v, variant, var, nodeLabel(nodeIndex, n) + ", " + variableLabel(varIndex, v),
+                      error))
+      return false;
+    node.Var_List.push_back(std::move(var));
+    const pugi::xml_node next = v.next_sibling("Variabile");
+    n.remove_child(v);
+    v = next;
+  }
+  return true;
+}
+
+// The network from a parsed document, each meter's element removed once read.
+NetworkReadResult networkFromDocument(pugi::xml_document& doc, Variant variant) {
+  NetworkReadResult r;
+  r.exists = true;
+  pugi::xml_node root = doc.document_element();
+  r.network.nodes.reserve(childCount(root, "Nodo"));
+  std::size_t nodeIndex = 0;
+  for (pugi::xml_node n = root.child("Nodo"); n; ++nodeIndex) {
+    TNodo node;
+    if (!readMeter(n, variant, nodeIndex, node, r.error)) {
+      r.network = {};
+      return r;
+    }
+    r.network.nodes.push_back(std::move(node));
+    const pugi::xml_node next = n.next_sibling("Nodo");
+    root.remove_child(n);
+    n = next;
+  }
+  return r;
+}
+
+std::string notWellFormed(std::string_view xml, const pugi::xml_parse_result& parsed) {
+  return std::string("M_Bus.xml is not well-formed XML: ") + parsed.description() + " at " +
+         textPlace(xml, parsed.offset) + ".";
+}
+
+// ---- the root's children one at a time --------------------------------------------------------
+
+bool startsAt(const char* p, const char* end, std::string_view s) {
+  return static_cast<std::size_t>(end - p) >= s.size() && std::string_view(p, s.size()) == s;
+}
+
+// Just past `stop`, searched from p; nullptr when it never comes.
+const char* pastStop(const char* p, const char* end, std::string_view stop) {
+  const char* at = std::search(p, end, stop.begin(), stop.end());
+  return at == end ? nullptr : at + stop.size();
+}
+
+// Just past the '>' of the tag that starts at p, quotes respected; nullptr when unterminated.
+const char* pastTag(const char* p, const char* end) {
+  char quote = 0;
+  for (++p; p < end; ++p) {
+    if (quote) {
+      if (*p == quote) quote = 0;
+    } else if (*p == '"' || *p == '\'') {
+      quote = *p;
+    } else if (*p == '>') {
+      return p + 1;
+    }
+  }
+  return nullptr;
+}
+
+// Just past the element that starts at p; nullptr when its end cannot be found.
+const char* pastElement(const char* p, const char* end) {
+  int depth = 0;
+  while (p && p < end) {
+    if (*p != '<') {
+      ++p;
+    } else if (startsAt(p, end, "<!--")) {
+      p = pastStop(p + 4, end, "-->");
+    } else if (startsAt(p, end, "<![CDATA[")) {
+      p = pastStop(p + 9, end, "]]>");
+    } else if (startsAt(p, end, "<?")) {
+      p = pastStop(p + 2, end, "?>");
+    } else if (startsAt(p, end, "<!")) {
+      return nullptr;
+    } else {
+      const bool closing = startsAt(p, end, "</");
+      const char* after = pastTag(p, end);
+      if (!after) return nullptr;
+      depth += closing ? -1 : after[-2] == '/' ? 0 : 1;
+      if (depth <= 0) return depth == 0 ? after : nullptr;
+      p = after;
+    }
+  }
+  return nullptr;
+}
+
+bool isXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Blanks, comments and processing instructions; nullptr at an unterminated one.
+const char* pastMisc(const char* p, const char* end) {
+  while (p && p < end) {
+    if (isXmlBlank(*p))
+      ++p;
+    else if (startsAt(p, end, "<!--"))
+      p = pastStop(p + 4, end, "-->");
+    else if (startsAt(p, end, "<?"))
+      p = pastStop(p + 2, end, "?>");
+    else
+      break;
+  }
+  return p;
+}
+
+// Reads the network parsing each child of the root on its own, so that a large network is never
+// held as one document. False when the text has a shape this walk does not follow (the caller
+// then parses it whole, which also names any fault); the bytes are changed in place either way.
+bool readMetersOneByOne(std::string& bytes, Variant variant, NetworkReadResult& r) {
+  char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  const char* p = startsAt(begin, end, "\xEF\xBB\xBF") ? begin + 3 : begin;
+  p = pastMisc(p, end);
+  if (!p || !startsAt(p, end, "<") || startsAt(p, end, "<!") || startsAt(p, end, "</"))
+    return false;
+  const char* rootEnd = pastTag(p, end);
+  if (!rootEnd || rootEnd[-2] == '/') return false;
+  const char* nameEnd = p + 1;
+  while (nameEnd < rootEnd && !isXmlBlank(*nameEnd) && *nameEnd != '>' && *nameEnd != '/')
+    ++nameEnd;
+  const std::string rootName(p + 1, nameEnd);
+  {
+    // The root's start tag must be well-formed on its own.
+    std::string tag = std::string(p, rootEnd) + "</" + rootName + ">";
+    pugi::xml_document check;
+    if (!check.load_buffer(tag.data(), tag.size())) return false;
+  }
+  p = rootEnd;
+  std::string firstError;
+  std::size_t nodeIndex = 0;
+  for (;;) {
+    while (p < end && isXmlBlank(*p))
+      ++p;
+    if (p == end || *p != '<') return false; // text in the root: left to the whole parse
+    if (startsAt(p, end, "<!--")) {
+      if (!(p = pastStop(p + 4, end, "-->"))) return false;
+      continue;
+    }
+    if (startsAt(p, end, "</")) {
+      const char* after = pastTag(p, end);
+      if (!after) return false;
+      std::string_view name(p + 2, static_cast<std::size_t>(after - 1 - (p + 2)));
+      while (!name.empty() && isXmlBlank(name.back()))
+        name.remove_suffix(1);
+      if (name != rootName) return false;
+      p = after;
+      break;
+    }
+    if (startsAt(p, end, "<!") || startsAt(p, end, "<?")) return false;
+    const char* stop = pastElement(p, end);
+    if (!stop) return false;
+    pugi::xml_document doc;
+    if (!doc.load_buffer_inplace(begin + (p - begin), static_cast<std::size_t>(stop - p)))
+      return false;
+    const pugi::xml_node element = doc.document_element();
+    if (std::string_view(element.name()) == "Nodo") {
+      TNodo node;
+      std::string error;
+      if (firstError.empty() && !readMeter(element, variant, nodeIndex, node, error))
+        firstError = error;
+      if (firstError.empty()) r.network.nodes.push_back(std::move(node));
+      ++nodeIndex;
+    }
+    p = stop;
+  }
+  if (pastMisc(p, end) != end) return false;
+  if (!firstError.empty()) {
+    r.network = {};
+    r.error = firstError;
+  }
+  return true;
+}
+
+} // namespace
+
 NetworkReadResult parseNetworkXml(std::string_view xml, Variant variant) {
   NetworkReadResult r;
   r.exists = true;
@@ -153,43 +351,44 @@ NetworkReadResult parseNetworkXml(std::string_view xml, Variant variant) {
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
   if (!parsed) {
-    r.error = std::string("M_Bus.xml is not well-formed XML: ") + parsed.description() +
-              " at byte " + std::to_string(parsed.offset) + ".";
+    r.error = notWellFormed(xml, parsed);
     return r;
   }
-  const pugi::xml_node root = doc.document_element();
-  std::size_t nodeIndex = 0;
-  for (const pugi::xml_node n : root.children("Nodo")) {
-    TNodo node;
-    readNode(n, variant, node);
-    std::size_t varIndex = 0;
-    for (const pugi::xml_node v : n.children("Variabile")) {
-      TVariabile var;
-      if (!readVariable(v, variant, var,
-                        nodeLabel(nodeIndex, n) + ", " + variableLabel(varIndex, v), r.error)) {
-        r.network = {};
-        return r;
-      }
-      node.Var_List.push_back(std::move(var));
-      ++varIndex;
-    }
-    r.network.nodes.push_back(std::move(node));
-    ++nodeIndex;
-  }
-  return r;
+  return networkFromDocument(doc, variant);
 }
 
 NetworkReadResult readNetworkFile(const std::filesystem::path& path, Variant variant) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return {};
-  std::string bytes;
-  if (!readFileBytes(path, bytes)) {
-    NetworkReadResult r;
-    r.exists = true;
-    r.error = "M_Bus.xml cannot be read (" + pathText(path) + ").";
+  NetworkReadResult r;
+  r.exists = true;
+  std::string bytes, why;
+  const auto readError = [&] {
+    r.error = "M_Bus.xml cannot be read (" + why + "): " + pathText(path);
+    return r;
+  };
+  if (!readFileBytes(path, bytes, &why)) return readError();
+  if (std::string refusal = xmlDensityRefusal(bytes, "M_Bus.xml"); !refusal.empty()) {
+    r.error = std::move(refusal);
     return r;
   }
-  return parseNetworkXml(bytes, variant);
+  // Meter by meter: the network is never held twice, once as a document and once as values.
+  if (readMetersOneByOne(bytes, variant, r)) return r;
+  // Any other shape is parsed whole, in place (the text read is the document's storage), from
+  // the text as it stands in the file.
+  r = {};
+  r.exists = true;
+  if (!readFileBytes(path, bytes, &why)) return readError();
+  pugi::xml_document doc;
+  const pugi::xml_parse_result parsed = doc.load_buffer_inplace(bytes.data(), bytes.size());
+  if (!parsed) {
+    // The parser has changed the bytes in place; the message needs the text as read.
+    std::string again;
+    r.error =
+        readFileBytes(path, again) ? notWellFormed(again, parsed) : notWellFormed(bytes, parsed);
+    return r;
+  }
+  return networkFromDocument(doc, variant);
 }
 
 std::string networkXml(const MBusNetwork& network, Variant variant) {
@@ -254,9 +453,9 @@ bool writeNetworkFile(const std::filesystem::path& path, const MBusNetwork& netw
 }
 
 bool storeOutputSize(const std::filesystem::path& parGen, long long bytes, std::string* error) {
-  std::string text;
-  if (!readFileBytes(parGen, text)) {
-    if (error) *error = "ParGen.xml cannot be read (" + pathText(parGen) + ").";
+  std::string text, why;
+  if (!readFileBytes(parGen, text, &why)) {
+    if (error) *error = "ParGen.xml cannot be read (" + why + "): " + pathText(parGen);
     return false;
   }
   if (std::string refusal = xmlDensityRefusal(text, pathText(parGen)); !refusal.empty()) {
@@ -264,9 +463,12 @@ bool storeOutputSize(const std::filesystem::path& parGen, long long bytes, std::
     return false;
   }
   pugi::xml_document doc;
-  if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_comments) ||
-      !doc.document_element()) {
-    if (error) *error = "ParGen.xml is not well-formed XML (" + pathText(parGen) + ").";
+  const pugi::xml_parse_result parsed =
+      doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_comments);
+  if (!parsed || !doc.document_element()) {
+    if (error)
+      *error = "ParGen.xml is not well-formed XML (" + std::string(parsed.description()) + " at " +
+               textPlace(text, parsed.offset) + "): " + pathText(parGen);
     return false;
   }
   pugi::xml_node root = doc.document_element();

@@ -77,6 +77,36 @@ std::string snmpVersion3(const CheckContext& c) {
   return {};
 }
 
+// The caption a text field carries in the dialog.
+std::string textCaption(const CheckContext& c, const std::string& key) {
+  static const struct {
+    const char* key;
+    int entry;
+  } kCaptions[] = {{"SNMP_Name_of_Station", 864},
+                   {"SNMP_VER3_USER", 984},
+                   {"SNMP_VER3_AUTHORITY", 986},
+                   {"SNMP_Contact", 964},
+                   {"SNMP_Location", 965}};
+  if (key == "PROFINET_NAME_STA") return c.lang[vset::kSnmpAgent.has(c.variant) ? 864 : 93];
+  for (const auto& k : kCaptions)
+    if (key == k.key) return c.lang[k.entry];
+  return key;
+}
+
+// A text longer than its field is never cut on the way to the device: it is refused, saying how
+// many characters the field takes.
+std::string textLengths(const CheckContext& c) {
+  for (const ParamDescriptor* d : descriptorsFor(c.variant)) {
+    if (d->maxLength <= 0 || d->range.present || !d->hasKey()) continue;
+    const size_t n = characters(c.values.get(d->key()));
+    const std::string caption = textCaption(c, d->key());
+    if (n > static_cast<size_t>(d->maxLength))
+      return std::string(trim(caption)) + ": at most " + std::to_string(d->maxLength) +
+             " characters are allowed (" + std::to_string(n) + " given).";
+  }
+  return {};
+}
+
 // Variant 20's agent: only the privacy length.
 std::string snmpGroupPrivacy(const CheckContext& c) {
   const ParGenValues& v = c.values;
@@ -186,6 +216,7 @@ std::vector<CheckStep> buildSteps() {
   std::vector<CheckStep> s;
   const VariantSet all = VariantSet::all();
   addAddress(s, all, "PROFINET_");
+  s.push_back({all, nullptr, textLengths});
   s.push_back({vset::kSnmpAgent, nullptr, snmpVersion3});
   s.push_back({all, nullptr, firstGroupPort});
   // CAN and DeviceNet master
@@ -267,6 +298,17 @@ std::vector<std::string> rangeCheckKeys(Variant variant) {
   for (const CheckStep& step : steps())
     if (step.variants.has(variant) && step.key) keys.push_back(step.key);
   return keys;
+}
+
+std::string snmpUserFailure(Variant variant, const ParGenValues& values,
+                            const LanguageTable& lang) {
+  // USM has no anonymous access: version 3 needs a user name whatever the security level.
+  if (!(vset::kSnmpAgent | VariantSet{20}).has(variant) ||
+      values.index(key::kSnmpVersion) != item::kVersion3 ||
+      !trim(values.get("SNMP_VER3_USER")).empty())
+    return {};
+  return "SNMP version 3 needs a " + lang[984] +
+         " name: the agent cannot answer a version 3 request without one.";
 }
 
 std::string controlloDati(Variant variant, const ParGenValues& valuesIn, const LanguageTable& lang,

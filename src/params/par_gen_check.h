@@ -20,6 +20,11 @@ struct ParGenCounts {
 std::string controlloDati(Variant variant, const ParGenValues& values, const LanguageTable& lang,
                           const ParGenCounts& counts);
 
+// SNMP version 3 without a user name, which USM cannot serve: the message, or empty. The dialog
+// runs it after controlloDati; a configuration's file is judged by it only where the file selects
+// version 3 (the compiler sets only the versions the file names).
+std::string snmpUserFailure(Variant variant, const ParGenValues& values, const LanguageTable& lang);
+
 // The keys whose descriptor ranges the check applies for the variant, in check order.
 std::vector<std::string> rangeCheckKeys(Variant variant);
 

@@ -35,8 +35,12 @@ ParGenFile parseParGen(std::string_view xml) {
   }
   pugi::xml_document doc;
   // A text of blanks only is kept, as typed.
-  if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single))
+  const pugi::xml_parse_result parsed =
+      doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+  if (!parsed) {
+    f.parseError = std::string(parsed.description()) + " at " + textPlace(xml, parsed.offset);
     return f;
+  }
   f.wellFormed = true;
   for (pugi::xml_node n = doc.document_element().first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element) continue;

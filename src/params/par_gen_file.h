@@ -24,6 +24,7 @@ struct ParGenFile {
   bool exists = false;     // the file is there
   bool wellFormed = false; // and parses as XML
   std::string readError;   // the file is there but cannot be read (why), e.g. too large
+  std::string parseError;  // not well-formed: what the parser found, and where (line, column)
   // First occurrence of each child of the root; looked up by any text without a copy.
   std::map<std::string, std::string, ParGenKeyOrder> elements;
 

@@ -49,8 +49,10 @@ inline constexpr VariantSet kSnmpAgent{15, 16, 17, 18, 19, 21, 23, 30, 32, 33, 3
 inline constexpr VariantSet kTunnel{0, 4, 8, 15, 24, 25, 27, 34, 2004};
 // The privacy pass phrase takes 32 hexadecimal digits or 16 characters (else 30 and 15).
 inline constexpr VariantSet kLongPrivacy{16, 17, 18, 19, 30, 32, 33, 35, 37, 1018};
-// The station name takes at most 15 characters (else 31).
-inline constexpr VariantSet kShortStationName{15, 16, 17, 18, 19, 21, 30, 32, 33, 34, 35, 37, 1018};
+// The station name takes at most 15 characters (else 31): its field in the bank is 16 bytes, and
+// the name keeps a terminator. Variants 10 and 23 store it in 16 bytes as well.
+inline constexpr VariantSet kShortStationName{10, 15, 16, 17, 18, 19, 21,  23,
+                                              30, 32, 33, 34, 35, 37, 1018};
 } // namespace vset
 
 } // namespace tess

@@ -59,33 +59,45 @@ ActiveConfiguration restoreConfiguration(const HomePaths& home, const std::strin
 
 namespace {
 
-bool leavesProjects(const std::string& name) {
-  if (name == "." || name == "..") return true;
+// The rule a name breaks that would leave PROJECTS; empty when it keeps inside.
+std::string leavesProjects(const std::string& name) {
+  if (name == "." || name == "..") return "\".\" and \"..\" name no folder of their own";
   for (char c : name) {
     const auto b = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || b < 0x20 || b == 0x7F) return true;
+    if (c == '/' || c == '\\') return "a name may not contain \"/\" or \"\\\"";
+    if (b < 0x20 || b == 0x7F) return "a name may not contain control characters";
 #ifdef _WIN32
     // Reserved in Windows names; "A:B" would even name a stream of the file A.
-    if (std::string_view("<>:\"|?*").find(c) != std::string_view::npos) return true;
+    if (std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
+      return "a name may not contain any of < > : \" | ? *";
 #endif
   }
-  return false;
+  return {};
 }
 
 } // namespace
 
 std::string createConfiguration(const HomePaths& home, const std::string& name,
-                                const LanguageTable& lang, ActiveConfiguration* created) {
-  if (name.empty()) return lang[45];
-  if (leavesProjects(name)) return lang[43];
+                                const LanguageTable& lang, ActiveConfiguration* created,
+                                std::string* rule) {
+  const auto refuse = [&](int entry, const std::string& why) {
+    if (rule) *rule = why;
+    return lang[entry];
+  };
+  if (name.empty()) return refuse(45, "the name is empty");
+  if (const std::string why = leavesProjects(name); !why.empty()) return refuse(43, why);
   std::error_code ec;
   const fs::path dir = home.projects() / utf8Path(name);
-  if (fs::exists(dir, ec)) return lang[44];
+  if (fs::exists(dir, ec)) return refuse(44, "PROJECTS already holds " + pathText(dir.filename()));
   for (const std::string& existing : listConfigurations(home))
-    if (equalsIgnoreCase(existing, name)) return lang[44];
-  if (!fs::create_directory(dir, ec) || ec) return lang[43];
+    if (equalsIgnoreCase(existing, name))
+      return refuse(44,
+                    "PROJECTS already holds " + existing + ", which differs only in letter case");
+  if (!fs::create_directory(dir, ec) || ec)
+    return refuse(43, "the folder cannot be created: " +
+                          (ec ? ec.message() : std::string("it exists already")));
   fs::create_directories(dir / "bin", ec);
-  if (ec) return lang[43];
+  if (ec) return refuse(43, "its bin folder cannot be created: " + ec.message());
   if (created) *created = {name, dir};
   return {};
 }

@@ -53,9 +53,11 @@ ActiveConfiguration restoreConfiguration(const HomePaths& home, const std::strin
 // Checks a new configuration name and creates PROJECTS/name and PROJECTS/name/bin. Returns the
 // message to show (empty when created). A name that would leave PROJECTS (separators, "." or "..",
 // control characters) is refused like one the file system refuses; an existing folder whose name
-// differs only in letter case counts as existing, so configurations stay portable.
+// differs only in letter case counts as existing, so configurations stay portable. rule, when
+// given, receives which rule refused the name, in words.
 std::string createConfiguration(const HomePaths& home, const std::string& name,
-                                const LanguageTable& lang, ActiveConfiguration* created);
+                                const LanguageTable& lang, ActiveConfiguration* created,
+                                std::string* rule = nullptr);
 
 // Load_Existing_Configuration: every sub-folder of PROJECTS in the order the file system gives.
 std::vector<std::string> listConfigurations(const HomePaths& home);

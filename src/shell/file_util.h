@@ -57,6 +57,34 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
 bool writeFilesAtomic(const std::vector<std::pair<std::filesystem::path, std::string_view>>& files,
                       std::string* error = nullptr);
 
+// A set of files in one folder replaced as one unit, even when the process is killed at any
+// instant: every new file goes to a flushed temporary first; then a journal naming each file, its
+// temporary, its size and its hash is written (itself atomically); then the temporaries are
+// renamed over the files and the journal is removed. A journal left behind means the renames were
+// cut short: recoverFileSet finishes them from the temporaries it names.
+struct FileSetEntry {
+  std::string name; // a plain file name inside the folder
+  std::string_view bytes;
+};
+bool replaceFileSet(const std::filesystem::path& dir, const std::string& journalName,
+                    const std::vector<FileSetEntry>& files, std::string* error = nullptr);
+
+struct FileSetRecovery {
+  std::string error;                  // the set could not be made whole (what was done instead)
+  std::vector<std::string> completed; // files whose interrupted replacement was finished
+  int temporariesRemoved = 0;         // leftovers of writes that never reached the journal
+};
+// Run before anything reads the set. knownNames are every name the set may hold (temporaries of
+// them and of the journal are leftovers). When the journal's temporaries are intact the
+// replacement is finished; when it cannot be finished (a temporary lost or changed), the files
+// the journal names are removed, so that old and new files are never found side by side, and
+// error says so.
+FileSetRecovery recoverFileSet(const std::filesystem::path& dir, const std::string& journalName,
+                               const std::vector<std::string>& knownNames);
+
+// A 64-bit FNV-1a hash: enough to tell a torn or foreign file from the one the journal names.
+std::uint64_t contentHash(std::string_view bytes);
+
 // True when path is a regular file this process can open for reading (nothing is read).
 bool isReadableFile(const std::filesystem::path& path);
 
@@ -76,6 +104,10 @@ std::string writeFlushedTemp(const std::filesystem::path& target, std::string_vi
 std::string replaceFile(const std::filesystem::path& temp, const std::filesystem::path& target);
 std::string flushFolder(const std::filesystem::path& dir);
 void removeFile(const std::filesystem::path& path);
+// Test hook: called at each step of replaceFileSet (after each temporary, after the journal,
+// after each rename, before the journal is removed) with the step's number; a test throws from it
+// to stand for a kill at that instant.
+extern void (*fileSetFaultPoint)(int step);
 } // namespace file_detail
 
 } // namespace tess

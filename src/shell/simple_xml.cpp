@@ -1,5 +1,6 @@
 #include "shell/simple_xml.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -110,10 +111,12 @@ public:
   bool document() {
     m_out.elements.clear();
     m_out.attributes.clear();
-    // Rough sizes from the byte count, so that large tables grow their arrays rarely.
-    const auto size = static_cast<std::size_t>(m_end - m_p);
-    m_out.elements.reserve(size / 48 + 4);
-    m_out.attributes.reserve(size / 8 + 4);
+    // Upper bounds, so that the arrays never grow by copying (a copy would hold both at once):
+    // every element starts with a '<' and every attribute has its '='. What is reserved beyond
+    // the use is never touched, so it takes no memory.
+    const std::string_view text(m_p, static_cast<std::size_t>(m_end - m_p));
+    m_out.elements.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '<')));
+    m_out.attributes.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '=')));
     if (!misc()) return false;
     if (m_p == m_end || *m_p != '<') return false; // no root, or text before it
     if (!element(-1)) return false;

@@ -1,5 +1,6 @@
 #include "shell/text_util.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -95,6 +96,45 @@ std::optional<long long> parseInteger(std::string_view text) {
 
 long long toIntDef(std::string_view text, long long fallback) {
   return parseInteger(text).value_or(fallback);
+}
+
+bool isOutOfRangeInteger(std::string_view text) {
+  text = trim(text);
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  bool hex = false;
+  if (!text.empty() && text[0] == '$') {
+    hex = true;
+    text.remove_prefix(1);
+  } else if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    hex = true;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return false;
+  const bool digits = std::all_of(text.begin(), text.end(), [hex](char c) {
+    return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+  });
+  return digits && !parseInteger(text).has_value();
+}
+
+const char* integerRefusal(std::string_view text) {
+  return isOutOfRangeInteger(text) ? "is out of range" : "is not a valid integer value";
+}
+
+std::string textPlace(std::string_view text, std::ptrdiff_t offset) {
+  const std::size_t end =
+      std::min(text.size(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)));
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < end; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else if ((c & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 std::vector<std::string> split(std::string_view text, char separator) {

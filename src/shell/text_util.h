@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers shared by the readers: trimming, case folding, numbers as the files hold them.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,15 @@ bool isValidUtf8(std::string_view bytes);
 std::optional<long long> parseInteger(std::string_view text);
 // parseInteger, or the fallback when the text is not a number.
 long long toIntDef(std::string_view text, long long fallback);
+// True when the text has the form parseInteger takes but its value needs more than 64 bits.
+bool isOutOfRangeInteger(std::string_view text);
+// Why parseInteger refuses the text, for a message after the quoted text: "is out of range" or
+// "is not a valid integer value".
+const char* integerRefusal(std::string_view text);
+
+// Where a byte offset lies in a text, for a parser's message: "line 3, column 14" (both from 1;
+// the column counts characters, not bytes).
+std::string textPlace(std::string_view text, std::ptrdiff_t offset);
 
 std::vector<std::string> split(std::string_view text, char separator);
 

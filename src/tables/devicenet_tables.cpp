@@ -170,9 +170,9 @@ DnetOffsetLoad matchOffsets(const ListReadResult& net, const std::string& netLab
 
   out.offsetsExist = offsetsExist;
   if (!out.offsetsExist) return out;
-  std::string bytes;
-  if (!readOffsets(bytes)) {
-    if (out.error.empty()) out.error = "The file " + offsetFile + " cannot be read.";
+  std::string bytes, why;
+  if (!readOffsets(bytes, why)) {
+    if (out.error.empty()) out.error = "The file " + offsetFile + " cannot be read (" + why + ").";
     return out;
   }
   if (std::string refusal = xmlDensityRefusal(bytes, offsetFile); !refusal.empty()) {
@@ -203,7 +203,9 @@ DnetOffsetLoad loadDnetOffsets(const std::filesystem::path& netFile,
   std::error_code ec;
   return matchOffsets(readListFile(netFile, {}), pathText(netFile), pathText(offsetFile),
                       std::filesystem::exists(offsetFile, ec),
-                      [&](std::string& bytes) { return readFileBytes(offsetFile, bytes); });
+                      [&](std::string& bytes, std::string& why) {
+                        return readFileBytes(offsetFile, bytes, &why);
+                      });
 }
 
 DnetOffsetLoad loadDnetOffsets(const Configuration& config) {
@@ -211,8 +213,11 @@ DnetOffsetLoad loadDnetOffsets(const Configuration& config) {
   return matchOffsets(config.listFile(ProjectFile::DnetNet),
                       pathText(config.path(ProjectFile::DnetNet)),
                       pathText(config.path(ProjectFile::DnetDefOff)), offsets.exists,
-                      [&](std::string& bytes) {
-                        if (!offsets.readError.empty()) return false;
+                      [&](std::string& bytes, std::string& why) {
+                        if (!offsets.readError.empty()) {
+                          why = offsets.readError;
+                          return false;
+                        }
                         bytes = offsets.bytes;
                         return true;
                       });
@@ -291,8 +296,9 @@ std::string followDnetRowOps(Variant variant, const std::filesystem::path& path,
                              const std::vector<RowOp>& ops, int capacity) {
   std::error_code ec;
   if (ops.empty() || !std::filesystem::exists(path, ec)) return {};
-  std::string bytes;
-  if (!readFileBytes(path, bytes)) return "The file " + pathText(path) + " cannot be read.";
+  std::string bytes, why;
+  if (!readFileBytes(path, bytes, &why))
+    return "The file " + pathText(path) + " cannot be read (" + why + ").";
   if (std::string refusal = xmlDensityRefusal(bytes, pathText(path)); !refusal.empty())
     return refusal;
   pugi::xml_document in;

@@ -67,6 +67,15 @@ bool ListDocument::load(const std::string& name, const std::vector<std::string>&
     }
   }
   const std::string_view row = rowElement;
+  // Sized first: a row array grown by copying would hold both copies at once.
+  std::vector<std::size_t> counts(parents.size(), 0);
+  for (const SimpleXmlElement& e : elements) {
+    if (e.parent < 0 || e.name != row) continue;
+    for (std::size_t s = 0; s < parents.size(); ++s)
+      if (parents[s] == e.parent) ++counts[s];
+  }
+  for (std::size_t s = 0; s < parents.size(); ++s)
+    m_sections[s].rows.reserve(counts[s]);
   for (const SimpleXmlElement& e : elements) {
     if (e.parent < 0 || e.name != row) continue;
     for (std::size_t s = 0; s < parents.size(); ++s)

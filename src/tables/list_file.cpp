@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "shell/file_util.h"
+#include "shell/simple_xml.h"
 #include "shell/text_util.h"
 #include "shell/xml_budget.h"
 
@@ -77,13 +78,71 @@ void readRows(const pugi::xml_node& parent, const std::string& rowElement, std::
 
 std::string listParseError(const std::string& name, std::string_view bytes,
                            const pugi::xml_parse_result& parsed) {
-  const auto end =
-      std::min<std::ptrdiff_t>(parsed.offset, static_cast<std::ptrdiff_t>(bytes.size()));
-  const long line =
-      1 + std::count(bytes.begin(), bytes.begin() + std::max<std::ptrdiff_t>(end, 0), '\n');
-  return "The file " + name + " is not well-formed XML (" + parsed.description() + " at byte " +
-         std::to_string(parsed.offset) + ", line " + std::to_string(line) + ").";
+  return "The file " + name + " is not well-formed XML (" + parsed.description() + " at " +
+         textPlace(bytes, parsed.offset) + ", byte " + std::to_string(parsed.offset) + ").";
 }
+
+namespace {
+
+// The sections' rows from a parsed document (or the part read before a parse error).
+void readSections(const pugi::xml_document& doc, const std::vector<std::string>& sectionNames,
+                  const std::string& rowElement, std::size_t maxRows, ListFile& file,
+                  const std::string& bytes = {}, std::ptrdiff_t errorOffset = -1) {
+  const pugi::xml_node root = doc.document_element();
+  file.root = root.name();
+  if (sectionNames.empty()) {
+    ListSection s;
+    readRows(root, rowElement, maxRows, s, bytes, errorOffset);
+    file.sections.push_back(std::move(s));
+    return;
+  }
+  for (const std::string& name : sectionNames) {
+    ListSection s;
+    s.name = name;
+    if (const pugi::xml_node node = root.child(name.c_str()))
+      readRows(node, rowElement, maxRows, s, bytes, errorOffset);
+    file.sections.push_back(std::move(s));
+  }
+}
+
+// The same from the plain form the dialogs write, read without building a document: a row's
+// attributes are views into the text until the row is kept.
+void readSections(const SimpleXml& xml, const std::vector<std::string>& sectionNames,
+                  const std::string& rowElement, std::size_t maxRows, ListFile& file) {
+  const auto& elements = xml.elements;
+  file.root = std::string(elements[0].name);
+  std::vector<std::int32_t> parents;
+  if (sectionNames.empty()) {
+    file.sections.emplace_back();
+    parents.push_back(0);
+  } else {
+    for (const std::string& name : sectionNames) {
+      file.sections.push_back({name, {}, 0});
+      std::int32_t found = -1;
+      for (std::size_t i = 1; i < elements.size() && found < 0; ++i)
+        if (elements[i].parent == 0 && elements[i].name == name)
+          found = static_cast<std::int32_t>(i);
+      parents.push_back(found);
+    }
+  }
+  for (const SimpleXmlElement& e : elements) {
+    if (e.parent < 0 || e.name != rowElement) continue;
+    for (std::size_t s = 0; s < parents.size(); ++s) {
+      if (parents[s] != e.parent) continue;
+      ListSection& section = file.sections[s];
+      ++section.rowsInFile;
+      if (section.rows.size() >= maxRows) continue;
+      ListRow r;
+      for (std::uint32_t a = 0; a < e.attributeCount; ++a) {
+        const SimpleXmlAttribute& attribute = xml.attributes[e.firstAttribute + a];
+        r.attributes.emplace_back(std::string(attribute.name), std::string(attribute.value));
+      }
+      section.rows.push_back(std::move(r));
+    }
+  }
+}
+
+} // namespace
 
 ListReadResult readListFile(const std::filesystem::path& path,
                             const std::vector<std::string>& sectionNames,
@@ -91,9 +150,35 @@ ListReadResult readListFile(const std::filesystem::path& path,
   ListReadResult result;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return result;
+  result.exists = true;
   std::string bytes, why;
   if (!readFileBytes(path, bytes, &why)) {
-    result.exists = true;
+    result.error = "The file " + pathText(path) + " cannot be read (" + why + ").";
+    return result;
+  }
+  if (std::string refusal = xmlDensityRefusal(bytes, pathText(path)); !refusal.empty()) {
+    result.error = std::move(refusal);
+    return result;
+  }
+  // The plain form is read without a document; anything else is parsed in place, so the text
+  // read is the document's own storage rather than copied again. A file that is not well-formed
+  // is read once more: the rows before the fault and the place of the fault are taken from the
+  // text as it stands in the file.
+  {
+    SimpleXml simple;
+    if (scanSimpleXml(bytes, simple)) {
+      readSections(simple, sectionNames, rowElement, maxRows, result.file);
+      return result;
+    }
+  }
+  {
+    pugi::xml_document doc;
+    if (doc.load_buffer_inplace(bytes.data(), bytes.size())) {
+      readSections(doc, sectionNames, rowElement, maxRows, result.file);
+      return result;
+    }
+  }
+  if (!readFileBytes(path, bytes, &why)) {
     result.error = "The file " + pathText(path) + " cannot be read (" + why + ").";
     return result;
   }
@@ -117,21 +202,7 @@ ListReadResult readListBytes(const std::string& bytes, const std::string& name,
     result.error = listParseError(name, bytes, parsed);
   }
   // After a parse error the part read before it is kept: the rows up to the fault stay.
-  const pugi::xml_node root = doc.document_element();
-  result.file.root = root.name();
-  if (sectionNames.empty()) {
-    ListSection s;
-    readRows(root, rowElement, maxRows, s, bytes, errorOffset);
-    result.file.sections.push_back(std::move(s));
-  } else {
-    for (const std::string& name : sectionNames) {
-      ListSection s;
-      s.name = name;
-      if (const pugi::xml_node node = root.child(name.c_str()))
-        readRows(node, rowElement, maxRows, s, bytes, errorOffset);
-      result.file.sections.push_back(std::move(s));
-    }
-  }
+  readSections(doc, sectionNames, rowElement, maxRows, result.file, bytes, errorOffset);
   if (!parsed) {
     size_t kept = 0;
     for (const ListSection& s : result.file.sections)

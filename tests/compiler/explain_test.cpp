@@ -13,6 +13,7 @@ TEST(Explain, NamesBlocksFieldsAndSourcesAndHidesPassPhrases) {
   TempDir dir;
   writeText(dir.path() / "ParGen.xml", parGenXml({{"SNMP_MapType", "0"},
                                                   {"SNMP_VERSION3", "1"},
+                                                  {"SNMP_VER3_USER", "ops"},
                                                   {"SNMP_VER3_SECURITY_LEVEL", "Auth Priv"},
                                                   {"SNMP_VER3_AUTHORITY", "topsecret1"},
                                                   {"SNMP_VER3_PRIVACY", "topsecret2"},

@@ -4,6 +4,7 @@
 
 #include "compiler/configuration_check.h"
 #include "compiler_test_util.h"
+#include "params/par_gen_descriptors.h"
 #include "params/par_gen_model.h"
 #include "shell/file_util.h"
 
@@ -27,9 +28,11 @@ TEST(CompileHardening, ANewConfigurationOfEveryVariantPassesItsChecksAndCompiles
     TempDir dir;
     EXPECT_EQ(firstConfigurationFailure(info.variant, lang, dir.path()), "") << info.variant;
     EXPECT_TRUE(compileConfiguration(info.variant, dir.path()).ok()) << info.variant;
-    // The same after Set Communication saved its defaults.
-    ASSERT_TRUE(
-        writeParGen(dir.path() / "ParGen.xml", info.variant, newConfigurationValues(info.variant)));
+    // The same after Set Communication saved its defaults, with the one value it asks for: the
+    // user of the SNMP version 3 agent, which has no default.
+    ParGenValues values = newConfigurationValues(info.variant);
+    if (findDescriptor(info.variant, "SNMP_VER3_USER")) values.set("SNMP_VER3_USER", "ops");
+    ASSERT_TRUE(writeParGen(dir.path() / "ParGen.xml", info.variant, values));
     EXPECT_EQ(firstConfigurationFailure(info.variant, lang, dir.path()), "") << info.variant;
     const CompileResult r = compileConfiguration(info.variant, dir.path());
     EXPECT_TRUE(r.ok()) << info.variant << ": " << r.error;

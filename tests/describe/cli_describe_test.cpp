@@ -67,6 +67,11 @@ TEST_F(DescribeCli, RefusesWhatTheProductOrConfigurationCannotGive) {
       {15, {"mib", "Nope", out}, 1, "no configuration named"},
       {15, {"mib", "P"}, 2, "usage: mib NAME FILE"},
       {0, {"gsdml", "P", home, "--user-part"}, 2, "usage: gsdml"},
+      // An empty folder or file is no name for the current folder.
+      {0, {"gsdml", "P", ""}, 2, "usage: gsdml"},
+      {3, {"gsd", "P", ""}, 2, "usage: gsd NAME FILE"},
+      {8, {"eds", "P", ""}, 2, "usage: eds NAME FILE"},
+      {15, {"mib", "P", ""}, 2, "usage: mib NAME FILE"},
   };
   for (const RefusalCase& c : cases) {
     const test::CliRun r = run(c.variant, c.args);

@@ -62,7 +62,7 @@ TEST(Gsdml, WritesTheWholeTemplateForModbusSlave) {
     ASSERT_EQ(bytes[i - 1], '\r') << "bare LF at " << i;
 
   const std::vector<std::string> expected = {
-      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>",
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
       "<!-- A fieldbus integration example. -->",
       "<ISO15745Profile xmlns=\"http://www.profibus.com/GSDML/2003/11/DeviceProfile\" "
       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
@@ -493,7 +493,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, GsdmlSplit,
 
 struct MarkCase {
   Variant variant;
-  const char* declaration;
   const char* firstSubslot;
   bool numberOfAr;
   const char* moduleIdent;
@@ -508,8 +507,7 @@ class GsdmlMarks : public ::testing::TestWithParam<MarkCase> {};
 TEST_P(GsdmlMarks, FollowTheProductsTemplateMarks) {
   const MarkCase& c = GetParam();
   const std::string bytes = gsdmlFile(c.variant, {3, 4, "st"}, kIdentity);
-  EXPECT_EQ(bytes.substr(3, bytes.find("\r\n") - 3),
-            std::string("<?xml version=\"1.0\" encoding=\"") + c.declaration + "\"?>");
+  EXPECT_EQ(bytes.substr(3, bytes.find("\r\n") - 3), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
   pugi::xml_document doc;
   const pugi::xml_node dap = root(doc, bytes)
                                  .child("ProfileBody")
@@ -541,26 +539,25 @@ TEST_P(GsdmlMarks, FollowTheProductsTemplateMarks) {
                c.inputTextId);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Products, GsdmlMarks,
-    ::testing::Values(MarkCase{0, "iso-8859-1", "1", true, "0x00000002", "FixedInSlots",
-                               "1440/1440/2880", "HDX00-A1", "IDT_Input_1"},
-                      MarkCase{3, "iso-8859-1", "1", true, "0x00000002", "FixedInSlots", "250/250/",
-                               "HDX03-A1", "IDT_Input_1"},
-                      MarkCase{4, "iso-8859-1", "1", true, "0x00000002", "AllowedInSlots",
-                               "1440/1440/2880", "HDX04-A1", "IDT_Input"},
-                      MarkCase{6, "iso-8859-1", "0", false, "0x00000001", "FixedInSlots",
-                               "1440/1440/2880", "HDX06", "IDT_Input_1"},
-                      MarkCase{9, "UTF-8", "0", false, "0x00000001", "FixedInSlots",
-                               "1440/1440/2880", "HDX09", "IDT_Input_1"},
-                      MarkCase{10, "iso-8859-1", "1", true, "0x00000002", "FixedInSlots",
-                               "1440/1440/2880", "HDX10-B2", "IDT_Input_1"},
-                      MarkCase{14, "iso-8859-1", "1", true, "0x00000002", "FixedInSlots",
-                               "1440/1440/2880", "HDX14", "IDT_Input_1"},
-                      MarkCase{26, "iso-8859-1", "0", false, "0x00000001", "AllowedInSlots",
-                               "1440/1440/2880", "HDX26", "IDT_Input"},
-                      MarkCase{31, "iso-8859-1", "0", false, "0x00000001", "FixedInSlots",
-                               "1440/1440/2880", "HDX31", "IDT_Input_1"}));
+INSTANTIATE_TEST_SUITE_P(Products, GsdmlMarks,
+                         ::testing::Values(MarkCase{0, "1", true, "0x00000002", "FixedInSlots",
+                                                    "1440/1440/2880", "HDX00-A1", "IDT_Input_1"},
+                                           MarkCase{3, "1", true, "0x00000002", "FixedInSlots",
+                                                    "250/250/", "HDX03-A1", "IDT_Input_1"},
+                                           MarkCase{4, "1", true, "0x00000002", "AllowedInSlots",
+                                                    "1440/1440/2880", "HDX04-A1", "IDT_Input"},
+                                           MarkCase{6, "0", false, "0x00000001", "FixedInSlots",
+                                                    "1440/1440/2880", "HDX06", "IDT_Input_1"},
+                                           MarkCase{9, "0", false, "0x00000001", "FixedInSlots",
+                                                    "1440/1440/2880", "HDX09", "IDT_Input_1"},
+                                           MarkCase{10, "1", true, "0x00000002", "FixedInSlots",
+                                                    "1440/1440/2880", "HDX10-B2", "IDT_Input_1"},
+                                           MarkCase{14, "1", true, "0x00000002", "FixedInSlots",
+                                                    "1440/1440/2880", "HDX14", "IDT_Input_1"},
+                                           MarkCase{26, "0", false, "0x00000001", "AllowedInSlots",
+                                                    "1440/1440/2880", "HDX26", "IDT_Input"},
+                                           MarkCase{31, "0", false, "0x00000001", "FixedInSlots",
+                                                    "1440/1440/2880", "HDX31", "IDT_Input_1"}));
 
 TEST(Gsdml, TextsKeepTheirTrailingBlanks) {
   const std::string bytes = gsdmlFile(9, {1, 1, "s"}, kIdentity);

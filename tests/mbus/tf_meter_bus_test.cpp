@@ -239,6 +239,25 @@ TEST_F(MeterBusTest, OkWarnsAboveTheBudgetAndVariant21RefusesAbove1024) {
   EXPECT_EQ(messages.lastText(), "Error!! Bytes Used for the configuration are more of 1024");
 }
 
+// A network read from its file is judged whole at OK: a primary address beyond one byte is
+// refused naming the node, a reserved one is saved after a warning.
+TEST_F(MeterBusTest, OkRefusesAPrimaryAddressBeyondOneByteAndWarnsOfReservedOnes) {
+  MBusNetwork net = oneByteNetwork(1, 1);
+  net.nodes[0].Description = "heat";
+  net.nodes[0].Node_ID_Primary = 300;
+  open(10, {}, &net);
+  EXPECT_FALSE(dialog->okClick());
+  EXPECT_EQ(messages.lastText(), "Error!! Primary ID Node M-Bus must be between 0 and 255 "
+                                 "(M_Bus.xml node 1 (\"heat\"): 300)");
+  net.nodes[0].Node_ID_Primary = 254;
+  open(10, {}, &net);
+  messages.clear();
+  ASSERT_TRUE(dialog->okClick());
+  EXPECT_EQ(messages.shown().first().icon, MsgIcon::Warning);
+  EXPECT_TRUE(messages.shown().first().text.startsWith(
+      "Warning: M_Bus.xml node 1 (\"heat\") is polled at primary address 254;"));
+}
+
 TEST_F(MeterBusTest, ImportReplacesTheNetworkOnlyWithAReadableFile) {
   const MBusNetwork net = oneByteNetwork(1, 1);
   open(10, {}, &net);

@@ -294,6 +294,15 @@ TEST_F(ParGenDialog, EveryVariantSavesWhatItShows) {
       find<QLineEdit>("E_PROFINET_NB_IN")->setText("1000");
       find<QLineEdit>("E_PROFINET_NB_OUT")->setText("1000");
     }
+    if (auto* user = dialog->findChild<QLineEdit*>("E_SNMP_VER3_USER")) {
+      // The default version 3 has no user: OK asks for one before it saves.
+      find<QPushButton>("Btn_OK")->click();
+      EXPECT_EQ(messages.lastText().toStdString(),
+                "SNMP version 3 needs a User name: the agent cannot answer a version 3 request "
+                "without one.");
+      messages.clear();
+      user->setText("ops");
+    }
     const ParGenValues shownValues = dialog->currentValues();
     find<QPushButton>("Btn_OK")->click();
     EXPECT_TRUE(messages.shown().isEmpty()) << messages.lastText().toStdString();

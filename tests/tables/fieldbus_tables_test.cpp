@@ -555,6 +555,30 @@ TEST(FieldTablesCli, TablesAndCheckCommandsListAndRefuseTheseFiles) {
   EXPECT_EQ(test::runCli({"--home", h, "--variant", "7", "check", "Line"}).exitCode, 0);
 }
 
+// A table judged with the sizes of a refused ParGen.xml: the file that holds the bad value is
+// named first.
+TEST(FieldTablesCli, TablesNamesParGenWhenItsSizesAreRefused) {
+  test::TempDir home;
+  const std::string h = home.path().string();
+  const auto folder = home.path() / "PROJECTS" / "Line";
+  std::filesystem::create_directories(folder);
+  test::writeText(folder / "ParGen.xml", "<Par_Gen><PROFINET_NB_IN>0</PROFINET_NB_IN></Par_Gen>");
+  test::writeText(folder / "SDO_Server_CANopen.xml",
+                  "<EtherNetIP_to_SDO_CANopen><SDO_Read><row Device_ID=\"1\" Index=\"0x2000\" "
+                  "SubIndex=\"0\" NByte=\"2\" Poll_Time=\"100\" Address_B1=\"0\" "
+                  "Address_B2=\"1\" Address_B3=\"\" Address_B4=\"\" Mnemonic=\"\"/></SDO_Read>"
+                  "<SDO_Write/></EtherNetIP_to_SDO_CANopen>");
+  const LanguageTable lang;
+  const auto r = test::runCli({"--home", h, "--variant", "8", "tables", "Line"});
+  EXPECT_EQ(r.exitCode, 1);
+  const std::string first = "ParGen.xml: " + lang[166] + "\n";
+  EXPECT_EQ(r.err.substr(0, first.size()), first) << r.err;
+  EXPECT_NE(r.err.find("\nSDO_Server_CANopen.xml: Error row 1"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(judged with the sizes of ParGen.xml, which is refused)\n"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST(FieldTablesSteps, EveryStepOfTheFieldBusVariantsHasAHandler) {
   StepRegistry registry;
   registerAllSteps(registry);

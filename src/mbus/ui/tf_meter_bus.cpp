@@ -444,10 +444,11 @@ void TFMeter_Bus::Btn_ImportNetClick() {
   if (std::filesystem::exists(mbusFile(), ec) && !m_context.messages().ask(this, q(lang[799])))
     return;
   // The chosen file must load before it replaces the network; the old file stays otherwise.
-  std::string bytes;
+  std::string bytes, why;
   const std::filesystem::path source = chosen.toStdString();
-  if (!readFileBytes(source, bytes)) {
-    m_context.messages().error(this, QStringLiteral("The file %1 cannot be read.").arg(chosen));
+  if (!readFileBytes(source, bytes, &why)) {
+    m_context.messages().error(
+        this, QStringLiteral("The file %1 cannot be read (%2).").arg(chosen, q(why)));
     return;
   }
   const NetworkReadResult check = parseNetworkXml(bytes, m_context.variant());
@@ -486,6 +487,12 @@ bool TFMeter_Bus::okClick() {
     m_context.messages().error(this, q(readNetworkFile(mbusFile(), m_context.variant()).error));
     return false;
   }
+  const NetworkAddressCheck addresses = checkPrimaryAddresses(lang, m_net);
+  if (!addresses.error.empty()) {
+    m_context.messages().error(this, q(addresses.error));
+    return false;
+  }
+  if (!addresses.warning.empty()) m_context.messages().warning(this, q(addresses.warning));
   const int bytes = Calcola_Byte_Usati();
   const BudgetResult budget = checkBudget(m_context.variant(), lang, bytes, m_budget);
   if (!budget.error.empty()) {

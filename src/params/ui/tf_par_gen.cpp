@@ -135,8 +135,8 @@ void TFParGen::onChanged(const std::string& key) {
 
 void TFParGen::btnOkClick() {
   const ParGenValues values = currentValues();
-  const std::string message =
-      controlloDati(m_context.variant(), values, m_context.lang(), m_counts);
+  std::string message = controlloDati(m_context.variant(), values, m_context.lang(), m_counts);
+  if (message.empty()) message = snmpUserFailure(m_context.variant(), values, m_context.lang());
   if (!message.empty()) {
     m_context.messages().error(this, QString::fromStdString(message));
     return;
