@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "shell/variant_registry.h"
 
@@ -11,5 +12,9 @@ namespace tess {
 // Select_Type (18, 19, 30, 1018) and Select_Map_SNMP (21). nullopt for the variants whose SNMP
 // steps do not depend on the configuration.
 std::optional<bool> snmpStepsEnabled(Variant variant, const std::filesystem::path& parGenFile);
+
+// Why the SNMP steps are greyed out, as their tool tip says it: the setting of Set Communication
+// they need. Empty for the variants whose SNMP steps do not depend on the configuration.
+std::string snmpStepsDisabledReason(Variant variant);
 
 } // namespace tess

@@ -1,5 +1,6 @@
 #include "mbus/ui/scan_result_model.h"
 
+#include "mbus/scan_result_xml.h"
 #include "mbus/scan_tree_text.h"
 
 namespace tess::mbus {
@@ -15,10 +16,8 @@ void ScanResultModel::setSlaves(std::vector<TSlave_MBus> slaves) {
   beginResetModel();
   m_slaves = std::move(slaves);
   m_detailTicks.assign(m_slaves.size(), {});
+  applyDefaultTicks(m_slaves);
   for (std::size_t m = 0; m < m_slaves.size(); ++m) {
-    m_slaves[m].Enable = true;
-    for (TVariable_MBus& v : m_slaves[m].List_Var)
-      v.Enable = true;
     m_detailTicks[m].assign(m_slaves[m].List_Var.size(), kAllDetails);
   }
   endResetModel();
