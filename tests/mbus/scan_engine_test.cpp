@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 
 #include "mbus/mbus_frames.h"
 #include "scan_fakes.h"

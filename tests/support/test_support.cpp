@@ -4,7 +4,7 @@ namespace tess::test {
 
 MsgAnswer ScriptedMessageService::show(QWidget*, MsgIcon icon, const QString& text,
                                        MsgButtons buttons, const QString&) {
-  m_shown.push_back({icon, text, buttons});
+  m_shown.push_back({icon, text, buttons, {}});
   if (!m_script.empty()) {
     const MsgAnswer a = m_script.front();
     m_script.pop_front();

@@ -44,7 +44,7 @@ protected:
   std::vector<std::string> savedKeys(ProjectFile f, const std::string& attribute) {
     std::vector<std::string> keys;
     if (!std::filesystem::exists(context->filePath(f))) return keys;
-    const ListReadResult read = readListFile(context->filePath(f), {""});
+    const ListReadResult read = readListFile(context->filePath(f), {});
     const ListSection* rows = read.file.section("");
     if (!read.ok() || !rows) return keys;
     for (const ListRow& r : rows->rows)
@@ -151,6 +151,7 @@ TEST_F(KeepsWork, KeyboardStartsInTheGridOfTheChosenPage) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // commits, next cell
   QTest::keyClicks(QApplication::focusWidget(), "0x2000");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QApplication::processEvents(); // the editor commits Enter on the event loop
   EXPECT_EQ(dialog->tableData()[1].cell(1, 1), "5");
   EXPECT_EQ(dialog->tableData()[1].cell(1, 2), "0x2000");
   const int last = write->model()->columnCount() - 1;
