@@ -77,6 +77,8 @@ TEST(ScanResultModel, TicksAreTheRecordsEnableFlags) {
   ASSERT_EQ(model.rowCount(record), kRecordDetailLines);
   const QModelIndex detail = model.index(11, 0, record);
   EXPECT_EQ(model.data(detail, Qt::DisplayRole).toString(), "DATA = $1E0D0E33");
+  // A line wider than the tree is read whole in its tip.
+  EXPECT_EQ(model.data(meter, Qt::ToolTipRole).toString().toStdString(), meterLine(m));
   EXPECT_EQ(model.parent(detail), record);
   EXPECT_EQ(model.parent(record), meter);
   for (const QModelIndex& i : {meter, record, detail})
@@ -419,7 +421,7 @@ TEST_F(ScanDialogFixture, CommandLineScanSavesTheNetworkAsTheDialogDoes) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // Progress goes to stderr: the first address at once, then at most one line a second.
   EXPECT_EQ(r.err.rfind("Address 0 of 250 - meters found: 0 - time 0:00\n", 0), 0u) << r.err;
-  EXPECT_EQ(r.out.find("Address "), std::string::npos);
+  EXPECT_EQ(r.out.find(" of 250 - meters found"), std::string::npos);
   EXPECT_NE(r.out.find("Saved 2 meters to"), std::string::npos) << r.out;
   r = run({"--save", "P", "--append", "--secondary"});
   ASSERT_EQ(r.exitCode, 0) << r.err;

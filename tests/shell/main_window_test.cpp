@@ -168,9 +168,9 @@ TEST_F(MainWindowTest, SnmpStepsOfVariant21FollowParGen) {
 }
 
 TEST_F(MainWindowTest, CtrlNAndCtrlOOpenNewAndOpen) {
+  fs::create_directories(dir.path() / "PROJECTS" / "A"); // Open lists it
   auto w = make(0);
   w->show();
-  QApplication::setActiveWindow(w.get());
   const struct {
     QKeySequence::StandardKey key;
     const char* dialog;
@@ -182,6 +182,7 @@ TEST_F(MainWindowTest, CtrlNAndCtrlOOpenNewAndOpen) {
       qobject_cast<QDialog*>(modal)->reject();
     });
     const QKeySequence keys(c.key);
+    QApplication::setActiveWindow(w.get()); // the keys belong to the active window
     QTest::keySequence(w.get(), keys);
     EXPECT_EQ(opened, c.dialog) << keys.toString().toStdString();
   }

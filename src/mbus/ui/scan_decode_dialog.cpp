@@ -121,6 +121,8 @@ TFScanDecode::TFScanDecode(AppContext& context, QWidget* parent)
   setObjectName(QStringLiteral("TFScanDecode"));
   setModal(true);
   setMinimumSize(660, 600);
+  // Room for a meter's whole line; the screen fit narrows it on a small screen.
+  resize(940, 640);
 
   auto* main = new QVBoxLayout(this);
   m_header = new DialogHeader(context, this);

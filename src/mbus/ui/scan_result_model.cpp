@@ -72,7 +72,8 @@ QVariant ScanResultModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const Place p = unpack(index.internalId());
   const TSlave_MBus& meter = m_slaves[p.meter];
-  if (role == Qt::DisplayRole) {
+  // A line wider than the window can still be read whole in its tip.
+  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
     if (p.record < 0) return QString::fromStdString(meterLine(meter));
     const TVariable_MBus& v = meter.List_Var[p.record];
     if (p.detail < 0) return QString::fromStdString(recordLine(v));
