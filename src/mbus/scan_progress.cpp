@@ -18,7 +18,10 @@ std::string elapsedText(std::int64_t ms) {
 
 std::string scanProgressText(const ScanPosition& p, std::int64_t elapsedMs) {
   std::string text;
-  if (p.kind == 2)
+  // Before the first address or mask: the gateway is being switched over, the line set.
+  if ((p.kind == 2 && p.depth < 1) || (p.kind != 2 && p.address < 0))
+    text = "Preparing the scan";
+  else if (p.kind == 2)
     text = "Secondary search depth " + std::to_string(p.depth) + " of 8 (mask " + p.mask + ")";
   else
     text = "Address " + std::to_string(p.address) + " of 250";

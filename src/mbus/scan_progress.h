@@ -12,7 +12,8 @@ namespace tess::mbus {
 std::string elapsedText(std::int64_t ms);
 
 // "Address 17 of 250 - meters found: 2 - time 0:12", or for the secondary search
-// "Secondary search depth 3 of 8 (mask 12FFFFFF) - meters found: 2 - time 0:12".
+// "Secondary search depth 3 of 8 (mask 12FFFFFF) - meters found: 2 - time 0:12"; before the
+// first address or mask (an address below 0, a depth below 1) "Preparing the scan - ...".
 std::string scanProgressText(const ScanPosition& position, std::int64_t elapsedMs);
 
 } // namespace tess::mbus

@@ -180,6 +180,12 @@ TEST(ScanProgress, LineNamesTheTryTheMetersAndTheTime) {
   secondary.mask = "12FFFFFF";
   EXPECT_EQ(scanProgressText(secondary, 65000),
             "Secondary search depth 3 of 8 (mask 12FFFFFF) - meters found: 0 - time 1:05");
+  ScanPosition before;
+  before.address = -1;
+  EXPECT_EQ(scanProgressText(before, 1500), "Preparing the scan - meters found: 0 - time 0:01");
+  before.kind = 2;
+  before.depth = 0;
+  EXPECT_EQ(scanProgressText(before, 0), "Preparing the scan - meters found: 0 - time 0:00");
   const struct {
     std::int64_t ms;
     const char* text;

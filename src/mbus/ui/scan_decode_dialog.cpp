@@ -504,8 +504,8 @@ void TFScanDecode::Btn_Start_ScanClick() {
   m_scanning = true;
   m_position = ScanPosition{};
   m_position.kind = settings.ScanType == ScanBy::saSecondaryAddress ? 2 : 1;
-  m_position.depth = 1;
-  m_position.mask = "FFFFFFFF";
+  m_position.address = -1; // nothing tried yet
+  m_position.depth = 0;
   m_elapsed.start();
   m_clock->start();
   showScanProgress();
