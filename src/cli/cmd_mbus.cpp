@@ -2,6 +2,7 @@
 
 #ifndef TESS_CLI_CORE_ONLY
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #endif
@@ -23,6 +24,7 @@
 #include "mbus/mbus_frames.h"
 #include "mbus/mbus_layout.h"
 #include "mbus/mbus_network.h"
+#include "mbus/scan_progress.h"
 #include "mbus/scan_result_xml.h"
 #include "mbus/telegram_log.h"
 #include "mbus/telegram_report.h"
@@ -248,6 +250,24 @@ int runScan(CliContext& c, CliArgs args) {
                      c.out << "\n";
                      c.out.flush();
                    });
+  // Progress on stderr, at most once a second, so the output stays the scan's list.
+  QElapsedTimer elapsed;
+  elapsed.start();
+  qint64 lastProgress = -1;
+  QObject::connect(&engine, &TMBusScanDecode::scanPosition,
+                   [&](int kind, int address, int depth, const QString& mask, int found) {
+                     const qint64 now = elapsed.elapsed();
+                     if (lastProgress >= 0 && now - lastProgress < 1000) return;
+                     lastProgress = now;
+                     ScanPosition p;
+                     p.kind = kind;
+                     p.address = address;
+                     p.depth = depth;
+                     p.mask = mask.toStdString();
+                     p.found = found;
+                     c.err << scanProgressText(p, now) << "\n";
+                     c.err.flush();
+                   });
   QObject::connect(&engine, &TMBusScanDecode::scanFinished, &loop, &QEventLoop::quit);
   g_interrupted = false;
   const auto previous = std::signal(SIGINT, onInterrupt);
@@ -269,7 +289,8 @@ int runScan(CliContext& c, CliArgs args) {
     return kRefused;
   }
   // What was found is printed also when the scan stopped on a failure.
-  const auto slaves = engine.slaves();
+  auto slaves = engine.slaves();
+  applyDefaultTicks(slaves); // saved as the window would tick them
   c.out << "Meters found: " << slaves.size() << "\n";
   for (const TSlave_MBus& m : slaves)
     c.out << slaveText(m);

@@ -31,6 +31,12 @@ bool Check_Node_ID2(const MBusNetwork& network, long long address, int idType, i
   return false;
 }
 
+long long nextFreePrimaryId(const MBusNetwork& network) {
+  for (long long id = 1; id <= 250; ++id)
+    if (!Check_Node_ID(network, id)) return id;
+  return 1;
+}
+
 std::string checkNodeAddressRange(const LanguageTable& lang, const NodeAddressInput& input,
                                   int primaryError, int secondaryError) {
   if (input.idType == 0 && !inRange(input.primary, 0, 255)) return lang[primaryError];

@@ -50,6 +50,9 @@ struct VariableInput {
 // Controllo_Dati_New_Var: storage, tariff, length (variable length only), position.
 std::string Controllo_Dati_New_Var(const LanguageTable& lang, const VariableInput& input);
 
+// The address a new node gets: the lowest of 1..250 that no node is polled at (1 when all are).
+long long nextFreePrimaryId(const MBusNetwork& network);
+
 // An address field as a number; `fallback` when it is not one.
 long long addressValue(const std::string& text, long long fallback);
 

@@ -247,6 +247,7 @@ void ScanEngine::primaryAddress() {
     return;
   }
   m_framesRead = 0;
+  reportPosition();
   const auto a = static_cast<std::uint8_t>(m_address);
   if (m_settings.App_Reset)
     request(applicationReset(a, m_settings.Fix_C_Field), pauseMs(), shortFrameTimeoutMs(),
@@ -317,6 +318,7 @@ void ScanEngine::secondaryRaise() {
     return;
   }
   ++m_selections;
+  reportPosition();
   request(secondarySelection(m_digits, m_settings.Fix_C_Field), pauseMs(), shortFrameTimeoutMs(),
           Step::SecondarySelect);
 }
@@ -374,6 +376,25 @@ void ScanEngine::finish() {
   m_inScan = false;
   if (m_pendingCompletionKind != 0) report(3, 0, 0, m_pendingCompletionKind);
   m_pendingCompletionKind = 0;
+}
+
+void ScanEngine::reportPosition() {
+  if (!m_position) return;
+  ScanPosition p;
+  p.found = static_cast<int>(m_slaves.size());
+  if (m_settings.ScanType == ScanBy::saPrimaryAddress) {
+    p.address = m_address;
+  } else {
+    p.kind = 2;
+    p.depth = m_level + 1;
+    for (const int d : m_digits)
+      p.mask += d < 0 ? 'F' : static_cast<char>('0' + d);
+  }
+  try {
+    m_position(p);
+  } catch (...) {
+    // Like the progress callback's, its exceptions are swallowed.
+  }
 }
 
 void ScanEngine::report(int event, std::int64_t value, int found, int kind) {

@@ -74,6 +74,16 @@ inline constexpr std::int64_t kMaxSecondaryScanMs = std::int64_t{24} * 60 * 60 *
 // Answers in a row that are not M-Bus data after which a scan stops.
 inline constexpr int kMaxForeignAnswers = 3;
 
+// Where a scan is, for a progress display; reported as each address or selection mask is tried.
+struct ScanPosition {
+  int kind = 1;     // 1 primary, 2 secondary
+  int address = 0;  // primary: the address being tried, 0..250
+  int depth = 0;    // secondary: the digit being raised, 1..8
+  std::string mask; // secondary: the selection mask, "F" for a digit left open
+  int found = 0;    // meters found so far
+};
+using ScanPositionReport = std::function<void(const ScanPosition&)>;
+
 inline constexpr int kResultRunning = 1; // running or finished
 inline constexpr int kResultFailed = 2;  // gateway (analyzer) not found, port not opened, or the
                                          // scan stopped: lastError() says why
@@ -87,6 +97,8 @@ public:
   // Thread-safe requests: stop at the next meter or digit boundary; abort at the next cycle.
   void Stop_Scan() { m_stop = true; }
   void Abort_Scan() { m_abort = true; }
+  // Called on the driving thread as each address or mask is tried.
+  void setPositionReport(ScanPositionReport report) { m_position = std::move(report); }
 
   // Runs every step that can run now. Returns the clock time at which it needs to run again
   // (an arriving answer may make it able to go on earlier). Does nothing when idle.
@@ -141,12 +153,14 @@ private:
   void closing();
   void finish();
   void report(int event, std::int64_t value, int found, int kind);
+  void reportPosition();
   int pauseMs() const;
 
   ScanTransport& m_transport;
   ScanClock& m_clock;
   ScanSettings m_settings;
   UpdateSlaveList m_callback;
+  ScanPositionReport m_position;
 
   std::atomic<bool> m_inScan{false};
   std::atomic<bool> m_stop{false};

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "mbus/mbus_network.h"
 #include "shell/file_util.h"
 #include "shell/xml_budget.h"
 
@@ -54,6 +55,19 @@ int dimensionIndex(int dataField) {
   case 7: return 3;  // "64"
   case 13: return 7; // "Variable Length"
   default: return 255;
+  }
+}
+
+bool tickedByDefault(const TVariable_MBus& v) {
+  return v.type_data >= 0 && v.type_data < static_cast<int>(typeOfDataList().size()) &&
+         dimensionIndex(v.dimension) != 255;
+}
+
+void applyDefaultTicks(std::vector<TSlave_MBus>& slaves) {
+  for (TSlave_MBus& m : slaves) {
+    m.Enable = true;
+    for (TVariable_MBus& v : m.List_Var)
+      v.Enable = tickedByDefault(v);
   }
 }
 

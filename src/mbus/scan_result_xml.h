@@ -36,6 +36,13 @@ int registerCount(const TVariable_MBus& v);
 // The network model's dimension index of a record's data-field code (255 when none).
 int dimensionIndex(int dataField);
 
+// Whether a found record starts ticked: only when the network file can hold it as the editor
+// shows it and the image writes it, with a type of data and a dimension of the editor's lists.
+// A manufacturer-specific block or a record of an unknown type does not.
+bool tickedByDefault(const TVariable_MBus& v);
+// Sets every meter ticked and every record as tickedByDefault says.
+void applyDefaultTicks(std::vector<TSlave_MBus>& slaves);
+
 // Builds the document text; empty when no meter was found. `existing` is the current file text
 // when appending. On an unreadable existing file returns false with the error and builds nothing.
 bool buildScanResultXml(const std::vector<TSlave_MBus>& slaves, const SaveConfOptions& options,

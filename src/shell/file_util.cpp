@@ -5,7 +5,19 @@
 #include <charconv>
 #include <system_error>
 
+#include "shell/text_util.h"
+
 namespace tess {
+
+std::filesystem::path pathIgnoringCase(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(path, ec) || !path.has_filename()) return path;
+  const std::string wanted = path.filename().string();
+  for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+    if (equalsIgnoreCase(it->path().filename().string(), wanted)) return it->path();
+  return path;
+}
 
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      std::string* error) {

@@ -95,6 +95,11 @@ bool canCreateFilesIn(const std::filesystem::path& dir);
 // Names, command-line words and messages are UTF-8 text on every platform; a path on Windows is
 // UTF-16. These convert between the two (on POSIX the bytes pass unchanged).
 std::filesystem::path utf8Path(std::string_view text);
+
+// The file as the folder spells it: a name that differs only in letter case is found where the
+// file system tells case apart (the firmware images are named both "simX01.sim" and
+// "SimX04.sim"). The path itself when it exists or nothing matches.
+std::filesystem::path pathIgnoringCase(const std::filesystem::path& path);
 std::string pathText(const std::filesystem::path& path);
 
 namespace file_detail {

@@ -5,6 +5,14 @@
 
 namespace tess {
 
+std::string snmpStepsDisabledReason(Variant variant) {
+  if (alwaysSnmpSteps(variant)) return {};
+  if (readsSnmpMapType(variant))
+    return "Available when Set Communication has the SNMP map \"Dynamic Map (Recommended)\".";
+  if (readsSnmpMap(variant)) return "Available when Set Communication has SNMP Map \"Variable\".";
+  return {};
+}
+
 std::optional<bool> snmpStepsEnabled(Variant variant, const ParGenFile& file) {
   if (readsSnmpMapType(variant) || alwaysSnmpSteps(variant)) {
     if (alwaysSnmpSteps(variant)) return true;

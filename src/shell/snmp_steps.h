@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "shell/variant_registry.h"
 
@@ -14,5 +15,9 @@ struct ParGenFile;
 // steps do not depend on the configuration.
 std::optional<bool> snmpStepsEnabled(Variant variant, const std::filesystem::path& parGenFile);
 std::optional<bool> snmpStepsEnabled(Variant variant, const ParGenFile& parGen);
+
+// Why the SNMP steps are greyed out, as their tool tip says it: the setting of Set Communication
+// they need. Empty for the variants whose SNMP steps do not depend on the configuration.
+std::string snmpStepsDisabledReason(Variant variant);
 
 } // namespace tess

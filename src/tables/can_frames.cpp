@@ -41,17 +41,18 @@ std::string checkFrames(const CheckContext& ctx, const GridDef& grid, const Grid
   const int end = tableEnd(grid, data);
   for (int r = 1; r < end; ++r) {
     const std::string type = trimmed(data.cell(r, 2));
-    if (type.empty()) return rowMessage(lang[t.prefix], r, lang[t.type]);
+    if (type.empty()) return rowMessage(lang[t.prefix], r, lang[t.type], 2);
     const auto cob = static_cast<std::uint32_t>(cellInt(data.cell(r, 1), INT32_MIN));
     if (toUpper(type) == "2.0A (11 BITS)") {
-      if (cob > 0x7FFu) return rowMessage(lang[t.prefix], r, lang[t.cob11]);
+      if (cob > 0x7FFu) return rowMessage(lang[t.prefix], r, lang[t.cob11], 1);
     } else if (cob > 0x1FFFFFFFu) {
-      return rowMessage(lang[t.prefix], r, lang[t.cob29]);
+      return rowMessage(lang[t.prefix], r, lang[t.cob29], 1);
     }
     const std::int32_t dim = cellInt(data.cell(r, 3), -1);
-    if (dim < t.minDimension || dim > 8) return rowMessage(lang[t.prefix], r, lang[t.dimension]);
+    if (dim < t.minDimension || dim > 8) return rowMessage(lang[t.prefix], r, lang[t.dimension], 3);
     const std::int32_t time = cellInt(data.cell(r, t.timeColumn), -1);
-    if (time < 0 || time > 10000000) return rowMessage(lang[t.prefix], r, lang[t.time]);
+    if (time < 0 || time > 10000000)
+      return rowMessage(lang[t.prefix], r, lang[t.time], t.timeColumn);
   }
   return {};
 }

@@ -200,7 +200,7 @@ std::string checkAddresses(const LanguageTable& lang, const std::string& prefix,
                            const GridData& d, int first, int count, int bound, int entry) {
   for (int k = 0; k < count; ++k)
     if (!inRange(cellInt(d.cell(row, first + k), -1), 0, static_cast<long long>(bound) - 1))
-      return rowMessage(prefix, row, lang[entry + k] + std::to_string(bound - 1));
+      return rowMessage(prefix, row, lang[entry + k] + std::to_string(bound - 1), first + k);
   return {};
 }
 
@@ -219,17 +219,17 @@ std::string checkServerPage(const LanguageTable& lang, const GridDef& grid, cons
   const int end = tableEnd(grid, d);
   for (int r = 1; r < end; ++r) {
     const long long index = cellInt(d.cell(r, 1), -1);
-    if (!inRange(index, 0x2000, 0x7FFF)) return rowMessage(prefix, r, lang[t.index]);
+    if (!inRange(index, 0x2000, 0x7FFF)) return rowMessage(prefix, r, lang[t.index], 1);
     // The description file places the PDO data objects there.
     if (inRange(index, 0x7000, 0x701D) || inRange(index, 0x7050, 0x706D))
-      return rowMessage(prefix, r, lang[t.exclusion]);
+      return rowMessage(prefix, r, lang[t.exclusion], 1);
     const long long sub = cellInt(d.cell(r, 2), -1);
-    if (!inRange(sub, 0, 255)) return rowMessage(prefix, r, lang[t.subIndex]);
+    if (!inRange(sub, 0, 255)) return rowMessage(prefix, r, lang[t.subIndex], 2);
     if (sub == kSdoStructureSubIndex)
       return rowMessage(prefix, r,
-                        std::string(kServerPageTags[page]) + sdoStructureSubIndexText());
+                        std::string(kServerPageTags[page]) + sdoStructureSubIndexText(), 2);
     const long long nByte = cellInt(d.cell(r, 3), -1);
-    if (nByte != 1 && nByte != 2 && nByte != 4) return rowMessage(prefix, r, lang[t.nByte]);
+    if (nByte != 1 && nByte != 2 && nByte != 4) return rowMessage(prefix, r, lang[t.nByte], 3);
     const std::string m =
         checkAddresses(lang, prefix, r, d, 4, addressCount(nByte), bound, t.address);
     if (!m.empty()) return m;
@@ -248,14 +248,16 @@ std::string checkClientPage(const LanguageTable& lang, const GridDef& grid, cons
   const std::string& prefix = lang[482];
   const int end = tableEnd(grid, d);
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, 1), -1), 1, 127)) return rowMessage(prefix, r, lang[t.device]);
+    if (!inRange(cellInt(d.cell(r, 1), -1), 1, 127))
+      return rowMessage(prefix, r, lang[t.device], 1);
     if (!inRange(cellInt(d.cell(r, 2), -1), 0x1000, 0xFFFF))
-      return rowMessage(prefix, r, lang[t.index]);
-    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 255)) return rowMessage(prefix, r, lang[t.subIndex]);
+      return rowMessage(prefix, r, lang[t.index], 2);
+    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 255))
+      return rowMessage(prefix, r, lang[t.subIndex], 3);
     const long long nByte = cellInt(d.cell(r, 4), -1);
-    if (nByte != 1 && nByte != 2 && nByte != 4) return rowMessage(prefix, r, lang[t.nByte]);
+    if (nByte != 1 && nByte != 2 && nByte != 4) return rowMessage(prefix, r, lang[t.nByte], 4);
     if (!inRange(cellInt(d.cell(r, 5), -1), t.pollMin, 100000000))
-      return rowMessage(prefix, r, lang[t.poll]);
+      return rowMessage(prefix, r, lang[t.poll], 5);
     const std::string m = checkAddresses(lang, prefix, r, d, t.firstAddressColumn,
                                          addressCount(nByte), bound, t.address);
     if (!m.empty()) return m;
@@ -273,16 +275,17 @@ std::string checkPdoPage(const LanguageTable& lang, const GridDef& grid, const G
   const std::string& prefix = lang[427];
   const int end = tableEnd(grid, d);
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 0x7FF)) return rowMessage(prefix, r, lang[t.cobId]);
+    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 0x7FF))
+      return rowMessage(prefix, r, lang[t.cobId], 1);
     const long long dimension = cellInt(d.cell(r, 3), -1);
-    if (!inRange(dimension, 1, 8)) return rowMessage(prefix, r, lang[t.dimension]);
+    if (!inRange(dimension, 1, 8)) return rowMessage(prefix, r, lang[t.dimension], 3);
     const std::string m =
         checkAddresses(lang, prefix, r, d, 4, static_cast<int>(dimension), bound, t.address);
     if (!m.empty()) return m;
     if (!inRange(cellInt(d.cell(r, 12), -1), 0, 100000000))
-      return rowMessage(prefix, r, lang[t.time]);
+      return rowMessage(prefix, r, lang[t.time], 12);
     if (t.transmit && ticked(d.cell(r, 14)) && !inRange(cellInt(d.cell(r, 15), -1), 0, 127))
-      return rowMessage(prefix, r, lang[2005]);
+      return rowMessage(prefix, r, lang[2005], 15);
   }
   return {};
 }
@@ -308,16 +311,21 @@ std::string checkServerObjects(const LanguageTable& lang, const std::vector<Grid
       if (added) {
         ++subCounts[index];
       } else if (it->second.bytes != bytes) {
+        setCheckSpotGrid(page);
         return rowMessage(lang[528], r,
                           std::string(kServerPageTags[page]) +
-                              sdoSizeConflictText(index, sub, it->second.bytes, bytes));
+                              sdoSizeConflictText(index, sub, it->second.bytes, bytes),
+                          3);
       }
     }
   }
   for (const auto& [key, use] : objects)
-    if (key.second == 0 && use.bytes != 1 && subCounts[key.first] > 1)
+    if (key.second == 0 && use.bytes != 1 && subCounts[key.first] > 1) {
+      setCheckSpotGrid(use.page);
       return rowMessage(lang[528], use.row,
-                        std::string(kServerPageTags[use.page]) + sdoSubZeroConflictText(key.first));
+                        std::string(kServerPageTags[use.page]) + sdoSubZeroConflictText(key.first),
+                        3);
+    }
   return {};
 }
 
@@ -361,6 +369,7 @@ std::string checkSdoServer(const CheckContext& context, const TableData& data) {
   const int in = canopenArrayIn(context.env.parGen);
   const int out = canopenArrayOut(context.env.parGen);
   std::string m = checkServerPage(context.lang, grids[0], data[0], in, {529, 530, 531, 532, 533}, 0);
+  setCheckSpotGrid(1);
   if (m.empty())
     m = checkServerPage(context.lang, grids[1], data[1], out, {537, 538, 539, 540, 541}, 1);
   if (m.empty()) m = checkServerObjects(context.lang, grids, data);
@@ -390,6 +399,7 @@ std::string checkSdoClient(const CheckContext& context, const TableData& data) {
   const int out = canopenArrayOut(context.env.parGen);
   std::string m =
       checkClientPage(context.lang, grids[0], data[0], out, {483, 484, 485, 486, 487, 488, 1, 6});
+  setCheckSpotGrid(1);
   if (m.empty())
     m = checkClientPage(context.lang, grids[1], data[1], in, {492, 493, 494, 495, 496, 497, 0, 7});
   return m;
@@ -401,6 +411,7 @@ std::string checkPdo(const CheckContext& context, const TableData& data) {
   const int in = canopenArrayIn(context.env.parGen);
   const int out = canopenArrayOut(context.env.parGen);
   std::string m = checkPdoPage(context.lang, grids[0], data[0], out, {428, 429, 430, 438, false});
+  setCheckSpotGrid(1);
   if (m.empty()) m = checkPdoPage(context.lang, grids[1], data[1], in, {439, 440, 441, 449, true});
   return m;
 }
@@ -412,9 +423,9 @@ std::string checkNodeGuard(const CheckContext& context, const TableData& data) {
   const std::string& prefix = lang[1711];
   const int end = tableEnd(nodeGuardSchema().grids[0], d);
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, 1), -1), 1, 127)) return rowMessage(prefix, r, lang[1712]);
-    if (!inRange(cellInt(d.cell(r, 2), -1), 1, 65535)) return rowMessage(prefix, r, lang[1713]);
-    if (!inRange(cellInt(d.cell(r, 3), -1), 1, 255)) return rowMessage(prefix, r, lang[1714]);
+    if (!inRange(cellInt(d.cell(r, 1), -1), 1, 127)) return rowMessage(prefix, r, lang[1712], 1);
+    if (!inRange(cellInt(d.cell(r, 2), -1), 1, 65535)) return rowMessage(prefix, r, lang[1713], 2);
+    if (!inRange(cellInt(d.cell(r, 3), -1), 1, 255)) return rowMessage(prefix, r, lang[1714], 3);
   }
   return {};
 }

@@ -96,9 +96,9 @@ std::string checkDnetNet(const CheckContext& context, const TableData& data) {
   const std::string& prefix = lang[557];
   const int end = tableEnd(dnetNetSchema().grids[0], d);
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 63)) return rowMessage(prefix, r, lang[558]);
-    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 65535)) return rowMessage(prefix, r, lang[559]);
-    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 65535)) return rowMessage(prefix, r, lang[560]);
+    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 63)) return rowMessage(prefix, r, lang[558], 1);
+    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 65535)) return rowMessage(prefix, r, lang[559], 2);
+    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 65535)) return rowMessage(prefix, r, lang[560], 3);
   }
   return {};
 }

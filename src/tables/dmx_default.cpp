@@ -63,7 +63,7 @@ std::string checkDmxDefault(const CheckContext& context, const TableData& data) 
   const GridData& grid = data[0];
   for (int r = 1; r <= grid.rowCount(); ++r) {
     const std::int32_t v = cellInt(grid.cell(r, 1), -1);
-    if (v < 0 || v > 255) return rowMessage(context.lang[948], r, context.lang[949]);
+    if (v < 0 || v > 255) return rowMessage(context.lang[948], r, context.lang[949], 1);
   }
   return {};
 }

@@ -127,17 +127,17 @@ std::string checkJ1939Receive(const CheckContext& context, const TableData& data
   const int end = tableEnd(j1939ReceiveSchema().grids[0], d);
   long long total = 0;
   for (int r = 1; r < end; ++r) {
-    if (!dataPageOk(d.cell(r, 1))) return rowMessage(prefix, r, lang[599]);
-    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 0xFFFF)) return rowMessage(prefix, r, lang[600]);
-    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 255)) return rowMessage(prefix, r, lang[601]);
+    if (!dataPageOk(d.cell(r, 1))) return rowMessage(prefix, r, lang[599], 1);
+    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 0xFFFF)) return rowMessage(prefix, r, lang[600], 2);
+    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 255)) return rowMessage(prefix, r, lang[601], 3);
     const PgnTransfer transfer =
         ticked(d.cell(r, 4)) ? PgnTransfer::MultiPacket : PgnTransfer::SingleFrame;
     const PgnRange range = pgnReceiveRange(lang, transfer, 1785, d.cell(r, 5), d.cell(r, 6), texts);
-    if (!range.message.empty()) return rowMessage(prefix, r, range.message);
+    if (!range.message.empty()) return rowMessage(prefix, r, range.message, range.onCount ? 6 : 5);
     total += range.bytes;
     if (total > kJ1939MaxBytes) return bytesTotal(lang, 604);
     if (ticked(d.cell(r, 8)) && !inRange(cellInt(d.cell(r, 9), -1), kJ1939MinRequestTime, 10000000))
-      return rowMessage(prefix, r, lang[2002]);
+      return rowMessage(prefix, r, lang[2002], 9);
   }
   return {};
 }
@@ -150,16 +150,16 @@ std::string checkJ1939Transmit(const CheckContext& context, const TableData& dat
   const int end = tableEnd(j1939TransmitSchema().grids[0], d);
   long long total = 0;
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 7)) return rowMessage(prefix, r, lang[623]);
-    if (!dataPageOk(d.cell(r, 2))) return rowMessage(prefix, r, lang[624]);
-    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 0x1FFFF)) return rowMessage(prefix, r, lang[625]);
-    if (!inRange(cellInt(d.cell(r, 4), -1), 0, 255)) return rowMessage(prefix, r, lang[626]);
+    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 7)) return rowMessage(prefix, r, lang[623], 1);
+    if (!dataPageOk(d.cell(r, 2))) return rowMessage(prefix, r, lang[624], 2);
+    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 0x1FFFF)) return rowMessage(prefix, r, lang[625], 3);
+    if (!inRange(cellInt(d.cell(r, 4), -1), 0, 255)) return rowMessage(prefix, r, lang[626], 4);
     const long long count = cellInt(d.cell(r, 5), -1);
-    if (!inRange(count, 1, kJ1939MaxBytes)) return rowMessage(prefix, r, bytesTotal(lang, 627));
+    if (!inRange(count, 1, kJ1939MaxBytes)) return rowMessage(prefix, r, bytesTotal(lang, 627), 5);
     total += count;
     if (total > kJ1939MaxBytes) return bytesTotal(lang, 628);
     if (ticked(d.cell(r, 8)) && !inRange(cellInt(d.cell(r, 9), -1), 1, 65535))
-      return rowMessage(prefix, r, lang[630]);
+      return rowMessage(prefix, r, lang[630], 9);
   }
   return {};
 }

@@ -58,51 +58,54 @@ std::string checkPage(const CheckContext& ctx, const PageSpec& p, const GridDef&
   const LanguageTable& lang = ctx.lang;
   const int end = tableEnd(grid, data);
   for (int r = 1; r < end; ++r) {
-    auto fail = [&](int entry, const std::string& tail = {}) {
-      return rowMessage(lang[p.prefix], r, lang[entry] + tail);
+    auto fail = [&](int entry, int column, const std::string& tail = {}) {
+      return rowMessage(lang[p.prefix], r, lang[entry] + tail, column);
     };
     auto num = [&](int column) { return cellInt(data.cell(r, column), -1); };
     if (p.enable && data.cell(r, p.enable) != "Y") continue; // disabled rows are only saved
     if (p.tcp) {
-      if (!splitIpAddress(data.cell(r, p.ip)).valid) return fail(p.mIp);
+      if (!splitIpAddress(data.cell(r, p.ip)).valid) return fail(p.mIp, p.ip);
       const std::int32_t port = num(p.port);
-      if (port < 0 || port > 65535) return fail(p.mPort);
+      if (port < 0 || port > 65535) return fail(p.mPort, p.port);
     }
     const std::int32_t slave = num(p.slave);
     const int slaveLow = p.tcp || p.write ? 0 : 1;
     const int slaveHigh = p.tcp ? 255 : 247;
-    if (slave < slaveLow || slave > slaveHigh) return fail(p.mSlave);
+    if (slave < slaveLow || slave > slaveHigh) return fail(p.mSlave, p.slave);
     // A type outside the list has no function code the slave understands.
     const std::string type = toUpper(trim(data.cell(r, p.type)));
-    if (type.empty() || !knownType(type, p.write)) return fail(p.mType);
+    if (type.empty() || !knownType(type, p.write)) return fail(p.mType, p.type);
     const bool bitType = type == "COIL STATUS" || (!p.write && type == "INPUT STATUS");
     const std::int32_t address = num(p.address);
-    if (address < 0 || address > 65535) return fail(p.mAddress);
+    if (address < 0 || address > 65535) return fail(p.mAddress, p.address);
     const std::int32_t nPoint = num(p.nPoint);
     const int maxPoints = p.write ? (bitType ? 1968 : 123) : (bitType ? 2000 : 125);
-    if (nPoint < 1 || nPoint > maxPoints) return fail(p.mNPoint, std::to_string(maxPoints));
+    if (nPoint < 1 || nPoint > maxPoints)
+      return fail(p.mNPoint, p.nPoint, std::to_string(maxPoints));
     // The request must stay inside the protocol's 16-bit address space.
     if (address + nPoint - 1 > 65535)
       return rowMessage(lang[p.prefix], r,
                         std::string("!! ") + p.pageLabel +
-                            " Address + NPoint - 1 must be between 0 and 65535");
+                            " Address + NPoint - 1 must be between 0 and 65535",
+                        p.nPoint);
     const std::int32_t poll = num(p.poll);
-    if (poll < (p.write ? 0 : 1) || poll > 100000000) return fail(p.mPoll);
+    if (poll < (p.write ? 0 : 1) || poll > 100000000) return fail(p.mPoll, p.poll);
     const std::int32_t maxError = num(p.maxError);
-    if (maxError < 0 || maxError > 100000000) return fail(p.mMaxError);
+    if (maxError < 0 || maxError > 100000000) return fail(p.mMaxError, p.maxError);
     const std::int32_t position = num(p.position);
-    if (position < 0 || position > size - 1) return fail(p.mPosition, std::to_string(size - 1));
+    if (position < 0 || position > size - 1)
+      return fail(p.mPosition, p.position, std::to_string(size - 1));
     long long lastByte = 0;
     if (bitType) {
       // The start bit is a bit of one byte: the list holds 0..7.
       const std::int32_t bit = num(p.bit);
-      if (bit < 0 || bit > 7) return fail(p.mBit); // a blank cell reads as -1
+      if (bit < 0 || bit > 7) return fail(p.mBit, p.bit); // a blank cell reads as -1
       lastByte = position + (static_cast<long long>(nPoint) + bit - 1) / 8;
     } else {
       lastByte = position + 2LL * nPoint - 1;
     }
-    if (lastByte >= size) return fail(p.mBytes);
-    if (formatChecked && trim(data.cell(r, p.format)).empty()) return fail(p.mFormat);
+    if (lastByte >= size) return fail(p.mBytes, p.position);
+    if (formatChecked && trim(data.cell(r, p.format)).empty()) return fail(p.mFormat, p.format);
   }
   return {};
 }
@@ -115,6 +118,7 @@ std::string checkBoth(const CheckContext& ctx, const TableData& data, const List
   std::string m = checkPage(ctx, tcp ? kTcpRead : kSerialRead, s.grids[0], data[0], sizes.readSize,
                             formatChecked);
   if (!m.empty()) return m;
+  setCheckSpotGrid(1);
   return checkPage(ctx, tcp ? kTcpWrite : kSerialWrite, s.grids[1], data[1], sizes.writeSize,
                    formatChecked);
 }

@@ -98,8 +98,8 @@ std::string checkNmeaReceive(const CheckContext& context, const TableData& data)
   const int end = tableEnd(nmeaReceiveSchema().grids[0], d);
   long long total = 0;
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 0x1FFFF)) return rowMessage(prefix, r, lang[213]);
-    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 255)) return rowMessage(prefix, r, lang[214]);
+    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 0x1FFFF)) return rowMessage(prefix, r, lang[213], 1);
+    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 255)) return rowMessage(prefix, r, lang[214], 2);
     PgnRange range;
     // Transport protocol wins over fast packet when both are ticked.
     if (ticked(d.cell(r, 3)))
@@ -111,7 +111,7 @@ std::string checkNmeaReceive(const CheckContext& context, const TableData& data)
     else
       range = pgnReceiveRange(lang, PgnTransfer::SingleFrame, 8, d.cell(r, 5), d.cell(r, 6),
                               {-1, -1, 637, 638, 639, 640});
-    if (!range.message.empty()) return rowMessage(prefix, r, range.message);
+    if (!range.message.empty()) return rowMessage(prefix, r, range.message, range.onCount ? 6 : 5);
     total += range.bytes;
     if (total > kNmeaMaxBytes) return bytesTotal(lang, 219);
   }
@@ -126,15 +126,15 @@ std::string checkNmeaTransmit(const CheckContext& context, const TableData& data
   const int end = tableEnd(nmeaTransmitSchema().grids[0], d);
   long long total = 0;
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 7)) return rowMessage(prefix, r, lang[238]);
-    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 0x1FFFF)) return rowMessage(prefix, r, lang[239]);
-    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 255)) return rowMessage(prefix, r, lang[240]);
+    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 7)) return rowMessage(prefix, r, lang[238], 1);
+    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 0x1FFFF)) return rowMessage(prefix, r, lang[239], 2);
+    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 255)) return rowMessage(prefix, r, lang[240], 3);
     const long long count = cellInt(d.cell(r, 5), -1);
-    if (!inRange(count, 0, kNmeaMaxBytes)) return rowMessage(prefix, r, bytesTotal(lang, 241));
+    if (!inRange(count, 0, kNmeaMaxBytes)) return rowMessage(prefix, r, bytesTotal(lang, 241), 5);
     total += count;
     if (total > kNmeaMaxBytes) return bytesTotal(lang, 243);
     if (ticked(d.cell(r, 8)) && !inRange(cellInt(d.cell(r, 9), -1), 1, 65535))
-      return rowMessage(prefix, r, lang[245]);
+      return rowMessage(prefix, r, lang[245], 9);
   }
   return {};
 }

@@ -16,6 +16,7 @@ PgnRange pgnReceiveRange(const LanguageTable& lang, PgnTransfer transfer, int li
       out.message = lang[texts.start];
     } else if (count < 0 || start + count > limit) {
       out.message = lang[texts.startPlusCount];
+      out.onCount = true;
     } else {
       out.bytes = static_cast<int>(count);
     }
@@ -29,6 +30,7 @@ PgnRange pgnReceiveRange(const LanguageTable& lang, PgnTransfer transfer, int li
   }
   if (noStart || noCount) {
     out.message = lang[texts.bothCompiled];
+    out.onCount = noCount;
     return out;
   }
   const long long start = cellInt(startCell, -1);
@@ -39,8 +41,8 @@ PgnRange pgnReceiveRange(const LanguageTable& lang, PgnTransfer transfer, int li
     out.message = lang[texts.singleCount];
   else if (start + count > 8)
     out.message = lang[texts.minorOf9];
-  else
-    out.bytes = static_cast<int>(count);
+  out.onCount = !out.message.empty() && start >= 1 && start <= 8;
+  if (out.message.empty()) out.bytes = static_cast<int>(count);
   return out;
 }
 

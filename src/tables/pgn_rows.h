@@ -22,8 +22,9 @@ struct PgnRangeTexts {
 };
 
 struct PgnRange {
-  std::string message; // the rule's text when the row fails, else empty
-  int bytes = 0;       // bytes the row takes when it passes
+  std::string message;  // the rule's text when the row fails, else empty
+  int bytes = 0;        // bytes the row takes when it passes
+  bool onCount = false; // the message is about the count cell rather than the start cell
 };
 
 // `limit` is the last byte a multi-packet group may reach (1785 by transport protocol, 223 by

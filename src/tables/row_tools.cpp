@@ -29,6 +29,42 @@ void deleteRow(const GridDef& grid, GridData& data, int row) {
   data.rows.back().assign(grid.columns.size(), std::string());
 }
 
+bool rowIsBlank(const GridDef& grid, const GridData& data, int row) {
+  for (size_t c = 0; c < grid.columns.size(); ++c) {
+    const ColumnDef& def = grid.columns[c];
+    if (def.editor == EditorKind::CheckBox) continue;
+    const std::string& cell = data.rows[static_cast<size_t>(row - 1)][c];
+    if (!trim(cell).empty() && cell != def.preset) return false;
+  }
+  return true;
+}
+
+std::vector<int> strandedRows(const GridDef& grid, const GridData& data) {
+  std::vector<int> rows;
+  if (grid.noKey) return rows;
+  for (int r = tableEnd(grid, data); r <= data.rowCount(); ++r)
+    if (!rowIsBlank(grid, data, r)) rows.push_back(r);
+  return rows;
+}
+
+std::vector<int> closeRowGap(const GridDef& grid, GridData& data) {
+  std::vector<int> deleted;
+  if (grid.noKey) return deleted;
+  const std::vector<int> stranded = strandedRows(grid, data);
+  if (stranded.empty()) return deleted;
+  int last = stranded.back();
+  for (int r = tableEnd(grid, data); r < last;) {
+    if (!rowIsBlank(grid, data, r)) {
+      ++r;
+      continue;
+    }
+    deleteRow(grid, data, r);
+    deleted.push_back(r);
+    --last;
+  }
+  return deleted;
+}
+
 std::vector<std::string> copyRow(const GridData& data, int row) {
   if (row < 1 || row > data.rowCount()) return {};
   return data.rows[row - 1];

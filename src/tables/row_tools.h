@@ -30,6 +30,16 @@ PasteVerdict pasteVerdict(const GridDef& grid, const GridData& data, int row, bo
 // Clipboard entry j goes into column j+1.
 void pasteRow(GridData& data, int row, const std::vector<std::string>& clipboard);
 
+// A row holds no text: every cell that is not a check box is blank or its column's preset.
+bool rowIsBlank(const GridDef& grid, const GridData& data, int row);
+// Rows from the end of the table on (the first row whose key cell is empty) that hold text: the
+// file would not keep them. Empty for a grid without an end rule.
+std::vector<int> strandedRows(const GridDef& grid, const GridData& data);
+// Closes the gap: deletes the blank rows from the end of the table on that have a row with text
+// below them, so those rows move up in their order. Returns the rows deleted, in order, as
+// Delete_Row would be called for them.
+std::vector<int> closeRowGap(const GridDef& grid, GridData& data);
+
 // One structural edit of a grid, kept so a file matched by row position can follow it.
 struct RowOp {
   enum Kind { Insert, Delete } kind;

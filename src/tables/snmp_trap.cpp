@@ -74,6 +74,7 @@ std::string checkTrapAccessRows(const LanguageTable& lang, const std::vector<Tra
   for (int page = 0; page < 2; ++page) {
     const std::vector<TrapRow>& rows = page == 0 ? read : write;
     const PageTexts& texts = page == 0 ? kReadTexts : kWriteTexts;
+    setCheckSpotGrid(page);
     for (size_t i = 0; i < rows.size(); ++i) {
       if (!trapRowEnabled(rows[i].enable)) continue;
       std::string message =

@@ -60,7 +60,23 @@ bool isAlnumName(std::string_view text, bool lowerFirst) {
   return !lowerFirst || (text[0] >= 'a' && text[0] <= 'z');
 }
 
-std::string rowMessage(const std::string& prefix, int row, const std::string& text) {
+namespace {
+thread_local CheckSpotScope* t_spotScope = nullptr;
+} // namespace
+
+CheckSpotScope::CheckSpotScope() : m_outer(t_spotScope) { t_spotScope = this; }
+
+CheckSpotScope::~CheckSpotScope() { t_spotScope = m_outer; }
+
+// A check returns as soon as it builds its message: the last one noted is the one shown.
+void CheckSpotScope::note(int row, int column) { m_spot = {m_grid, row, column}; }
+
+void setCheckSpotGrid(int grid) {
+  if (t_spotScope) t_spotScope->setGrid(grid);
+}
+
+std::string rowMessage(const std::string& prefix, int row, const std::string& text, int column) {
+  if (t_spotScope) t_spotScope->note(row, column);
   return prefix + std::to_string(row) + text;
 }
 

@@ -24,7 +24,36 @@ IpSplit splitIpAddress(std::string_view text);
 // must also be a lower-case letter. An empty text passes.
 bool isAlnumName(std::string_view text, bool lowerFirst);
 
-// "Error row " + row + "!! ..." as the checks show it.
-std::string rowMessage(const std::string& prefix, int row, const std::string& text);
+// Where a table check failed, so a dialog can select the offending cell: the grid (page), the
+// 1-based row and data column (0 when the check names no single column).
+struct CheckSpot {
+  int grid = 0;
+  int row = 0;
+  int column = 0;
+};
+
+// While one is open on a thread, rowMessage notes there the cell its message is about. The checks
+// keep returning only their message; outside a scope nothing is noted.
+class CheckSpotScope {
+public:
+  CheckSpotScope();
+  ~CheckSpotScope();
+  CheckSpotScope(const CheckSpotScope&) = delete;
+  CheckSpotScope& operator=(const CheckSpotScope&) = delete;
+  const CheckSpot& spot() const { return m_spot; }
+  void note(int row, int column);
+  void setGrid(int grid) { m_grid = grid; }
+
+private:
+  CheckSpot m_spot;
+  int m_grid = 0;
+  CheckSpotScope* m_outer;
+};
+
+// A check of several grids says which one its next rows belong to.
+void setCheckSpotGrid(int grid);
+
+// "Error row " + row + "!! ..." as the checks show it; `column` is the data column it is about.
+std::string rowMessage(const std::string& prefix, int row, const std::string& text, int column = 0);
 
 } // namespace tess

@@ -205,7 +205,7 @@ struct Builder {
     UpdateOperation op;
     op.kind = kind;
     op.protection = std::move(protection);
-    op.file = std::move(file);
+    op.file = pathIgnoringCase(file);
     op.startAddress = address;
     op.firmware = true;
     op.readBack = in.boxes.readFirmware;

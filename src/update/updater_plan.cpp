@@ -78,8 +78,8 @@ std::vector<std::string> updaterArguments(const UpdateInputs& in) {
                                    b.readFirmware ? "FR" : "NO",
                                    b.configuration ? "PW" : "NO",
                                    b.readConfiguration ? "PR" : "NO"};
-  args.push_back(
-      pathText(in.masterFolder / ("sim" + std::string(variantInfo(in.variant).model) + ".sim")));
+  args.push_back(pathText(pathIgnoringCase(
+      in.masterFolder / ("sim" + std::string(variantInfo(in.variant).model) + ".sim"))));
   const fs::path bin = in.configFolder / "bin";
   // The folder form hands over every bank in it; the trailing separator says it is a folder.
   args.push_back(bankFolderStyle(in.variant) ? pathText(bin / "") : pathText(bin / "bank.bin"));
@@ -143,6 +143,19 @@ std::string missingFirmwareQuestion(const std::vector<UpdateFile>& missing) {
          "\n\nThe updater may fetch the firmware itself. Do you want to go on with the update?";
 }
 
+std::string missingFirmwareMessage(const std::vector<UpdateFile>& missing,
+                                   const std::string& firmwareCaption) {
+  std::vector<UpdateFile> firmware;
+  for (const UpdateFile& f : missing)
+    if (f.firmware) firmware.push_back(f);
+  if (firmware.empty()) return {};
+  const bool one = firmware.size() == 1;
+  return std::string(one ? "The firmware image is" : "These firmware images are") +
+         " not in the MASTER folder:" + fileList(firmware) + "\n\nCopy " +
+         (one ? "the image to that path" : "the images to those paths") + ", or untick \"" +
+         firmwareCaption + "\" to write the configuration only. The update was not started.";
+}
+
 std::string missingBanksMessage(const std::vector<UpdateFile>& missing) {
   std::vector<UpdateFile> banks;
   for (const UpdateFile& f : missing)
@@ -164,6 +177,8 @@ UpdatePlan planUpdate(const UpdateInputs& in, const fs::path& homeFolder,
   plan.refusal = missingBanksMessage(missing);
   if (!plan.refusal.empty()) return plan;
   plan.firmwareQuestion = missingFirmwareQuestion(missing);
+  for (const UpdateFile& f : missing)
+    if (f.firmware) plan.missingFirmware.push_back(f);
 
   const std::string name = updaterProgramName(in.variant);
   std::string looked;

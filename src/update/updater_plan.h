@@ -45,11 +45,16 @@ std::vector<UpdateFile> missingUpdateFiles(const std::vector<UpdateFile>& files)
 // fetched by the updater itself (the user may go on); missing banks stop the update.
 std::string missingFirmwareQuestion(const std::vector<UpdateFile>& missing);
 std::string missingBanksMessage(const std::vector<UpdateFile>& missing);
+// The same for the dialog, which does not start an update that would fail on a missing image:
+// each image with its full path and the two ways out (copy it there, or untick the box).
+std::string missingFirmwareMessage(const std::vector<UpdateFile>& missing,
+                                   const std::string& firmwareCaption);
 
 // Everything needed to start the update, or why it must not start.
 struct UpdatePlan {
   std::string refusal;          // non-empty: the update must not start (the message says why)
   std::string firmwareQuestion; // non-empty: firmware files are missing; ask before going on
+  std::vector<UpdateFile> missingFirmware; // the firmware images that are not there
   std::filesystem::path program;
   std::vector<std::string> arguments;
   std::filesystem::path workingDirectory;

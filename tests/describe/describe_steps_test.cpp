@@ -47,7 +47,11 @@ TEST_F(DescribeSteps, FileNameDialogComposesTheName) {
   EXPECT_EQ(dialog.findChild<QLabel*>("L_XML_Fix1")->text(), fix1);
   EXPECT_EQ(dialog.findChild<QLabel*>("L_SW_Code")->text(), "SWX24");
 
+  auto* final = dialog.findChild<QLabel*>("L_Final_Name");
+  EXPECT_EQ(final->text(), "File name: " + fix1 + "-20260102.xml");
+  // The name as it will be written, with the separator the dialog adds.
   dialog.findChild<QLineEdit*>("E_XML_User")->setText(" abc");
+  EXPECT_EQ(final->text(), "File name: " + fix1 + "_ abc-20260102.xml");
   dialog.findChild<QPushButton*>("Btn_OK")->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(dialog.fileName(), fix1 + "_ abc-20260102.xml");
@@ -69,7 +73,7 @@ TEST_F(DescribeSteps, FileNameDialogIsWiderForLongNames) {
     open(variant);
     TFProfinetFileName dialog(*m_context, "-20260102.xml");
     EXPECT_EQ(dialog.width(), width) << variant;
-    EXPECT_EQ(dialog.height(), 205);
+    EXPECT_EQ(dialog.height(), 235);
     // The user part starts at its column, or further right when the fixed part before it needs
     // more room (a longer vendor name): that one is never cut.
     const int x = dialog.findChild<QLineEdit*>("E_XML_User")->x();
@@ -132,6 +136,9 @@ TEST_F(DescribeSteps, OverwriteQuestionsGuardExistingFiles) {
     m_messages.answerNext(MsgAnswer::Yes);
     EXPECT_TRUE(c.run(*m_context)) << c.target;
     EXPECT_NE(test::readText(target), "old") << c.target;
+    // Where the file went, for the next tool.
+    EXPECT_EQ(m_messages.shown().last().icon, MsgIcon::Information);
+    EXPECT_EQ(m_messages.lastText(), "The file was written:\n" + q(target)) << c.target;
   }
 }
 

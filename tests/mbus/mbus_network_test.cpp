@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mbus/mbus_budget.h"
+#include "mbus/mbus_edit.h"
 #include "mbus/mbus_layout.h"
 #include "mbus/mbus_network.h"
 #include "mbus/mbus_snmp_access.h"
@@ -389,6 +390,39 @@ TEST(MBusSnmpAccess, ChecksEveryRowThenTheDescriptions) {
   cases[6].expected = cases[5].expected;
   for (const Case& c : cases)
     EXPECT_EQ(checkSnmpAccessRows(lang, {ok, c.second}), c.expected);
+}
+
+TEST(NextFreePrimaryId, LowestUnusedOf1To250) {
+  auto net = [](std::vector<std::pair<int, long long>> nodes) {
+    MBusNetwork n;
+    for (const auto& [type, id] : nodes) {
+      TNodo node;
+      node.Node_ID_Type = type;
+      (type == 1 ? node.Node_ID_Secondary : node.Node_ID_Primary) = id;
+      n.nodes.push_back(node);
+    }
+    return n;
+  };
+  std::vector<std::pair<int, long long>> all;
+  for (long long id = 1; id <= 250; ++id)
+    all.push_back({0, id});
+  std::vector<std::pair<int, long long>> allButLast(all.begin(), all.end() - 1);
+  const struct {
+    const char* name;
+    MBusNetwork network;
+    long long expected;
+  } cases[] = {
+      {"empty", net({}), 1},
+      {"address 0 is not offered", net({{0, 0}}), 1},
+      {"first used", net({{0, 1}}), 2},
+      {"a gap", net({{0, 1}, {0, 2}, {0, 4}}), 3},
+      // The add refuses an address another node uses as its secondary one too.
+      {"a secondary address", net({{1, 1}}), 2},
+      {"the last free", net(allButLast), 250},
+      {"none free", net(all), 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(nextFreePrimaryId(c.network), c.expected) << c.name;
 }
 
 } // namespace

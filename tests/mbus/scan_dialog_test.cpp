@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -46,11 +47,18 @@ TEST(ScanTreeText, MeterRecordAndDetailLinesOfARealTelegram) {
   ASSERT_EQ(m.List_Var.size(), 3u);
   const TVariable_MBus& volume = m.List_Var[0];
   EXPECT_EQ(recordLine(volume), "Value = 12345.678 - Type = Volume m3 (U0S0T0)");
-  const char* const details[kRecordDetailLines] = {
-      "Storage Number = 0", "Tariff = 0",         "Unit = 0",
-      "Data Field = 8 Digit BCD", "Function Field = Istantaneous value", "Type = Volume m3",
-      "Value = 12345.678", "DIF = 12",           "VIF = $13",
-      "DIFE = ",           "VIFE = ",            "DATA = $78563412"};
+  const char* const details[kRecordDetailLines] = {"Storage Number = 0",
+                                                   "Tariff = 0",
+                                                   "Unit = 0",
+                                                   "Data Field = 8 Digit BCD",
+                                                   "Function Field = Istantaneous value",
+                                                   "Type = Volume m3",
+                                                   "Value = 12345.678",
+                                                   "DIF = 12",
+                                                   "VIF = $13",
+                                                   "DIFE = ",
+                                                   "VIFE = ",
+                                                   "DATA = $78563412"};
   for (int i = 0; i < kRecordDetailLines; ++i)
     EXPECT_EQ(recordDetailLine(volume, i), details[i]) << i;
   EXPECT_EQ(recordLine(m.List_Var[1]), "Value = 0.5 - Type = Volume Flow m3/h (U0S0T0)");
@@ -69,6 +77,8 @@ TEST(ScanResultModel, TicksAreTheRecordsEnableFlags) {
   ASSERT_EQ(model.rowCount(record), kRecordDetailLines);
   const QModelIndex detail = model.index(11, 0, record);
   EXPECT_EQ(model.data(detail, Qt::DisplayRole).toString(), "DATA = $1E0D0E33");
+  // A line wider than the tree is read whole in its tip.
+  EXPECT_EQ(model.data(meter, Qt::ToolTipRole).toString().toStdString(), meterLine(m));
   EXPECT_EQ(model.parent(detail), record);
   EXPECT_EQ(model.parent(record), meter);
   for (const QModelIndex& i : {meter, record, detail})
@@ -91,15 +101,15 @@ public:
   explicit GatewaySimProcess(const std::filesystem::path& meters) {
     m_process.setProgram(QStringLiteral(TESS_GATEWAY_SIM_PATH));
     // Only the analyzer port: tests run side by side, and the diagnostics port is fixed.
-    m_process.setArguments({QStringLiteral("--no-diag"), QStringLiteral("--port"), QStringLiteral("0"),
-                            QStringLiteral("--meters"), QString::fromStdString(meters.string())});
+    m_process.setArguments({QStringLiteral("--no-diag"), QStringLiteral("--port"),
+                            QStringLiteral("0"), QStringLiteral("--meters"),
+                            QString::fromStdString(meters.string())});
     m_process.start();
     if (!m_process.waitForStarted(10000)) return;
     QElapsedTimer t;
     t.start();
     QByteArray out;
-    while (!out.contains('\n') && t.elapsed() < 20000 &&
-           m_process.state() == QProcess::Running) {
+    while (!out.contains('\n') && t.elapsed() < 20000 && m_process.state() == QProcess::Running) {
       m_process.waitForReadyRead(200);
       out += m_process.readAllStandardOutput();
     }
@@ -146,7 +156,9 @@ struct ScanDialogFixture : ::testing::Test {
   static void scan(TFScanDecode& dialog, bool secondary) {
     for (int i = 0; i < 4; ++i)
       dialog.findChild<QLineEdit*>(QStringLiteral("E_IP%1").arg(i + 1))
-          ->setText(QString::number(i == 0 ? 127 : i == 3 ? 1 : 0));
+          ->setText(QString::number(i == 0   ? 127
+                                    : i == 3 ? 1
+                                             : 0));
     if (secondary) {
       auto* scanBy = dialog.findChild<QComboBox*>(QStringLiteral("CB_Scan_By"));
       scanBy->setCurrentIndex(1);
@@ -172,6 +184,13 @@ TEST_F(ScanDialogFixture, PrimaryScanThroughTheSimulatorSavesTheTickedMeters) {
   EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("E_IP4"))->text(), "205");
   scan(dialog, false);
 
+  // The last address tried, the meters found so far and the time the scan took.
+  const QString where = dialog.findChild<QLabel*>(QStringLiteral("L_Scan_Progress"))->text();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Address 250 of 250 - meters found: 2 - time "
+                                                "\\d+:\\d\\d$"))
+                  .match(where)
+                  .hasMatch())
+      << where.toStdString();
   const auto* progress = dialog.findChild<QListWidget*>(QStringLiteral("LB_Device"));
   ASSERT_EQ(progress->count(), 251);
   EXPECT_EQ(progress->item(4)->text(), "ID = 4\t[NOT FOUND]");
@@ -206,7 +225,9 @@ TEST_F(ScanDialogFixture, PrimaryScanThroughTheSimulatorSavesTheTickedMeters) {
       // energy, the more-records mark (no register), flow and return temperature
       {heat,
        {{"1", "2", "1", "0", "0"},
-        {"1", "255", "3", "2", "0"}, // DIF 0x1F: function field 1, saved as 2
+        // DIF 0x1F: function field 1, saved as 2; no type or size the editor shows, so it
+        // starts unticked
+        {"0", "255", "3", "2", "0"},
         {"1", "1", "3", "0", "0"},
         {"1", "1", "4", "0", "0"}}},
   };
@@ -255,12 +276,18 @@ TEST_F(ScanDialogFixture, SecondaryScanAppendsOverwritesOrCancels) {
   dialog.setTiming({1, 1, 1000});
   dialog.FormShow();
   scan(dialog, true);
+  const QString where = dialog.findChild<QLabel*>(QStringLiteral("L_Scan_Progress"))->text();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Secondary search depth [1-8] of 8 \\(mask "
+                                                "[0-9F]{8}\\) - meters found: 2 - time "))
+                  .match(where)
+                  .hasMatch())
+      << where.toStdString();
   const auto* progress = dialog.findChild<QListWidget*>(QStringLiteral("LB_Device"));
   QStringList lines;
   for (int i = 0; i < progress->count(); ++i)
     lines << progress->item(i)->text();
-  EXPECT_EQ(lines, QStringList({context.tr(1227), "ID = 12345678", "ID = 12345679",
-                                context.tr(1228)}));
+  EXPECT_EQ(lines,
+            QStringList({context.tr(1227), "ID = 12345678", "ID = 12345679", context.tr(1228)}));
   ASSERT_EQ(dialog.resultModel().rowCount(), 2);
 
   auto save = [&] { dialog.findChild<QPushButton*>(QStringLiteral("Btn_Save_Conf"))->click(); };
@@ -277,8 +304,12 @@ TEST_F(ScanDialogFixture, SecondaryScanAppendsOverwritesOrCancels) {
   EXPECT_EQ(nodes(), (std::vector<std::string>{"12345678/1", "12345679/1"}));
   messages.answerNext(MsgAnswer::Yes); // append
   save();
-  EXPECT_EQ(messages.shown()[1].text, context.tr(1237));
+  EXPECT_TRUE(messages.shown()[1].text.startsWith(context.tr(1237)));
+  EXPECT_TRUE(messages.shown()[1].text.contains(
+      "Add to the File: the meters found are added after the meters already in the file."));
   EXPECT_EQ(messages.shown()[1].buttons, MsgButtons::YesNoCancel);
+  EXPECT_EQ(messages.shown()[1].labels,
+            QStringList({"Add to the File", "Replace the File", "Cancel"}));
   EXPECT_EQ(nodes().size(), 4u);
   messages.answerNext(MsgAnswer::Cancel);
   save();
@@ -303,7 +334,9 @@ TEST_F(ScanDialogFixture, NoGatewayNoMetersAndABadAddressAreTold) {
   dialog.setAnalyzerPort(9);
   for (int i = 0; i < 4; ++i)
     dialog.findChild<QLineEdit*>(QStringLiteral("E_IP%1").arg(i + 1))
-        ->setText(QString::number(i == 0 ? 127 : i == 3 ? 1 : 0));
+        ->setText(QString::number(i == 0   ? 127
+                                  : i == 3 ? 1
+                                           : 0));
   messages.clear();
   dialog.Btn_Start_ScanClick();
   QElapsedTimer t;
@@ -328,7 +361,9 @@ TEST_F(ScanDialogFixture, ClosingDuringAScanAbortsIt) {
   dialog->FormShow(); // the scan's own pauses: this scan would take minutes
   for (int i = 0; i < 4; ++i)
     dialog->findChild<QLineEdit*>(QStringLiteral("E_IP%1").arg(i + 1))
-        ->setText(QString::number(i == 0 ? 127 : i == 3 ? 1 : 0));
+        ->setText(QString::number(i == 0   ? 127
+                                  : i == 3 ? 1
+                                           : 0));
   dialog->show();
   dialog->Btn_Start_ScanClick();
   QElapsedTimer t;
@@ -337,7 +372,17 @@ TEST_F(ScanDialogFixture, ClosingDuringAScanAbortsIt) {
   while (progress->count() < 2 && t.elapsed() < 10000)
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_GE(progress->count(), 2);
-  dialog->reject();
+  // Stop and Abort say how they differ; Close aborts the scan and closes.
+  const QString stopTip =
+      dialog->findChild<QPushButton*>(QStringLiteral("Btn_Stop_Scan"))->toolTip();
+  const QString abortTip =
+      dialog->findChild<QPushButton*>(QStringLiteral("Btn_Abort_Scan"))->toolTip();
+  EXPECT_TRUE(stopTip.contains("after the meter")) << stopTip.toStdString();
+  EXPECT_TRUE(abortTip.contains("at once")) << abortTip.toStdString();
+  auto* close = dialog->findChild<QPushButton*>(QStringLiteral("Btn_Close"));
+  ASSERT_TRUE(close && close->isVisible());
+  close->click();
+  EXPECT_FALSE(dialog->isVisible());
   t.restart();
   dialog.reset();
   EXPECT_LT(t.elapsed(), 3000);
@@ -361,7 +406,7 @@ TEST_F(ScanDialogFixture, CommandLineScanSavesTheNetworkAsTheDialogDoes) {
   const std::string home = this->home.path().string();
   const std::string port = std::to_string(sim.port());
   auto run = [&](std::vector<std::string> extra) {
-    std::vector<std::string> args = {"--variant", "21",   "--home", home,   "mbus",    "scan",
+    std::vector<std::string> args = {"--variant", "21",        "--home", home, "mbus",    "scan",
                                      "--ip",      "127.0.0.1", "--port", port, "--pause", "1"};
     args.insert(args.end(), extra.begin(), extra.end());
     return tess::test::runCli(args);
@@ -374,6 +419,9 @@ TEST_F(ScanDialogFixture, CommandLineScanSavesTheNetworkAsTheDialogDoes) {
 
   r = run({"--save", "P", "--cut-after", "1"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
+  // Progress goes to stderr: the first address at once, then at most one line a second.
+  EXPECT_EQ(r.err.rfind("Address 0 of 250 - meters found: 0 - time 0:00\n", 0), 0u) << r.err;
+  EXPECT_EQ(r.out.find(" of 250 - meters found"), std::string::npos);
   EXPECT_NE(r.out.find("Saved 2 meters to"), std::string::npos) << r.out;
   r = run({"--save", "P", "--append", "--secondary"});
   ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "mbus/mbus_frames.h"
@@ -267,6 +268,39 @@ TEST_F(ScanEngineTest, TimeOutsFollowTheBaudRateAndRemoteScan) {
   engine->Abort_Scan();
   while (engine->FInScan())
     clock.now = std::max(clock.now, engine->run());
+}
+
+// The position hook: every primary address tried with the meters found before it, and every
+// secondary mask with the digit being raised.
+TEST_F(ScanEngineTest, ReportsEachAddressAndMaskAsItIsTried) {
+  useMeters({meter(5, 0x12345670, {buildTelegram(kEnergy)}),
+             meter(6, 0x12345671, {buildTelegram(kEnergy)})});
+  for (const ScanSettings& s : {primarySettings(), secondarySettings()}) {
+    transport = std::make_unique<test::EmulatorTransport>(*bus);
+    engine = std::make_unique<ScanEngine>(*transport, clock);
+    std::vector<ScanPosition> positions;
+    engine->setPositionReport([&](const ScanPosition& p) { positions.push_back(p); });
+    test::runScan(*engine, clock, s);
+    ASSERT_FALSE(positions.empty());
+    if (s.ScanType == ScanBy::saPrimaryAddress) {
+      ASSERT_EQ(positions.size(), 251u);
+      for (int a = 0; a <= 250; ++a) {
+        EXPECT_EQ(positions[a].kind, 1);
+        EXPECT_EQ(positions[a].address, a);
+        EXPECT_EQ(positions[a].found, a <= 5 ? 0 : a == 6 ? 1 : 2) << a;
+      }
+      continue;
+    }
+    EXPECT_EQ(positions.front().kind, 2);
+    EXPECT_EQ(positions.front().depth, 1);
+    EXPECT_EQ(positions.front().mask, "0FFFFFFF");
+    const auto second = std::find_if(positions.begin(), positions.end(), [](const auto& p) {
+      return p.mask == "12345671" && p.depth == 8;
+    });
+    ASSERT_NE(second, positions.end());
+    EXPECT_EQ(second->found, 1);
+    EXPECT_EQ(positions.back().found, 2);
+  }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include <pugixml.hpp>
 
 #include "mbus/mbus_decoder.h"
+#include "mbus/mbus_network.h"
+#include "mbus/scan_progress.h"
 #include "mbus/scan_result_xml.h"
 #include "support/test_support.h"
 #include "telegram_builder.h"
@@ -132,6 +134,65 @@ TEST(SaveXmlConfWired, RegisterCountsRoundHalfToEven) {
     v.nbyte = bytes;
     EXPECT_EQ(registerCount(v), registers) << bytes;
   }
+}
+
+// A record starts ticked only with a type of the editor's list and a data field that has a
+// dimension; the bounds of both lists at both ends.
+TEST(SaveXmlConfWired, RecordsTheNetworkCannotHoldStartUnticked) {
+  const int types = static_cast<int>(typeOfDataList().size());
+  const struct {
+    int type, dataField;
+    bool ticked;
+  } cases[] = {
+      {-1, 4, false}, // manufacturer data, unknown type
+      {0, 4, true},   {types - 1, 4, true}, {types, 4, false}, {0, 0, false}, // no data
+      {0, 1, true},   {0, 7, true},         {0, 8, false},  // selection for readout
+      {0, 9, true},   {0, 14, true},        {0, 15, false}, // special functions
+  };
+  for (const auto& c : cases) {
+    TVariable_MBus v;
+    v.type_data = c.type;
+    v.dimension = c.dataField;
+    EXPECT_EQ(tickedByDefault(v), c.ticked) << c.type << "/" << c.dataField;
+  }
+  std::vector<TSlave_MBus> slaves(1);
+  slaves[0].Enable = false;
+  slaves[0].List_Var.resize(2);
+  slaves[0].List_Var[0].type_data = 0;
+  slaves[0].List_Var[0].dimension = 4;
+  slaves[0].List_Var[1].type_data = -1;
+  slaves[0].List_Var[1].dimension = 15;
+  slaves[0].List_Var[1].Enable = true;
+  applyDefaultTicks(slaves);
+  EXPECT_TRUE(slaves[0].Enable);
+  EXPECT_TRUE(slaves[0].List_Var[0].Enable);
+  EXPECT_FALSE(slaves[0].List_Var[1].Enable);
+}
+
+TEST(ScanProgress, LineNamesTheTryTheMetersAndTheTime) {
+  ScanPosition primary;
+  primary.address = 17;
+  primary.found = 2;
+  EXPECT_EQ(scanProgressText(primary, 12999), "Address 17 of 250 - meters found: 2 - time 0:12");
+  ScanPosition secondary;
+  secondary.kind = 2;
+  secondary.depth = 3;
+  secondary.mask = "12FFFFFF";
+  EXPECT_EQ(scanProgressText(secondary, 65000),
+            "Secondary search depth 3 of 8 (mask 12FFFFFF) - meters found: 0 - time 1:05");
+  ScanPosition before;
+  before.address = -1;
+  EXPECT_EQ(scanProgressText(before, 1500), "Preparing the scan - meters found: 0 - time 0:01");
+  before.kind = 2;
+  before.depth = 0;
+  EXPECT_EQ(scanProgressText(before, 0), "Preparing the scan - meters found: 0 - time 0:00");
+  const struct {
+    std::int64_t ms;
+    const char* text;
+  } times[] = {{-5, "0:00"},       {0, "0:00"},          {59999, "0:59"},       {60000, "1:00"},
+               {3599999, "59:59"}, {3600000, "1:00:00"}, {36061000, "10:01:01"}};
+  for (const auto& t : times)
+    EXPECT_EQ(elapsedText(t.ms), t.text) << t.ms;
 }
 
 } // namespace

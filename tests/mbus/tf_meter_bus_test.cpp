@@ -121,6 +121,20 @@ TEST_F(MeterBusTest, AddsAndModifiesNodesAndVariablesAndRefusesADuplicateAddress
   EXPECT_TRUE(dialog->changed());
 }
 
+// A new node starts at the lowest free address (nodes 0, 1, 2: address 3), not on a used one.
+TEST_F(MeterBusTest, ANewNodeOffersTheNextFreeAddress) {
+  const MBusNetwork net = oneByteNetwork(3, 1);
+  open(10, {}, &net);
+  EXPECT_EQ(child<QLineEdit>("E_ID_Primary")->text(), "3");
+  dialog->selectItem(-1);
+  setText("E_Node_Desc", "gas");
+  dialog->nodeButtonClick();
+  ASSERT_EQ(dialog->network().nodes.size(), 4u) << messages.lastText().toStdString();
+  EXPECT_EQ(dialog->network().nodes[3].Node_ID_Primary, 3);
+  dialog->selectItem(-1);
+  EXPECT_EQ(child<QLineEdit>("E_ID_Primary")->text(), "4");
+}
+
 TEST_F(MeterBusTest, CopiesAndPastesVariablesAndNodesWithoutSnmpSettings) {
   MBusNetwork net = oneByteNetwork(1, 2);
   net.nodes[0].Node_ID_Type = 1;

@@ -99,7 +99,8 @@ TEST_F(MainWindowTest, NewThenOpenThenRemembered) {
   });
   w->findChild<QPushButton*>("Btn_New")->click();
   EXPECT_TRUE(messages.shown().isEmpty());
-  EXPECT_EQ(w->findChild<QLabel*>("L_Name_Conf")->text(), "Opened Configuration of the Converter : ");
+  EXPECT_EQ(w->findChild<QLabel*>("L_Name_Conf")->text(),
+            "Opened Configuration of the Converter : ");
   EXPECT_EQ(w->findChild<QLabel*>("L_Name_Conf_L2")->text(), "Plant");
   EXPECT_TRUE(fs::is_directory(dir.path() / "PROJECTS" / "Plant" / "bin"));
 
@@ -150,15 +151,41 @@ TEST_F(MainWindowTest, OpenWithNoConfigurationsLeavesNoneActive) {
 
 TEST_F(MainWindowTest, SnmpStepsOfVariant21FollowParGen) {
   fs::create_directories(dir.path() / "PROJECTS" / "M");
-  test::writeText(dir.path() / "Tesselator.xml",
-                  "<Conf_Settings><lastproj><projectname>M</projectname></lastproj></Conf_Settings>");
+  test::writeText(
+      dir.path() / "Tesselator.xml",
+      "<Conf_Settings><lastproj><projectname>M</projectname></lastproj></Conf_Settings>");
   auto w = make(21);
   w->show();
-  EXPECT_FALSE(w->findChild<QPushButton*>("Btn_SNMP_Trap")->isEnabled());
+  auto* trap = w->findChild<QPushButton*>("Btn_SNMP_Trap");
+  EXPECT_FALSE(trap->isEnabled());
+  // Greyed out, it says what it waits for.
+  EXPECT_EQ(trap->toolTip(), "Available when Set Communication has SNMP Map \"Variable\".");
   test::writeText(dir.path() / "PROJECTS" / "M" / "ParGen.xml",
                   "<Par_Gen><SNMP_MAP>Variable</SNMP_MAP></Par_Gen>");
   w->updateSnmpSteps();
   EXPECT_TRUE(w->findChild<QPushButton*>("Btn_SNMP_MIB")->isEnabled());
+  EXPECT_EQ(trap->toolTip(), "");
+}
+
+TEST_F(MainWindowTest, CtrlNAndCtrlOOpenNewAndOpen) {
+  fs::create_directories(dir.path() / "PROJECTS" / "A"); // Open lists it
+  auto w = make(0);
+  w->show();
+  const struct {
+    QKeySequence::StandardKey key;
+    const char* dialog;
+  } cases[] = {{QKeySequence::New, "TFNew_Project"}, {QKeySequence::Open, "TFOpenConf"}};
+  for (const auto& c : cases) {
+    QString opened;
+    whenModal([&](QWidget* modal) {
+      opened = modal->objectName();
+      qobject_cast<QDialog*>(modal)->reject();
+    });
+    const QKeySequence keys(c.key);
+    QApplication::setActiveWindow(w.get()); // the keys belong to the active window
+    QTest::keySequence(w.get(), keys);
+    EXPECT_EQ(opened, c.dialog) << keys.toString().toStdString();
+  }
 }
 
 TEST_F(MainWindowTest, UpdateTimerRunsOnlyWithBothSwitches) {

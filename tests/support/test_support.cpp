@@ -1,18 +1,24 @@
 #include "support/test_support.h"
 
-
 namespace tess::test {
 
 MsgAnswer ScriptedMessageService::show(QWidget*, MsgIcon icon, const QString& text,
                                        MsgButtons buttons, const QString&) {
-  m_shown.push_back({icon, text, buttons});
+  m_shown.push_back({icon, text, buttons, {}});
   if (!m_script.empty()) {
     const MsgAnswer a = m_script.front();
     m_script.pop_front();
     return a;
   }
   return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? MsgAnswer::Ok
-                                                                       : MsgAnswer::Yes;
+                                                                      : MsgAnswer::Yes;
+}
+
+MsgAnswer ScriptedMessageService::choose(QWidget* parent, MsgIcon icon, const QString& text,
+                                         const QStringList& labels) {
+  const MsgAnswer a = show(parent, icon, text, MsgButtons::YesNoCancel);
+  m_shown.last().labels = labels;
+  return a;
 }
 
 QString ScriptedFileDialogService::next() {
@@ -22,14 +28,15 @@ QString ScriptedFileDialogService::next() {
   return p;
 }
 
-QString ScriptedFileDialogService::saveFileName(QWidget*, const QString& caption, const QString& dir,
-                                                const QString& filter, const QString&) {
+QString ScriptedFileDialogService::saveFileName(QWidget*, const QString& caption,
+                                                const QString& dir, const QString& filter,
+                                                const QString&) {
   m_requests.push_back({"save", caption, dir, filter});
   return next();
 }
 
-QString ScriptedFileDialogService::openFileName(QWidget*, const QString& caption, const QString& dir,
-                                                const QString& filter) {
+QString ScriptedFileDialogService::openFileName(QWidget*, const QString& caption,
+                                                const QString& dir, const QString& filter) {
   m_requests.push_back({"open", caption, dir, filter});
   return next();
 }
@@ -48,7 +55,8 @@ namespace tess::test {
 
 CliRun runCli(const std::vector<std::string>& args) {
   QStringList list;
-  for (const auto& a : args) list << QString::fromStdString(a);
+  for (const auto& a : args)
+    list << QString::fromStdString(a);
   QProcess p;
   p.start(QStringLiteral(TESS_CLI_PATH), list);
   CliRun run;

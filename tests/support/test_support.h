@@ -25,9 +25,12 @@ public:
     MsgIcon icon;
     QString text;
     MsgButtons buttons;
+    QStringList labels; // the named buttons of a choice
   };
   MsgAnswer show(QWidget* parent, MsgIcon icon, const QString& text, MsgButtons buttons,
                  const QString& title = QString()) override;
+  MsgAnswer choose(QWidget* parent, MsgIcon icon, const QString& text,
+                   const QStringList& labels) override;
 
   void answerNext(MsgAnswer answer) { m_script.push_back(answer); }
   const QList<Shown>& shown() const { return m_shown; }

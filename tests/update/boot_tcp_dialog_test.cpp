@@ -232,16 +232,49 @@ TEST_F(BootTcpDialog, PingResultsAndNext) {
   EXPECT_EQ(octet(4)->text(), "7");
 }
 
-TEST_F(BootTcpDialog, ChangingTheAddressAfterAPingNeedsAnotherPing) {
+TEST_F(BootTcpDialog, AfterAFoundDeviceEnterGoesForward) {
   open(0);
   useChannel(FakeChannel::Answer);
   ping();
   ASSERT_TRUE(dialog->deviceFound());
-  QTest::keyClicks(octet(4), "9");
-  EXPECT_FALSE(dialog->deviceFound());
-  EXPECT_EQ(result(), "");
-  find<QPushButton>("Btn_Next")->click();
-  EXPECT_EQ(messages.lastText(), "Device not found in network");
+  EXPECT_TRUE(find<QPushButton>("Btn_Next")->isDefault());
+  EXPECT_FALSE(find<QPushButton>("Btn_Cancel")->isDefault());
+  EXPECT_FALSE(find<QPushButton>("Btn_Ping")->isDefault());
+  QTest::keyClick(dialog.get(), Qt::Key_Return);
+  EXPECT_TRUE(dialog->onStep2());
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(find<QPushButton>("Btn_Update")->isDefault());
+}
+
+// Next on an address nobody checked yet (or changed since) checks it itself: a device that
+// answers leads on, one that does not keeps the message.
+TEST_F(BootTcpDialog, NextChecksAnUncheckedAddressItself) {
+  open(0);
+  const struct {
+    FakeChannel::Mode mode;
+    bool step2;
+  } cases[] = {{FakeChannel::Answer, true}, {FakeChannel::Silent, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step2 ? "answers" : "silent");
+    dialog->hide();
+    dialog->show();
+    messages.clear();
+    useChannel(c.mode);
+    QTest::keyClicks(octet(4), "9"); // another address than any checked
+    EXPECT_EQ(result(), "");
+    QSignalSpy spy(&dialog->probe(), &PresenceProbe::finished);
+    find<QPushButton>("Btn_Next")->click();
+    EXPECT_FALSE(dialog->onStep2()); // not before the device answered
+    if (spy.isEmpty() && dialog->probe().isRunning()) {
+      ASSERT_TRUE(spy.wait(11000));
+    }
+    EXPECT_EQ(dialog->onStep2(), c.step2);
+    if (c.step2) {
+      EXPECT_TRUE(messages.shown().isEmpty()) << messages.lastText().toStdString();
+    } else {
+      EXPECT_EQ(messages.lastText(), "Device not found in network");
+    }
+  }
 }
 
 TEST_F(BootTcpDialog, ACheckThatCannotRunSaysSoAndLetsTheUserDecide) {
@@ -395,14 +428,29 @@ TEST_F(UpdateFailures, AMissingOrUnstartableUpdaterIsReported) {
 TEST_F(UpdateFailures, MissingFilesAreNamedBeforeTheUpdaterStarts) {
   goToStep2(0);
   script("exit 0");
-  fs::remove(home.path() / "MASTER" / "SimX00_K64.sim");
-  messages.answerNext(MsgAnswer::No);
+  const fs::path k64 = home.path() / "MASTER" / "SimX00_K64.sim";
+  fs::remove(k64);
   update();
-  EXPECT_EQ(messages.shown().last().buttons, MsgButtons::YesNo);
-  EXPECT_TRUE(messages.lastText().contains("SimX00_K64.sim"));
+  EXPECT_EQ(messages.shown().last().icon, MsgIcon::Error);
+  EXPECT_EQ(messages.lastText().toStdString(),
+            "The firmware image is not in the MASTER folder:\n  " + k64.string() +
+                "\n\nCopy the image to that path, or untick \"Firmware\" to write the "
+                "configuration only. The update was not started.");
+  EXPECT_TRUE(dialog->isVisible());
   EXPECT_FALSE(fs::exists(home.path() / "Ethernet_Update.xml")); // nothing started
 
-  messages.answerNext(MsgAnswer::Yes);
+  // An image whose name differs in letter case only is the image.
+  writeText(home.path() / "MASTER" / "simx00_K64.SIM", "FIRMWARE");
+  update();
+  EXPECT_EQ(messages.shown().last().icon, MsgIcon::Information)
+      << messages.lastText().toStdString();
+  EXPECT_NE(readText(home.path() / "Ethernet_Update.xml").find("simx00_K64.SIM"),
+            std::string::npos);
+  fs::remove(home.path() / "MASTER" / "simx00_K64.SIM");
+  fs::remove(home.path() / "Ethernet_Update.xml");
+
+  // Without Firmware the images are not needed.
+  find<QCheckBox>("CB_Firmware")->setChecked(false);
   update();
   EXPECT_EQ(messages.shown().last().icon, MsgIcon::Information);
   EXPECT_TRUE(fs::exists(home.path() / "Ethernet_Update.xml"));

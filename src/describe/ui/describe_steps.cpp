@@ -46,6 +46,10 @@ bool writeResult(AppContext& c, QWidget* parent, const QString& path,
         QStringLiteral("The file could not be written (%1).").arg(QString::fromStdString(error)));
     return false;
   }
+  // The engineer needs the file next in another tool: say where it is.
+  c.messages().information(parent,
+                           QStringLiteral("The file was written:\n%1")
+                               .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
   return true;
 }
 

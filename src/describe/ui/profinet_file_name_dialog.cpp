@@ -17,6 +17,9 @@ namespace {
 // Variants whose longer names need the user-part and date columns moved right.
 bool wideLayout(Variant v) { return v == 25 || v == 26 || v == 29; }
 
+// The language table has no entry for it.
+const char* const kFinalNameCaption = "File name: ";
+
 } // namespace
 
 TFProfinetFileName::TFProfinetFileName(AppContext& context, const QString& fixedPart2,
@@ -26,7 +29,7 @@ TFProfinetFileName::TFProfinetFileName(AppContext& context, const QString& fixed
   setModal(true);
   const bool wide = wideLayout(context.variant());
   const int fix2X = wide ? 457 : 447;
-  setFixedSize(wide ? 550 : 540, 205);
+  setFixedSize(wide ? 550 : 540, 235);
   // The name row uses the small font of the original layout. A vendor name longer than the one
   // the columns were drawn for moves the user part right rather than cutting the fixed part.
   QFont small = font();
@@ -64,18 +67,34 @@ TFProfinetFileName::TFProfinetFileName(AppContext& context, const QString& fixed
                      static_cast<QWidget*>(m_fix2)})
     w->setFont(small);
 
+  // The name exactly as it will be written, joined as the generator joins it.
+  m_final = label("L_Final_Name", 16, 156, width() - 20, 18);
+  m_final->setFont(small);
+  m_final->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  connect(m_user, &QLineEdit::textChanged, this, &TFProfinetFileName::showFinalName);
+
   m_ok = new QPushButton(this);
   m_ok->setObjectName(QStringLiteral("Btn_OK"));
-  m_ok->setGeometry(wide ? 330 : 320, 162, 100, 30);
+  m_ok->setGeometry(wide ? 330 : 320, 192, 100, 30);
   m_ok->setDefault(true);
   m_cancel = new QPushButton(this);
   m_cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-  m_cancel->setGeometry(wide ? 440 : 430, 162, 100, 30);
+  m_cancel->setGeometry(wide ? 440 : 430, 192, 100, 30);
   connect(m_ok, &QPushButton::clicked, this, &TFProfinetFileName::Btn_OK_Click);
   connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(&context, &AppContext::languageChanged, this, &TFProfinetFileName::Set_Lang);
   Set_Lang();
+  showFinalName();
   m_user->setFocus();
+}
+
+QString TFProfinetFileName::composedName() const {
+  return QString::fromStdString(gsdmlFileName(
+      m_fix1->text().toStdString(), m_user->text().toStdString(), m_fix2->text().toStdString()));
+}
+
+void TFProfinetFileName::showFinalName() {
+  m_final->setText(QString::fromLatin1(kFinalNameCaption) + composedName());
 }
 
 void TFProfinetFileName::Set_Lang() {
@@ -107,8 +126,7 @@ void TFProfinetFileName::Btn_OK_Click() {
     m_user->setFocus();
     return;
   }
-  m_fileName = QString::fromStdString(gsdmlFileName(
-      m_fix1->text().toStdString(), user.toStdString(), m_fix2->text().toStdString()));
+  m_fileName = composedName();
   accept();
 }
 

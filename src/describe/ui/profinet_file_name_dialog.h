@@ -31,8 +31,12 @@ public:
   // Characters a file name cannot hold (separators would also leave the chosen folder).
   static bool isValidUserPart(const QString& text);
 
+  // The name the file gets with the user part as typed.
+  QString composedName() const;
+
 private:
   void Btn_OK_Click();
+  void showFinalName();
 
   AppContext& m_context;
   QLabel* m_swCode;
@@ -44,6 +48,7 @@ private:
   QLabel* m_fix1;
   QLineEdit* m_user;
   QLabel* m_fix2;
+  QLabel* m_final;
   QPushButton* m_ok;
   QPushButton* m_cancel;
   QString m_fileName;

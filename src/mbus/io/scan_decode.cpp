@@ -49,6 +49,9 @@ void ScanWorker::start(const ScanSettings& settings) {
     std::lock_guard lock(m_state->mutex);
     m_state->error.clear();
   }
+  m_engine->setPositionReport([this](const ScanPosition& p) {
+    emit position(p.kind, p.address, p.depth, QString::fromStdString(p.mask), p.found);
+  });
   m_engine->Start_Scan(settings, [this](int event, std::int64_t value, int found, int kind) {
     if (m_callback) m_callback(event, value, found, kind);
     emit progress(event, static_cast<qint64>(value), found, kind);
@@ -86,6 +89,8 @@ TMBusScanDecode::TMBusScanDecode(QObject* parent)
   m_worker->moveToThread(&m_thread);
   connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
   connect(m_worker, &ScanWorker::progress, this, &TMBusScanDecode::Update_Slave_List,
+          Qt::QueuedConnection);
+  connect(m_worker, &ScanWorker::position, this, &TMBusScanDecode::scanPosition,
           Qt::QueuedConnection);
   connect(m_worker, &ScanWorker::finished, this, &TMBusScanDecode::scanFinished,
           Qt::QueuedConnection);

@@ -49,6 +49,7 @@ public slots:
 
 signals:
   void progress(int event, qint64 value, int found, int kind);
+  void position(int kind, int address, int depth, const QString& mask, int found);
   void finished(int result);
 
 private:
@@ -83,6 +84,8 @@ public:
 signals:
   // Update_Slave_List events, delivered on this object's thread.
   void Update_Slave_List(int event, qint64 value, int found, int kind);
+  // Each address or secondary mask as it is tried (ScanPosition's fields).
+  void scanPosition(int kind, int address, int depth, const QString& mask, int found);
   void scanFinished(int result);
 
 private:

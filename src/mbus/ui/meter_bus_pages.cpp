@@ -145,8 +145,9 @@ void NodePage::display(const TNodo& n) {
   followIdType();
 }
 
-void NodePage::showDefaults() {
+void NodePage::showDefaults(long long primary) {
   TNodo n;
+  n.Node_ID_Primary = primary;
   display(n);
   m_desc->clear();
 }

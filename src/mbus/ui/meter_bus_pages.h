@@ -25,7 +25,8 @@ public:
   void setLang(const LanguageTable& lang);
   // Shows a node (or the new-node defaults).
   void display(const mbus::TNodo& node);
-  void showDefaults();
+  // The fields of a new node; its primary address is `primary` (the next free one).
+  void showDefaults(long long primary = 1);
   // The page's fields over a node (variables and SNMP settings kept).
   void apply(mbus::TNodo& node) const;
   mbus::NodeAddressInput address() const;

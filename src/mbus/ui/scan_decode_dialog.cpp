@@ -18,10 +18,12 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "mbus/io/scan_decode.h"
+#include "mbus/scan_progress.h"
 #include "mbus/scan_result_xml.h"
 #include "mbus/ui/scan_result_model.h"
 #include "params/par_gen_file.h"
@@ -41,6 +43,23 @@ const char* const kBaudRates[] = {"300", "600", "1200", "2400", "4800", "9600", 
 constexpr int kDefaultBaudIndex = 3; // 2400
 constexpr int kNotFoundColumn = 70;
 const QString kNotFound = QStringLiteral("[NOT FOUND]");
+
+// Texts the language table has no entry for.
+const char* const kClose = "Close";
+const char* const kStopTip =
+    "Ends the scan after the meter (or the address mask) being read now; the meters found so far "
+    "are shown and can be saved.";
+const char* const kAbortTip =
+    "Ends the scan at once, even in the middle of a meter's answer; the meters read completely "
+    "so far are shown and can be saved.";
+const char* const kCloseTip = "Closes the window; a running scan is aborted first.";
+const char* const kAddToFile = "Add to the File";
+const char* const kReplaceFile = "Replace the File";
+const char* const kCancel = "Cancel";
+const char* const kSaveChoices =
+    "Add to the File: the meters found are added after the meters already in the file.\n"
+    "Replace the File: the file holds only the meters found now.\n"
+    "Cancel: nothing is saved.";
 
 // Found addresses in blue; "[NOT FOUND]" lines in red, the address in a column of its own.
 class ProgressLineDelegate : public QStyledItemDelegate {
@@ -102,6 +121,8 @@ TFScanDecode::TFScanDecode(AppContext& context, QWidget* parent)
   setObjectName(QStringLiteral("TFScanDecode"));
   setModal(true);
   setMinimumSize(660, 600);
+  // Room for a meter's whole line; the screen fit narrows it on a small screen.
+  resize(940, 640);
 
   auto* main = new QVBoxLayout(this);
   m_header = new DialogHeader(context, this);
@@ -123,10 +144,29 @@ TFScanDecode::TFScanDecode(AppContext& context, QWidget* parent)
   m_pages->addWidget(scanning);
   m_pages->addWidget(result);
   main->addWidget(m_pages, 1);
+  auto* closeRow = new QHBoxLayout;
+  closeRow->addStretch(1);
+  m_close = makeButton(this, "Btn_Close");
+  m_close->setToolTip(QString::fromLatin1(kCloseTip));
+  connect(m_close, &QPushButton::clicked, this, &TFScanDecode::reject);
+  closeRow->addWidget(m_close);
+  main->addLayout(closeRow);
+  m_clock = new QTimer(this);
+  m_clock->setInterval(1000);
+  connect(m_clock, &QTimer::timeout, this, &TFScanDecode::showScanProgress);
 
   connect(m_engine.get(), &TMBusScanDecode::Update_Slave_List, this,
           &TFScanDecode::Update_Slave_List);
   connect(m_engine.get(), &TMBusScanDecode::scanFinished, this, &TFScanDecode::scanFinished);
+  connect(m_engine.get(), &TMBusScanDecode::scanPosition, this,
+          [this](int kind, int address, int depth, const QString& mask, int found) {
+            m_position.kind = kind;
+            m_position.address = address;
+            m_position.depth = depth;
+            m_position.mask = mask.toStdString();
+            m_position.found = found;
+            showScanProgress();
+          });
   connect(&context, &AppContext::languageChanged, this, &TFScanDecode::Set_Lang);
   Set_Lang();
   setLayout(Layout::Idle);
@@ -249,6 +289,10 @@ void TFScanDecode::buildScanningPage(QWidget* page) {
   auto* box = new QVBoxLayout(page);
   m_inProgress = makeLabel(page, "L_Scan_In_Progress");
   m_listLabel = makeLabel(page, "L_List_Device");
+  m_scanProgress = makeLabel(page, "L_Scan_Progress");
+  QFont bold = m_scanProgress->font();
+  bold.setBold(true);
+  m_scanProgress->setFont(bold);
   m_progress = new QListWidget(page);
   m_progress->setObjectName(QStringLiteral("LB_Device"));
   m_progress->setItemDelegate(new ProgressLineDelegate(m_progress));
@@ -258,6 +302,7 @@ void TFScanDecode::buildScanningPage(QWidget* page) {
   connect(m_stop, &QPushButton::clicked, this, &TFScanDecode::Btn_Stop_ScanClick);
   connect(m_abort, &QPushButton::clicked, this, &TFScanDecode::Btn_Abort_ScanClick);
   box->addWidget(m_inProgress);
+  box->addWidget(m_scanProgress);
   box->addWidget(m_listLabel);
   box->addWidget(m_progress, 1);
   auto* buttons = new QHBoxLayout;
@@ -284,6 +329,9 @@ void TFScanDecode::buildResultPage(QWidget* page) {
   m_tree->setUniformRowHeights(true);
   m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   m_tree->header()->setStretchLastSection(false);
+  // Long lines scroll sideways rather than being cut off.
+  m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_tree->setTextElideMode(Qt::ElideNone);
   box->addWidget(m_tree, 1);
   m_newScan = makeButton(page, "Btn_New_Scan");
   m_save = makeButton(page, "Btn_Save_Conf");
@@ -326,6 +374,9 @@ void TFScanDecode::Set_Lang() {
   m_listLabel->setText(c.tr(1220));
   m_stop->setText(c.tr(1222));
   m_abort->setText(c.tr(1223));
+  m_stop->setToolTip(QString::fromLatin1(kStopTip));
+  m_abort->setToolTip(QString::fromLatin1(kAbortTip));
+  m_close->setText(QString::fromLatin1(kClose));
   m_countLabel->setText(c.tr(1219));
   m_newScan->setText(c.tr(1224));
   m_save->setText(c.tr(1225));
@@ -417,16 +468,16 @@ bool TFScanDecode::scanSettings(ScanSettings& s, QString& error) const {
     }
     s.ComPort = m_comPort->currentData().toString().toStdString();
   }
-  s.ScanType = m_scanBy->currentIndex() == 1 ? ScanBy::saSecondaryAddress
-                                             : ScanBy::saPrimaryAddress;
+  s.ScanType =
+      m_scanBy->currentIndex() == 1 ? ScanBy::saSecondaryAddress : ScanBy::saPrimaryAddress;
   s.Baudrate = m_baud->currentText().toUInt();
   s.parity = static_cast<Parity>(m_parity->currentIndex());
   s.App_Reset = m_appReset->isChecked();
   s.Send_SND_NKE = m_sndNke->isChecked();
   s.Cut_After = m_cutAfter->value();
-  s.Fix_C_Field = !m_fixC->isChecked()                ? FixedCField::None
+  s.Fix_C_Field = !m_fixC->isChecked()               ? FixedCField::None
                   : m_fixCValue->currentIndex() == 0 ? FixedCField::Form5X
-                                                      : FixedCField::Form7X;
+                                                     : FixedCField::Form7X;
   s.Add_TimeOut = m_remote->isChecked() ? 10000 : 0;
   return true;
 }
@@ -451,6 +502,13 @@ void TFScanDecode::Btn_Start_ScanClick() {
   }
   m_lastScan = settings;
   m_scanning = true;
+  m_position = ScanPosition{};
+  m_position.kind = settings.ScanType == ScanBy::saSecondaryAddress ? 2 : 1;
+  m_position.address = -1; // nothing tried yet
+  m_position.depth = 0;
+  m_elapsed.start();
+  m_clock->start();
+  showScanProgress();
   setLayout(Layout::Scanning);
 }
 
@@ -479,13 +537,21 @@ void TFScanDecode::Update_Slave_List(int event, qint64 value, int found, int kin
   if (event == 3 && secondary) addProgressLine(m_context.tr(1228));
   if (event != 2) return;
   if (secondary)
-    addProgressLine(QStringLiteral("ID = ") +
-                    QStringLiteral("%1").arg(static_cast<quint32>(value), 8, 16, QLatin1Char('0')).toUpper());
+    addProgressLine(
+        QStringLiteral("ID = ") +
+        QStringLiteral("%1").arg(static_cast<quint32>(value), 8, 16, QLatin1Char('0')).toUpper());
   else
     addProgressLine(QStringLiteral("ID = %1\t%2").arg(value).arg(found ? QString() : kNotFound));
 }
 
+void TFScanDecode::showScanProgress() {
+  if (!m_scanning) return;
+  m_scanProgress->setText(
+      QString::fromStdString(scanProgressText(m_position, m_elapsed.elapsed())));
+}
+
 void TFScanDecode::scanFinished(int result) {
+  m_clock->stop();
   m_scanning = false;
   if (result == kResultFailed) {
     QString text = m_context.tr(1229);
@@ -515,9 +581,11 @@ void TFScanDecode::Btn_Save_ConfClick() {
   bool append = false;
   std::error_code ec;
   if (fs::exists(file, ec)) {
-    const MsgAnswer answer =
-        m_context.messages().show(this, MsgIcon::Question, m_context.tr(1237),
-                                  MsgButtons::YesNoCancel);
+    const MsgAnswer answer = m_context.messages().choose(
+        this, MsgIcon::Question,
+        m_context.tr(1237) + QStringLiteral("\n\n") + QString::fromLatin1(kSaveChoices),
+        {QString::fromLatin1(kAddToFile), QString::fromLatin1(kReplaceFile),
+         QString::fromLatin1(kCancel)});
     if (answer == MsgAnswer::Cancel) return;
     append = answer == MsgAnswer::Yes;
   }
@@ -537,6 +605,7 @@ void TFScanDecode::reject() {
     m_engine->disconnect(this);
     m_engine->Abort_Scan();
     m_scanning = false;
+    m_clock->stop();
   }
   QDialog::reject();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <filesystem>
 #include <memory>
 
@@ -19,6 +20,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
+class QTimer;
 class QTreeView;
 
 namespace tess {
@@ -70,6 +72,7 @@ private:
   void Update_Slave_List(int event, qint64 value, int found, int kind);
   void scanFinished(int result);
   void addProgressLine(const QString& line);
+  void showScanProgress();
 
   AppContext& m_context;
   std::unique_ptr<mbus::TMBusScanDecode> m_engine;
@@ -78,6 +81,10 @@ private:
   mbus::ScanSettings m_lastScan; // the settings of the scan whose result is shown
   Layout m_layout = Layout::Idle;
   bool m_scanning = false;
+  mbus::ScanPosition m_position; // where the running scan is
+  QElapsedTimer m_elapsed;
+  QTimer* m_clock = nullptr; // refreshes the time taken
+  QPushButton* m_close = nullptr;
 
   DialogHeader* m_header = nullptr;
   QLabel* m_subtitle = nullptr;
@@ -110,6 +117,7 @@ private:
   // Scanning
   QLabel* m_inProgress = nullptr;
   QLabel* m_listLabel = nullptr;
+  QLabel* m_scanProgress = nullptr;
   QListWidget* m_progress = nullptr;
   QPushButton* m_stop = nullptr;
   QPushButton* m_abort = nullptr;

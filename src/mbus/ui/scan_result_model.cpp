@@ -1,5 +1,6 @@
 #include "mbus/ui/scan_result_model.h"
 
+#include "mbus/scan_result_xml.h"
 #include "mbus/scan_tree_text.h"
 
 namespace tess::mbus {
@@ -15,10 +16,8 @@ void ScanResultModel::setSlaves(std::vector<TSlave_MBus> slaves) {
   beginResetModel();
   m_slaves = std::move(slaves);
   m_detailTicks.assign(m_slaves.size(), {});
+  applyDefaultTicks(m_slaves);
   for (std::size_t m = 0; m < m_slaves.size(); ++m) {
-    m_slaves[m].Enable = true;
-    for (TVariable_MBus& v : m_slaves[m].List_Var)
-      v.Enable = true;
     m_detailTicks[m].assign(m_slaves[m].List_Var.size(), kAllDetails);
   }
   endResetModel();
@@ -73,7 +72,8 @@ QVariant ScanResultModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const Place p = unpack(index.internalId());
   const TSlave_MBus& meter = m_slaves[p.meter];
-  if (role == Qt::DisplayRole) {
+  // A line wider than the window can still be read whole in its tip.
+  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
     if (p.record < 0) return QString::fromStdString(meterLine(meter));
     const TVariable_MBus& v = meter.List_Var[p.record];
     if (p.detail < 0) return QString::fromStdString(recordLine(v));

@@ -189,7 +189,7 @@ bool TFMeter_Bus::formShow() {
     m_context.messages().error(this, q(read.error));
   else
     m_net = read.network;
-  m_nodePage->showDefaults();
+  m_nodePage->showDefaults(nextFreePrimaryId(m_net));
   m_varPage->showDefaults();
   rebuildTree(-1, -1);
   m_pages->setCurrentIndex(0);
@@ -278,7 +278,7 @@ void TFMeter_Bus::currentItemChanged() {
       m_pages->setCurrentIndex(1);
     }
   } else {
-    m_nodePage->showDefaults(); // ready for a new node
+    m_nodePage->showDefaults(nextFreePrimaryId(m_net)); // ready for a new node
     m_varPage->setKind(0, m_mapType);
   }
 }

@@ -1,10 +1,8 @@
 #include "params/ui/tf_par_gen.h"
 
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -17,6 +15,7 @@
 #include "params/ui/par_gen_fields.h"
 #include "shell/ui/app_context.h"
 #include "shell/ui/message_service.h"
+#include "shell/ui/screen_fit.h"
 
 namespace tess {
 
@@ -92,8 +91,8 @@ void TFParGen::moveGroupBoxs() {
   const int width = ParGenGroupLayout::kFormWidth;
   m_page->resize(width, bottom);
   // Room for the window frame and the task bar; a taller form scrolls above its buttons.
-  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  const int available = screen ? screen->availableGeometry().height() - 60 : bottom + 54;
+  const QRect area = availableScreenArea(this);
+  const int available = area.isEmpty() ? bottom + 54 : area.height() - kFrameTop - kFrameSide;
   int view = bottom;
   int formWidth = width;
   if (bottom + 54 > available && available > 200) {
@@ -124,7 +123,10 @@ void TFParGen::formShow() {
 
 void TFParGen::showEvent(QShowEvent* event) {
   // A window restored from the task bar is not a new showing.
-  if (!event->spontaneous()) formShow();
+  if (!event->spontaneous()) {
+    formShow();
+    fitToScreen(this); // the form's height follows the values just loaded
+  }
   QDialog::showEvent(event);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/ui/keyboard_habits.h"
 
 #include "shell/ui/fitted_caption.h"
+#include "shell/ui/screen_fit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -108,6 +109,8 @@ QString applicationStyleSheet() {
 void installKeyboardHabits(QApplication& app) {
   static EnterPressesButton filter;
   app.installEventFilter(&filter);
+  static ScreenFitFilter fit;
+  app.installEventFilter(&fit);
   if (!qobject_cast<PlainFocusStyle*>(QApplication::style()))
     QApplication::setStyle(new PlainFocusStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
   QString sheet = app.styleSheet();

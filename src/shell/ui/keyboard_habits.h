@@ -40,7 +40,8 @@ public:
 // The application-wide style sheet: read-only fields on the window colour.
 QString applicationStyleSheet();
 
-// Installs the filter, the style and the style sheet on app.
+// Installs the filters (with the one that fits dialogs to the screen, screen_fit.h), the style and
+// the style sheet on app.
 void installKeyboardHabits(QApplication& app);
 
 } // namespace tess

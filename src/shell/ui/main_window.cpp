@@ -4,9 +4,11 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -157,6 +159,11 @@ void MainWindow::buildLayout() {
                      kButtonH);
       connect(b, &QPushButton::clicked, this, [this, step] { runStep(step); });
       m_buttons[step] = b;
+      // The usual keys of New and Open (a button's own shortcut would give way to its caption's).
+      if (step == Step::New || step == Step::Open) {
+        auto* key = new QShortcut(step == Step::New ? QKeySequence::New : QKeySequence::Open, this);
+        connect(key, &QShortcut::activated, b, &QPushButton::click);
+      }
       if (step == Step::CreateBin) updateTop = b->y();
     }
   }
@@ -233,8 +240,14 @@ void MainWindow::updateSnmpSteps() {
   const auto enabled =
       snmpStepsEnabled(m_context->variant(), m_context->filePath(ProjectFile::ParGen));
   if (!enabled) return;
+  // A greyed-out step says what it waits for.
+  const QString why =
+      *enabled ? QString() : QString::fromStdString(snmpStepsDisabledReason(m_context->variant()));
   for (Step step : {Step::SnmpTrap, Step::SnmpMib})
-    if (QPushButton* b = stepButton(step)) b->setEnabled(*enabled);
+    if (QPushButton* b = stepButton(step)) {
+      b->setEnabled(*enabled);
+      b->setToolTip(why);
+    }
 }
 
 NewProjectDialog* MainWindow::newProjectDialog() {

@@ -3,6 +3,7 @@
 // user's answers instead of hanging on a modal window.
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -19,10 +20,22 @@ public:
                          const QString& title = QString()) = 0;
 
   // The usual forms.
-  void error(QWidget* parent, const QString& text) { show(parent, MsgIcon::Error, text, MsgButtons::Ok); }
-  void warning(QWidget* parent, const QString& text) { show(parent, MsgIcon::Warning, text, MsgButtons::Ok); }
+  void error(QWidget* parent, const QString& text) {
+    show(parent, MsgIcon::Error, text, MsgButtons::Ok);
+  }
+  void warning(QWidget* parent, const QString& text) {
+    show(parent, MsgIcon::Warning, text, MsgButtons::Ok);
+  }
   void information(QWidget* parent, const QString& text) {
     show(parent, MsgIcon::Information, text, MsgButtons::Ok);
+  }
+  // A Yes/No/Cancel question whose buttons say what each answer does (`labels`: Yes, No, Cancel
+  // in that order). Cancel is the default (Enter) and Escape. The plain form names them Yes, No,
+  // Cancel.
+  virtual MsgAnswer choose(QWidget* parent, MsgIcon icon, const QString& text,
+                           const QStringList& labels) {
+    (void)labels;
+    return show(parent, icon, text, MsgButtons::YesNoCancel);
   }
   // Yes/No question; true for Yes.
   bool ask(QWidget* parent, const QString& text, MsgIcon icon = MsgIcon::Question) {
@@ -35,6 +48,8 @@ class WidgetMessageService : public MessageService {
 public:
   MsgAnswer show(QWidget* parent, MsgIcon icon, const QString& text, MsgButtons buttons,
                  const QString& title = QString()) override;
+  MsgAnswer choose(QWidget* parent, MsgIcon icon, const QString& text,
+                   const QStringList& labels) override;
 };
 
 } // namespace tess

@@ -10,7 +10,6 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "shell/file_util.h"
 #include "shell/ui/app_context.h"
@@ -18,6 +17,7 @@
 #include "shell/ui/message_service.h"
 #include "tables/csv_export.h"
 #include "tables/table_registry.h"
+#include "tables/table_text.h"
 #include "tables/ui/dialog_frame.h"
 #include "tables/ui/table_grid.h"
 #include "tables/ui/table_model.h"
@@ -40,6 +40,26 @@ bool anyGrid(const ListSchema& s, bool GridDef::*flag) {
 }
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Texts the language table has no entry for.
+const char* const kDiscardChanges = "Discard the changes?";
+const char* const kStrandedIntro =
+    "These rows come after the end of the table and would not be saved:";
+const char* const kStrandedChoices =
+    "Move Up: the rows move up to close the gap and are saved with the others.\n"
+    "Discard: the table is saved without them.\n"
+    "Back to the Table: nothing is saved.";
+const char* const kMoveUp = "Move Up";
+const char* const kDiscard = "Discard";
+const char* const kBackToTable = "Back to the Table";
+
+QString rowList(const std::vector<int>& rows) {
+  QStringList numbers;
+  for (const int r : rows)
+    numbers << QString::number(r);
+  return (rows.size() == 1 ? QStringLiteral("row ") : QStringLiteral("rows ")) +
+         numbers.join(QStringLiteral(", "));
+}
 
 } // namespace
 
@@ -83,6 +103,7 @@ TableDialog::TableDialog(AppContext& context, const ListSchema& schema, QWidget*
     }
     m_grids.push_back(grid);
     m_models.push_back(model);
+    connect(model, &TableModel::edited, this, [this] { m_edited = true; });
   }
   m_copied.assign(schema.grids.size(), false);
 
@@ -124,6 +145,7 @@ TableDialog::TableDialog(AppContext& context, const ListSchema& schema, QWidget*
   connect(m_cancel, &QPushButton::clicked, this, &TableDialog::reject);
   if (m_pages)
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+      focusGrid();
       const GridDef& g = m_schema.grids[static_cast<size_t>(currentGrid())];
       if (m_insert) m_insert->setEnabled(g.insertDelete);
       if (m_delete) m_delete->setEnabled(g.insertDelete);
@@ -214,13 +236,43 @@ void TableDialog::formShow() {
   }
   m_copied.assign(m_schema.grids.size(), false);
   m_rowOps.clear();
+  m_edited = false;
   applyColumns();
   if (m_pages) m_pages->setCurrentIndex(0);
-  for (TableGrid* g : m_grids) {
+  for (size_t i = 0; i < m_grids.size(); ++i) {
+    TableGrid* g = m_grids[i];
     g->scrollToTop();
-    g->setCurrentIndex(g->model()->index(0, 1));
+    int first = 1;
+    while (first < m_models[i]->columnCount() && g->isColumnHidden(first))
+      ++first;
+    g->setCurrentIndex(g->model()->index(0, first));
   }
+  focusGrid();
   if (!load.ok()) m_context.messages().error(this, q(load.error));
+}
+
+void TableDialog::focusGrid() {
+  m_grids[static_cast<size_t>(currentGrid())]->setFocus(Qt::OtherFocusReason);
+}
+
+void TableDialog::selectCell(int gridIndex, int row, int column) {
+  if (gridIndex < 0 || gridIndex >= static_cast<int>(m_grids.size())) return;
+  if (m_pages) m_pages->setCurrentIndex(gridIndex);
+  TableGrid* grid = m_grids[static_cast<size_t>(gridIndex)];
+  int c = column;
+  // No column named (or a hidden one): the row's first visible data column.
+  if (c < 1 || c >= m_models[static_cast<size_t>(gridIndex)]->columnCount() ||
+      grid->isColumnHidden(c)) {
+    c = 1;
+    while (c < m_models[static_cast<size_t>(gridIndex)]->columnCount() - 1 &&
+           grid->isColumnHidden(c))
+      ++c;
+  }
+  const QModelIndex index = grid->model()->index(row - 1, c);
+  if (!index.isValid()) return;
+  grid->setCurrentIndex(index);
+  grid->scrollTo(index);
+  grid->setFocus(Qt::OtherFocusReason);
 }
 
 void TableDialog::showEvent(QShowEvent* event) {
@@ -236,6 +288,7 @@ void TableDialog::insertRowClick() {
   if (row < 1) return;
   insertRow(m_schema.grids[static_cast<size_t>(gi)], m_data[static_cast<size_t>(gi)], row);
   if (gi == 0) m_rowOps.push_back({RowOp::Insert, row});
+  m_edited = true;
   m_models[static_cast<size_t>(gi)]->refreshAll();
 }
 
@@ -250,6 +303,7 @@ void TableDialog::deleteRowClick() {
   if (!m_context.messages().ask(this, question, MsgIcon::Question)) return;
   deleteRow(m_schema.grids[static_cast<size_t>(gi)], m_data[static_cast<size_t>(gi)], row);
   if (gi == 0) m_rowOps.push_back({RowOp::Delete, row});
+  m_edited = true;
   m_models[static_cast<size_t>(gi)]->refreshAll();
 }
 
@@ -261,6 +315,7 @@ void TableDialog::fillColumnClick(const FillButton& fill) {
     return;
   for (auto& row : data.rows)
     row[static_cast<size_t>(fill.column - 1)] = fill.value;
+  m_edited = true;
   m_models[static_cast<size_t>(gi)]->refreshAll();
 }
 
@@ -303,6 +358,7 @@ void TableDialog::pasteRowClick() {
   for (const QString& c : clip)
     cells.push_back(c.toStdString());
   pasteRow(data, row, cells);
+  m_edited = true;
   m_models[static_cast<size_t>(gi)]->refreshAll();
 }
 
@@ -338,10 +394,14 @@ void TableDialog::exportCsvClick() {
 bool TableDialog::okClick() {
   for (TableGrid* g : m_grids)
     g->commitOpenEditor();
+  if (!settleStrandedRows()) return false;
   if (m_schema.check) {
+    CheckSpotScope spot;
     const std::string message = m_schema.check(CheckContext{m_context.lang(), m_env}, m_data);
     if (!message.empty()) {
       m_context.messages().error(this, q(message));
+      // The row checks know their cell: the engineer lands on it.
+      if (spot.spot().row > 0) selectCell(spot.spot().grid, spot.spot().row, spot.spot().column);
       return false;
     }
   }
@@ -364,8 +424,76 @@ bool TableDialog::okClick() {
     if (!followError.empty()) m_context.messages().error(this, q(followError));
   }
   m_rowOps.clear();
+  m_edited = false;
   accept();
   return true;
+}
+
+bool TableDialog::settleStrandedRows() {
+  const LanguageTable& lang = m_context.lang();
+  QStringList lines;
+  for (size_t i = 0; i < m_grids.size(); ++i) {
+    const GridDef& def = m_schema.grids[i];
+    if (def.pageHidden(m_env)) continue;
+    const std::vector<int> rows = strandedRows(def, m_data[i]);
+    if (rows.empty()) continue;
+    const int entry = def.columns[static_cast<size_t>(def.keyColumn - 1)].captionEntry;
+    QString line = QStringLiteral("  ");
+    if (m_pages) line += m_pages->tabText(static_cast<int>(i)) + QStringLiteral(": ");
+    line +=
+        rowList(rows) + QStringLiteral(" (the table ends at row %1, whose \"%2\" cell is empty)")
+                            .arg(tableEnd(def, m_data[i]))
+                            .arg(entry >= 0 ? q(lang[entry]) : QStringLiteral("key"));
+    lines << line;
+  }
+  if (lines.isEmpty()) return true;
+  const QString text = QString::fromLatin1(kStrandedIntro) + QLatin1Char('\n') +
+                       lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
+                       QString::fromLatin1(kStrandedChoices);
+  const MsgAnswer answer =
+      m_context.messages().choose(this, MsgIcon::Question, text,
+                                  {QString::fromLatin1(kMoveUp), QString::fromLatin1(kDiscard),
+                                   QString::fromLatin1(kBackToTable)});
+  if (answer == MsgAnswer::No) return true; // saved without them
+  if (answer != MsgAnswer::Yes) {
+    focusGrid();
+    return false;
+  }
+  for (size_t i = 0; i < m_grids.size(); ++i) {
+    const GridDef& def = m_schema.grids[i];
+    if (def.pageHidden(m_env)) continue;
+    m_models[i]->beginResetModelPublic();
+    for (const int row : closeRowGap(def, m_data[i]))
+      if (i == 0) m_rowOps.push_back({RowOp::Delete, row});
+    m_models[i]->endResetModelPublic();
+  }
+  // A row with text but an empty key cell still ends the table: it needs the key first.
+  for (size_t i = 0; i < m_grids.size(); ++i) {
+    const GridDef& def = m_schema.grids[i];
+    if (def.pageHidden(m_env) || strandedRows(def, m_data[i]).empty()) continue;
+    const int end = tableEnd(def, m_data[i]);
+    const int entry = def.columns[static_cast<size_t>(def.keyColumn - 1)].captionEntry;
+    selectCell(static_cast<int>(i), end, def.keyColumn);
+    m_context.messages().error(
+        this, QStringLiteral("Row %1 holds text but its \"%2\" cell is empty, so the table ends "
+                             "there. Fill in that cell or clear the row, then press OK again.")
+                  .arg(end)
+                  .arg(entry >= 0 ? q(lang[entry]) : QStringLiteral("key")));
+    return false;
+  }
+  return true;
+}
+
+void TableDialog::reject() {
+  for (TableGrid* g : m_grids)
+    g->commitOpenEditor();
+  if (m_edited && isVisible() &&
+      !m_context.messages().ask(this, QString::fromLatin1(kDiscardChanges))) {
+    focusGrid();
+    return;
+  }
+  m_edited = false;
+  QDialog::reject();
 }
 
 } // namespace tess

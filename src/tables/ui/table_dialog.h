@@ -46,12 +46,21 @@ public:
   void fillColumnClick(const FillButton& fill);
   // OK: check, save, close; false when the dialog stays open.
   bool okClick();
+  // Cancel, Escape and the close box: a table with edits asks before they are dropped.
+  void reject() override;
+  // The user changed something since the showing.
+  bool edited() const { return m_edited; }
 
 protected:
   void showEvent(QShowEvent* event) override;
 
 private:
   void applyColumns();
+  // The keyboard goes to the visible page's grid, at its current cell.
+  void focusGrid();
+  void selectCell(int grid, int row, int column);
+  // Rows typed after the end of a table: asks what to do with them; false to go back.
+  bool settleStrandedRows();
 
   AppContext& m_context;
   const ListSchema& m_schema;
@@ -61,6 +70,7 @@ private:
   std::vector<TableModel*> m_models;
   std::vector<bool> m_copied;  // Do_Copy_Read / Do_Copy_Write
   std::vector<RowOp> m_rowOps; // inserts and deletes on grid 0 since the showing
+  bool m_edited = false;
   QTabWidget* m_pages = nullptr;
   QLabel* m_code = nullptr;
   QLabel* m_desc = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "tables/ui/table_delegate.h"
 #include "tables/ui/table_model.h"
@@ -66,6 +67,38 @@ void TableGrid::jumpNextCell() {
     }
   } while (isColumnHidden(column) && !(row == cur.row() && column == cur.column()));
   setCurrentIndex(m_model->index(row, column));
+}
+
+QModelIndex TableGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  if ((action != MoveNext && action != MovePrevious) || !m_model)
+    return QTableView::moveCursor(action, modifiers);
+  const QModelIndex cur = currentIndex();
+  const int lastColumn = m_model->columnCount() - 1;
+  const int lastRow = m_model->rowCount() - 1;
+  if (!cur.isValid() || lastColumn < 1 || lastRow < 0) return cur;
+  int row = cur.row();
+  int column = std::max(cur.column(), 1);
+  for (int steps = 0; steps <= (lastRow + 1) * lastColumn; ++steps) {
+    if (action == MoveNext) {
+      if (column < lastColumn) {
+        ++column;
+      } else if (row < lastRow) {
+        column = 1;
+        ++row;
+      } else {
+        return cur; // the last cell keeps the cursor
+      }
+    } else if (column > 1) {
+      --column;
+    } else if (row > 0) {
+      column = lastColumn;
+      --row;
+    } else {
+      return cur;
+    }
+    if (!isColumnHidden(column)) return m_model->index(row, column);
+  }
+  return cur;
 }
 
 void TableGrid::autoSizeColumn(int column) { resizeColumnToContents(column); }

@@ -32,6 +32,8 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Tab and Shift+Tab go cell by cell over the data columns, row after row.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
   TableModel* m_model = nullptr;

@@ -168,8 +168,10 @@ void TFBootTCP::FormShow() {
   m_step2->hide();
   m_next->show();
   m_ping->setEnabled(true);
+  m_next->setDefault(false);
   m_ping->setDefault(true);
   m_update->setDefault(false);
+  m_nextAfterCheck = false;
   m_result->clear();
   m_result->setToolTip(QString());
   if (const auto last = parseDeviceAddress(m_context.settings().ipAddress))
@@ -209,6 +211,11 @@ void TFBootTCP::showResult(const QString& text, const char* colour, const QStrin
 }
 
 void TFBootTCP::Btn_PingClick() {
+  m_nextAfterCheck = false;
+  startCheck();
+}
+
+void TFBootTCP::startCheck() {
   m_deviceFound = false;
   m_checkUnavailable = false;
   m_result->clear();
@@ -235,10 +242,16 @@ void TFBootTCP::Btn_PingClick() {
 void TFBootTCP::pingFinished(PresenceResult result, const QString& detail) {
   m_ping->setEnabled(true);
   m_next->setEnabled(true);
+  const bool goOn = m_nextAfterCheck;
+  m_nextAfterCheck = false;
   switch (result) {
   case PresenceResult::Found:
     m_deviceFound = true;
     showResult(m_context.tr(82), "green");
+    // Enter goes forward from here.
+    m_ping->setDefault(false);
+    m_next->setDefault(true);
+    m_next->setFocus();
     break;
   case PresenceResult::NotFound: showResult(m_context.tr(83), "red"); break;
   case PresenceResult::SendError: showResult(m_context.tr(84), "red", detail); break;
@@ -247,13 +260,22 @@ void TFBootTCP::pingFinished(PresenceResult result, const QString& detail) {
     m_checkUnavailable = true;
     m_unavailableReason = detail;
     showResult(QStringLiteral("Presence check not possible"), "darkorange", detail);
-    m_context.messages().warning(this, detail + QStringLiteral("\n\nThe device was not checked."));
+    if (!goOn)
+      m_context.messages().warning(this,
+                                   detail + QStringLiteral("\n\nThe device was not checked."));
     break;
   }
+  if (goOn) Btn_NextClick();
 }
 
 void TFBootTCP::Btn_NextClick() {
   const auto address = parseDeviceAddress(addressParts());
+  // Nothing known about this address yet: check it now and go on when it answers.
+  if (address && !m_deviceFound && !m_checkUnavailable && m_result->text().isEmpty()) {
+    m_nextAfterCheck = true;
+    startCheck();
+    return;
+  }
   bool goOn = m_deviceFound && address;
   if (!goOn && m_checkUnavailable && address)
     goOn = m_context.messages().ask(
@@ -270,6 +292,7 @@ void TFBootTCP::Btn_NextClick() {
   m_next->hide();
   m_step2->show();
   m_ping->setDefault(false);
+  m_next->setDefault(false);
   m_update->setDefault(true);
   m_update->setFocus();
   m_context.settings().ipAddress = address->text();
@@ -298,10 +321,12 @@ void TFBootTCP::Btn_UpdateClick() {
     m_context.messages().error(this, QString::fromStdString(plan.refusal));
     return;
   }
-  if (!plan.firmwareQuestion.empty() &&
-      !m_context.messages().ask(this, QString::fromStdString(plan.firmwareQuestion),
-                                MsgIcon::Warning))
+  // The updater would stop on a missing image: the user fixes it here, the dialog stays open.
+  if (!plan.missingFirmware.empty()) {
+    m_context.messages().error(this, QString::fromStdString(missingFirmwareMessage(
+                                         plan.missingFirmware, m_context.tr(77).toStdString())));
     return;
+  }
   m_update->setEnabled(false);
   m_cancel->setEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -47,6 +47,8 @@ protected:
 private:
   void FormShow();
   void Btn_PingClick();
+  // The presence check of the address in the fields.
+  void startCheck();
   void Btn_NextClick();
   void Btn_UpdateClick();
   void pingFinished(PresenceResult result, const QString& detail);
@@ -75,6 +77,7 @@ private:
   QPushButton* m_next;
   bool m_deviceFound = false;
   bool m_checkUnavailable = false; // the last check could not be made at all
+  bool m_nextAfterCheck = false;   // Next started the check: go on when the device answers
   QString m_unavailableReason;
   std::vector<std::filesystem::path> m_updaterFolders;
   int m_updaterTimeoutMs = 150000;
