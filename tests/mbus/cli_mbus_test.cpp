@@ -20,6 +20,18 @@
 namespace tess::mbus {
 namespace {
 
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
 class CliMbus : public ::testing::Test {
 protected:
   tess::test::CliRun run(std::vector<std::string> args) {
@@ -244,7 +256,13 @@ TEST_F(CliMbus, ScanExitsOneWhenTheGatewayFailsAndListsWhatWasFound) {
     }
     const std::string out = p.readAllStandardOutput().toStdString();
     EXPECT_EQ(p.exitCode(), c.exitCode) << c.what;
-    EXPECT_EQ(p.readAllStandardError().toStdString(), c.err) << c.what;
+    // The progress lines (at most one a second) are not the verdict.
+    std::string err;
+    for (const std::string& line : splitLines(p.readAllStandardError().toStdString()))
+      if (line.rfind("Address ", 0) != 0 && line.rfind("Secondary search depth", 0) != 0 &&
+          line.rfind("Preparing", 0) != 0)
+        err += line + "\n";
+    EXPECT_EQ(err, c.err) << c.what;
     EXPECT_NE(out.find("Meters found: " + std::to_string(c.meters) + "\n"), std::string::npos)
         << c.what << ": " << out;
     EXPECT_FALSE(sim.bus().analyzerEnabled()) << c.what << ": the analyzer mode was left";
