@@ -348,6 +348,12 @@ NetworkReadResult parseNetworkXml(std::string_view xml, Variant variant) {
     r.error = std::move(refusal);
     return r;
   }
+  // Meter by meter on a copy (the walk parses in place), so that a large network is never held
+  // as one document beside its values.
+  std::string bytes(xml);
+  if (readMetersOneByOne(bytes, variant, r)) return r;
+  r = {};
+  r.exists = true;
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
   if (!parsed) {

@@ -130,7 +130,7 @@ const mbus::NetworkReadResult& Configuration::network() const {
   if (!read.exists) return *m_network;
   if (!read.readError.empty()) {
     m_network->exists = true;
-    m_network->error = "M_Bus.xml cannot be read (" + pathText(read.path) + ").";
+    m_network->error = "M_Bus.xml cannot be read (" + read.readError + "): " + pathText(read.path);
     return *m_network;
   }
   *m_network = mbus::parseNetworkXml(read.bytes, variant);
