@@ -9,12 +9,13 @@
 namespace tess {
 namespace {
 
-// Rows of a document's sections; 0 when the file is missing or cannot be read.
-long long rowCount(const ListDocument& doc) {
-  if (!doc.exists || !doc.ok()) return 0;
+// Rows of a list file's sections, counted without keeping them; 0 when the file is missing or
+// cannot be read.
+long long rowCount(const ListReadResult& r) {
+  if (!r.exists || !r.ok()) return 0;
   long long n = 0;
-  for (const ListDocument::Section& s : doc.sections())
-    n += static_cast<long long>(s.rows.size());
+  for (const ListSection& s : r.file.sections)
+    n += static_cast<long long>(s.rowsInFile);
   return n;
 }
 
@@ -47,11 +48,11 @@ long long numModbusPolls(Variant variant, const std::filesystem::path& setAccess
 ParGenCounts parGenCounts(const Configuration& config) {
   ParGenCounts c;
   if (config.variant == 0)
-    c.numCanPolls = (rowCount(config.list(ProjectFile::CanRecFrames)) +
-                     rowCount(config.list(ProjectFile::CanSendFrames)) + 7) /
+    c.numCanPolls = (rowCount(config.listFile(ProjectFile::CanRecFrames, 0)) +
+                     rowCount(config.listFile(ProjectFile::CanSendFrames, 0)) + 7) /
                     8;
   if (config.variant == 4 || config.variant == 2004)
-    c.numModbusPolls = (rowCount(config.list(ProjectFile::ModbusSetAccess)) + 7) / 8;
+    c.numModbusPolls = (rowCount(config.listFile(ProjectFile::ModbusSetAccess, 0)) + 7) / 8;
   return c;
 }
 

@@ -52,19 +52,26 @@ TableFileCheck checkGridFile(const ListSchema& schema, const TableEnv& env,
   TableFileCheck out;
   out.file = schema.file;
   TableData data = emptyTable(schema, env);
-  const ListDocument& doc = config.list(schema.file);
-  out.exists = doc.exists;
+  // A file of a table's size is read once for the check and the compile by the compiler's
+  // reader. A far larger one (refused for its rows anyway) is read by the row reader, which keeps
+  // only the rows the table holds, so that memory does not grow with the file.
+  constexpr std::size_t kDocumentBytes = std::size_t{1} << 20;
+  const bool large = config.file(schema.file).bytes.size() > kDocumentBytes;
+  const ListDocument empty;
+  const ListDocument& doc = large ? empty : config.list(schema.file);
+  out.exists = config.file(schema.file).exists;
   std::string error;
-  if (doc.ok()) {
+  if (!large && doc.ok()) {
     error = fillTable(schema, env, doc, pathText(config.path(schema.file)), data);
   } else {
-    // The dialog keeps the rows read before the fault; they count as its rows.
+    // The dialog keeps the rows read before a fault; they count as its rows.
     size_t keep = 0;
     for (const GridData& gd : data)
       keep = std::max(keep, gd.rows.size());
     const ListReadResult read = config.listFile(schema.file, keep + 1);
-    fillTable(schema, env, read.file, pathText(config.path(schema.file)), data);
-    error = read.error;
+    const std::string fillError =
+        fillTable(schema, env, read.file, pathText(config.path(schema.file)), data);
+    error = read.ok() ? fillError : read.error;
   }
   // Rows of every page the product shows (read and write pages together); the rows read count
   // even when the loading stopped (they stay in the dialog's grid).
@@ -88,7 +95,7 @@ TableFileCheck checkInfoFile(CanDirection direction, const LanguageTable& lang,
   out.rows = out.exists ? static_cast<int>(load.frames.size()) : 0;
   if (!load.error.empty())
     out.message = load.error;
-  else if (const ListDocument& read = config.list(out.file); !read.ok())
+  else if (const ListReadResult read = config.listFile(out.file, 0); !read.ok())
     out.message = read.error; // a broken file is reported even when no frame reads it
   else if (rec)
     out.message = checkCanInfoDuplicates(lang, load.frames);
