@@ -194,6 +194,14 @@ ListReadResult readListBytes(const std::string& bytes, const std::string& name,
     result.error = std::move(refusal);
     return result;
   }
+  // The plain form without a document, as from a file.
+  {
+    SimpleXml simple;
+    if (scanSimpleXml(bytes, simple)) {
+      readSections(simple, sectionNames, rowElement, maxRows, result.file);
+      return result;
+    }
+  }
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
   std::ptrdiff_t errorOffset = -1;
