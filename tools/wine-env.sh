@@ -13,6 +13,9 @@ export WINE
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Preparing the Wine prefix $WINEPREFIX"
   "$WINE" wineboot --init >/dev/null 2>&1
+  # wineboot returns while the new prefix is still being set up; a program started then can fail
+  # at once. Wait until that server has finished.
+  wineserver -w >/dev/null 2>&1 || true
 fi
 # One wine server for every program run that follows (each start is quicker so), and its
 # services started here: started by a test they would keep the test's output pipe open and the
