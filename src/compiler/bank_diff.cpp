@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <span>
 #include <sstream>
 #include <unordered_map>
@@ -99,20 +100,53 @@ struct Namer {
   std::size_t shift;
 };
 
-// The row a source names: "CAN_Rec_Frames.xml row 3 (Receive_Frames)" of
-// "CAN_Rec_Frames.xml row 3 (Receive_Frames) Cob_Id, Type"; empty when it names no row.
-std::string rowOf(const std::string& source) {
-  const std::size_t at = source.find(" row ");
-  if (at == std::string::npos) return {};
-  std::size_t end = at + 5;
-  while (end < source.size() && source[end] >= '0' && source[end] <= '9')
-    ++end;
-  if (end == at + 5) return {};
-  if (source.compare(end, 2, " (") == 0) {
-    const std::size_t close = source.find(')', end);
-    if (close != std::string::npos) end = close + 1;
+// The rows a source names, outermost first: "M_Bus.xml node 2 (\"heat\")" and then
+// "M_Bus.xml node 2 (\"heat\") variable 1" for a variable's field; "CAN_Rec_Frames.xml row 3
+// (Receive_Frames)" for "CAN_Rec_Frames.xml row 3 (Receive_Frames) Cob_Id, Type".
+std::vector<std::string> rowPrefixes(const std::string& source) {
+  std::vector<std::size_t> ends;
+  for (const char* word : {" row ", " node ", " variable ", " entry "}) {
+    const std::size_t len = std::strlen(word);
+    for (std::size_t at = source.find(word); at != std::string::npos;
+         at = source.find(word, at + 1)) {
+      std::size_t e = at + len;
+      while (e < source.size() && source[e] >= '0' && source[e] <= '9')
+        ++e;
+      if (e == at + len) continue;
+      if (source.compare(e, 2, " (") == 0) {
+        const std::size_t close = source.find(')', e);
+        if (close != std::string::npos) e = close + 1;
+      }
+      ends.push_back(e);
+    }
   }
-  return source.substr(0, end);
+  std::sort(ends.begin(), ends.end());
+  std::vector<std::string> out;
+  for (std::size_t e : ends)
+    out.push_back(source.substr(0, e));
+  return out;
+}
+
+// The innermost row a source names, empty when none.
+std::string rowOf(const std::string& source) {
+  const std::vector<std::string> rows = rowPrefixes(source);
+  return rows.empty() ? std::string() : rows.back();
+}
+
+// A source without its quoted descriptions, so a renamed node is still the same node.
+std::string sourceKey(const std::string& source) {
+  std::string out;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source.compare(i, 3, " (\"") == 0) {
+      const std::size_t close = source.find("\")", i + 3);
+      if (close != std::string::npos) {
+        i = close + 1;
+        continue;
+      }
+    }
+    out += source[i];
+  }
+  return out;
 }
 
 std::uint64_t slotHash(const std::uint8_t* p, std::size_t n) {
@@ -451,20 +485,40 @@ private:
       std::unordered_map<std::string, int> seen;
       for (const FieldNote& note : *v.notes.notes())
         if (note.width > 0 && note.offset + note.width <= v.length && !note.merge)
-          out.emplace(Key{note.source, seen[note.source]++}, &note);
+          if (const std::string key = sourceKey(note.source); true)
+            out.emplace(Key{key, seen[key]++}, &note);
       return out;
     };
     const auto ok = keys(o), nk = keys(n);
-    std::map<std::string, bool> oldRows, newRows;
+    std::set<std::string> oldRows, newRows;
     for (const auto& [k, note] : ok)
-      if (const std::string r = rowOf(k.first); !r.empty()) oldRows[r] = true;
+      for (std::string& r : rowPrefixes(k.first))
+        oldRows.insert(std::move(r));
     for (const auto& [k, note] : nk)
-      if (const std::string r = rowOf(k.first); !r.empty()) newRows[r] = true;
+      for (std::string& r : rowPrefixes(k.first))
+        newRows.insert(std::move(r));
     struct Span {
       std::size_t first = SIZE_MAX, end = 0;
+      std::string name;
+    };
+    // The outermost row of a field that the other side does not have: the field goes with it.
+    auto lonelyRow = [](const std::string& key, const std::string& source,
+                        const std::set<std::string>& other, std::string& name) {
+      const std::vector<std::string> keys = rowPrefixes(key), names = rowPrefixes(source);
+      for (std::size_t i = 0; i < keys.size(); ++i)
+        if (!other.count(keys[i])) {
+          name = i < names.size() ? names[i] : keys[i];
+          return keys[i];
+        }
+      return std::string();
     };
     std::map<std::string, Span> added, removed;
     std::vector<std::uint8_t> oCovered(o.length, 0), nCovered(n.length, 0);
+    auto widen = [](Span& s, const FieldNote* note, std::string name) {
+      s.first = std::min<std::size_t>(s.first, note->offset);
+      s.end = std::max<std::size_t>(s.end, note->offset + note->width);
+      if (s.name.empty()) s.name = std::move(name);
+    };
     for (const auto& [k, note] : nk) {
       std::fill_n(nCovered.begin() + note->offset, note->width, 1);
       const auto it = ok.find(k);
@@ -476,42 +530,40 @@ private:
         if (differ) {
           const std::size_t w = std::min<std::size_t>(on->width, note->width);
           emit(ChangeKind::Field, o.offset + on->offset, n.offset + note->offset, w, true, true,
-               k.first, note);
+               note->source, note);
           m_out.back().secret = note->secret || on->secret;
         }
         continue;
       }
-      const std::string row = rowOf(k.first);
-      if (!row.empty() && !oldRows.count(row)) {
-        Span& s = added[row];
-        s.first = std::min<std::size_t>(s.first, note->offset);
-        s.end = std::max<std::size_t>(s.end, note->offset + note->width);
+      std::string name;
+      if (const std::string row = lonelyRow(k.first, note->source, oldRows, name); !row.empty()) {
+        widen(added[row], note, name);
         continue;
       }
-      emit(ChangeKind::Field, 0, n.offset + note->offset, note->width, false, true, k.first, note);
+      emit(ChangeKind::Field, 0, n.offset + note->offset, note->width, false, true, note->source,
+           note);
       m_out.back().secret = note->secret;
     }
     for (const auto& [k, note] : ok) {
       std::fill_n(oCovered.begin() + note->offset, note->width, 1);
       if (nk.count(k)) continue;
-      const std::string row = rowOf(k.first);
-      if (!row.empty() && !newRows.count(row)) {
-        Span& s = removed[row];
-        s.first = std::min<std::size_t>(s.first, note->offset);
-        s.end = std::max<std::size_t>(s.end, note->offset + note->width);
+      std::string name;
+      if (const std::string row = lonelyRow(k.first, note->source, newRows, name); !row.empty()) {
+        widen(removed[row], note, name);
         continue;
       }
-      Change c =
-          makeChange(ChangeKind::RowRemoved, o.offset + note->offset, 0, note->width, k.first);
+      Change c = makeChange(ChangeKind::RowRemoved, o.offset + note->offset, 0, note->width,
+                            note->source);
       c.kind = ChangeKind::Field;
       c.oldBytes.assign(o.data() + note->offset, o.data() + note->offset + note->width);
       c.secret = note->secret;
       m_out.push_back(std::move(c));
     }
     for (const auto& [row, s] : added)
-      emit(ChangeKind::RowAdded, 0, n.offset + s.first, s.end - s.first, false, true, row, nullptr);
+      emit(ChangeKind::RowAdded, 0, n.offset + s.first, s.end - s.first, false, true, s.name,
+           nullptr);
     for (const auto& [row, s] : removed)
-      emit(ChangeKind::RowRemoved, o.offset + s.first, 0, s.end - s.first, true, false, row,
+      emit(ChangeKind::RowRemoved, o.offset + s.first, 0, s.end - s.first, true, false, s.name,
            nullptr);
     // What no note covers (headers, links between records), compared in order; what differs
     // between equal ends is one range.
