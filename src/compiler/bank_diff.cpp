@@ -552,8 +552,8 @@ private:
         widen(removed[row], note, name);
         continue;
       }
-      Change c = makeChange(ChangeKind::RowRemoved, o.offset + note->offset, 0, note->width,
-                            note->source);
+      Change c =
+          makeChange(ChangeKind::RowRemoved, o.offset + note->offset, 0, note->width, note->source);
       c.kind = ChangeKind::Field;
       c.oldBytes.assign(o.data() + note->offset, o.data() + note->offset + note->width);
       c.secret = note->secret;

@@ -10,6 +10,7 @@
 
 #include "update/descriptor.h"
 #include "update/ping_check.h"
+#include "update/updater_plan.h"
 
 class QCheckBox;
 class QLabel;
@@ -51,6 +52,8 @@ private:
   void startCheck();
   void Btn_NextClick();
   void Btn_UpdateClick();
+  // Starts the updater and reports its end; keeps the banks sent when it succeeded.
+  void runUpdate(const UpdatePlan& plan, const UpdateInputs& inputs);
   void pingFinished(PresenceResult result, const QString& detail);
   void showResult(const QString& text, const char* colour, const QString& detail = QString());
   std::array<std::string, 4> addressParts() const;
