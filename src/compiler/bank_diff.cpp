@@ -629,6 +629,31 @@ private:
   const Bytes* m_newBytes = nullptr;
 };
 
+// The K64 block holds copies of main-record fields ("copy of main record offset 96"): such a copy
+// is named after the field it copies, so it is grouped with its source.
+void nameCopies(std::vector<BankChange>& changes, const BankSide& side) {
+  static const std::string kCopy = "copy of main record offset ";
+  const BlockInfo* main = nullptr;
+  for (const BankImage& bank : side.banks)
+    for (const BlockInfo& b : bank.blocks)
+      if (b.kind == BlockKind::Main && !b.notes.empty()) main = &b;
+  if (!main) return;
+  const NoteIndex index(main->notes);
+  for (BankChange& c : changes) {
+    if (c.source.compare(0, kCopy.size(), kCopy) != 0) continue;
+    std::size_t at = 0;
+    for (std::size_t i = kCopy.size();
+         i < c.source.size() && c.source[i] >= '0' && c.source[i] <= '9' && at < 100000; ++i)
+      at = at * 10 + static_cast<std::size_t>(c.source[i] - '0');
+    // The record's bytes from 712 on follow the block's 1200 zero bytes.
+    const std::size_t inBlock = at < 712 ? at : at + 1200;
+    const FieldNote* note = index.covering(inBlock);
+    if (!note || sourceFile(note->source).empty()) continue;
+    c.source = note->source + ", copied into the " + c.block;
+    c.secret = c.secret || note->secret;
+  }
+}
+
 } // namespace
 
 const char* changeKindName(ChangeKind kind) {
@@ -655,6 +680,7 @@ std::vector<BankChange> diffBanks(const BankSide& oldSide, const BankSide& newSi
             [](const BankChange& a, const BankChange& b) { return a.offset < b.offset; });
         break;
       }
+  nameCopies(out, newSide.compiled ? newSide : oldSide);
   return out;
 }
 

@@ -104,6 +104,11 @@ protected:
     ASSERT_TRUE(r.ok()) << r.error;
     ASSERT_EQ(writeBanks(r.output, config / "bin"), "");
   }
+  // Presses Enter in the list of changes the dialog shows before banks are sent, if it is open.
+  void confirmChanges() {
+    for (QDialog* d : dialog->findChildren<QDialog*>(QStringLiteral("TFUpdateChanges")))
+      if (d->isVisible()) QTest::keyClick(d, Qt::Key_Return);
+  }
   std::string masterFile(const std::string& name) {
     writeText(home.path() / "MASTER" / name, "FIRMWARE");
     return (home.path() / "MASTER" / name).string();
@@ -308,6 +313,7 @@ TEST_F(BootTcpDialog, UpdateRunsTheStandInWithTheDescriptorAndReportsItsPlan) {
   ASSERT_TRUE(dialog->onStep2());
   find<QCheckBox>("CB_Read_Firm")->setChecked(false);
   find<QPushButton>("Btn_Update")->click();
+  confirmChanges();
 
   ASSERT_FALSE(messages.shown().isEmpty());
   EXPECT_EQ(messages.shown().last().icon, MsgIcon::Information)
@@ -353,6 +359,7 @@ TEST_F(BootTcpDialog, CommandLineProductsRunTheirUpdaterWithArguments) {
   find<QPushButton>("Btn_Next")->click();
   find<QCheckBox>("CB_Read_Conf")->setChecked(false);
   find<QPushButton>("Btn_Update")->click();
+  confirmChanges();
   const auto bank = fs::file_size(config / "bin" / "bank.bin");
   EXPECT_EQ(messages.lastText().toStdString(),
             "The updater " + updaterProgramName(1) +
@@ -383,7 +390,10 @@ struct UpdateFailures : BootTcpDialog {
     writeText(path, "#!/bin/sh\n" + body + "\n");
     fs::permissions(path, fs::perms::owner_all);
   }
-  void update() { find<QPushButton>("Btn_Update")->click(); }
+  void update() {
+    find<QPushButton>("Btn_Update")->click();
+    confirmChanges();
+  }
 };
 
 TEST_F(UpdateFailures, AnUpdaterThatFailsIsReportedWithWhatItSaid) {
