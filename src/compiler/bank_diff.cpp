@@ -149,6 +149,11 @@ std::string sourceKey(const std::string& source) {
   return out;
 }
 
+std::string byteRange(std::size_t first, std::size_t last) {
+  return first == last ? " byte " + std::to_string(first)
+                       : " bytes " + std::to_string(first) + " to " + std::to_string(last);
+}
+
 std::uint64_t slotHash(const std::uint8_t* p, std::size_t n) {
   std::uint64_t h = 1469598103934665603ull;
   for (std::size_t i = 0; i < n; ++i)
@@ -354,8 +359,9 @@ private:
         if (find(q, s, w, notes)) break;
         end = q + 1;
       }
-      std::string source = where.empty() ? m_block : where;
-      source += " bytes " + std::to_string(p + nBase) + " to " + std::to_string(end - 1 + nBase);
+      // Inside a slot the bytes count from the slot's start, else from the block's.
+      const std::size_t from = where.empty() ? nBase : 0;
+      std::string source = (where.empty() ? m_block : where) + byteRange(p + from, end - 1 + from);
       emit(ChangeKind::Unexplained, oldAt + p, newAt + p, end - p, true, true, source, nullptr);
       p = end;
     }
@@ -583,9 +589,8 @@ private:
       const bool inNew = pre + suf < np.size();
       const std::size_t first = inNew ? np[pre] : op[pre];
       const std::size_t last = inNew ? np[np.size() - 1 - suf] : op[op.size() - 1 - suf];
-      Change c =
-          makeChange(ChangeKind::Unexplained, 0, 0, last - first + 1,
-                     m_block + " bytes " + std::to_string(first) + " to " + std::to_string(last));
+      Change c = makeChange(ChangeKind::Unexplained, 0, 0, last - first + 1,
+                            m_block + byteRange(first, last));
       c.offset = (inNew ? n.offset : o.offset) + first;
       for (std::size_t k = pre; k + suf < op.size(); ++k)
         c.oldBytes.push_back(o.data()[op[k]]);
