@@ -336,11 +336,13 @@ void TFBootTCP::Btn_UpdateClick() {
   }
   // Banks will be sent: first what they change since the last update, for the engineer to
   // confirm. Opened without a nested loop; the update runs on confirmation only.
-  auto* changes = new TFUpdateChanges(
+  // The list of the previous press is closed and outside its own handlers by now: deleting it
+  // here, not on close, keeps the updater's wait from deleting it under its accept.
+  delete m_changes;
+  m_changes = new TFUpdateChanges(
       m_context, previewUpdate(in.variant, in.configFolder, m_context.lang()), this);
-  changes->setAttribute(Qt::WA_DeleteOnClose);
-  connect(changes, &QDialog::accepted, this, [this, plan, in] { runUpdate(plan, in); });
-  changes->open();
+  connect(m_changes, &QDialog::accepted, this, [this, plan, in] { runUpdate(plan, in); });
+  m_changes->open();
 }
 
 void TFBootTCP::runUpdate(const UpdatePlan& plan, const UpdateInputs& in) {

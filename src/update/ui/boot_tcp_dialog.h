@@ -3,6 +3,7 @@
 // the device answers; step 2 chooses what to write and hands the work to the updater.
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <filesystem>
@@ -82,6 +83,7 @@ private:
   bool m_checkUnavailable = false; // the last check could not be made at all
   bool m_nextAfterCheck = false;   // Next started the check: go on when the device answers
   QString m_unavailableReason;
+  QPointer<QDialog> m_changes; // the changes shown before the last update started
   std::vector<std::filesystem::path> m_updaterFolders;
   int m_updaterTimeoutMs = 150000;
 };
