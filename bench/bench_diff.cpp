@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,7 +85,8 @@ void writeConfiguration(const fs::path& dir, bool edited) {
 struct Folders {
   fs::path root, a, b;
   Folders() {
-    root = fs::temp_directory_path() / ("tess-bench-diff-" + std::to_string(::getpid()));
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    root = fs::temp_directory_path() / ("tess-bench-diff-" + std::to_string(stamp));
     a = root / "A";
     b = root / "B";
     writeConfiguration(a, false);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "compiler/compiler.h"
 #include "support/test_support.h"
 #include "update/sent_banks.h"
+#include "update/update_preview.h"
 #include "update_test_util.h"
 
 namespace tess::test {
@@ -63,6 +65,52 @@ TEST(SentBanks, AManifestNamingAForeignFileIsRefused) {
   EXPECT_TRUE(kept.known);
   EXPECT_NE(kept.error.find("names an unknown file \"../../ParGen.xml\""), std::string::npos)
       << kept.error;
+}
+
+} // namespace
+} // namespace tess::test
+
+namespace tess::test {
+namespace {
+
+// What the update dialog says before sending, by what the last update left.
+TEST(UpdatePreview, SaysWhatChangedSinceTheLastUpdate) {
+  TempDir config;
+  const fs::path bin = config.path() / "bin";
+  LanguageTable lang;
+  const auto compileAndKeep = [&] {
+    const CompileResult r = compileConfiguration(0, config.path());
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(writeBanks(r.output, bin), "");
+    ASSERT_EQ(keepSentBanks(config.path(),
+                            {bin / "bank1.bin", bin / "bank3.bin", bin / "bank2.bin"},
+                            {"t", "10.0.0.9", "u", {}}),
+              "");
+  };
+  UpdatePreview p = previewUpdate(0, config.path(), lang);
+  EXPECT_EQ(previewHeading(p), "No earlier update of this configuration is known");
+
+  writeText(config.path() / "ParGen.xml", "<Par_Gen><CAN_BAUDRATE>3</CAN_BAUDRATE></Par_Gen>");
+  compileAndKeep();
+  p = previewUpdate(0, config.path(), lang);
+  EXPECT_EQ(previewHeading(p), "The device will receive the same banks as last time");
+
+  // The bit rate is in the main block and copied into the K64 block: every copy is a field.
+  writeText(config.path() / "ParGen.xml", "<Par_Gen><CAN_BAUDRATE>4</CAN_BAUDRATE></Par_Gen>");
+  p = previewUpdate(0, config.path(), lang);
+  ASSERT_EQ(p.state, UpdatePreview::State::Changes);
+  EXPECT_EQ(previewHeading(p), "Changes since the last update to 10.0.0.9: " +
+                                   std::to_string(p.changes.size()) + " fields");
+  for (const BankChange& c : p.changes)
+    EXPECT_EQ(previewLine(c, 0, lang).rfind("Baudrate: ", 0), 0u) << previewLine(c, 0, lang);
+
+  // Kept banks that no longer fit the product: said, not hidden.
+  fs::resize_file(bin / "sent" / "bank1.bin", 10);
+  p = previewUpdate(0, config.path(), lang);
+  EXPECT_EQ(previewHeading(p),
+            "The changes since the last update to 10.0.0.9 cannot be shown: The bank file " +
+                (bin / "sent" / "bank1.bin").string() +
+                " holds 10 bytes; this product writes exactly 2048 bytes there.");
 }
 
 } // namespace
