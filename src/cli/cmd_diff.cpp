@@ -123,6 +123,15 @@ int runDiff(CliContext& c, const CliArgs& input) {
   const CompileOutput& layout = sides[1].compiled   ? *sides[1].compiled
                                 : sides[0].compiled ? *sides[0].compiled
                                                     : fresh.output;
+  // A product without a compile family has no banks: nothing could be compared, so nothing is
+  // said to be equal.
+  if (layout.banks.empty()) {
+    c.err << "error: this product writes no bank files to compare";
+    for (const std::string& remark : layout.remarks)
+      c.err << " (" << remark << ")";
+    c.err << "\n";
+    return kTrouble;
+  }
   for (std::size_t i = 0; i < 2; ++i)
     if (specs[i].folder && !readSide(c, utf8Path(specs[i].text), layout, files, sides[i]))
       return kTrouble;

@@ -30,6 +30,10 @@ UpdatePreview previewUpdate(Variant variant, const std::filesystem::path& config
     out.error = now.error;
     return out;
   }
+  if (now.output.banks.empty()) {
+    out.error = "this product's configuration compiles into no bank files";
+    return out;
+  }
   const BankFolderRead before = readBankFolder(kept.folder, now.output, kept.manifest.files);
   if (!before.error.empty()) {
     out.error = before.error;
