@@ -28,6 +28,42 @@ std::string expectedSize(const BankImage& bank, std::size_t fixed, const BlockIn
 
 } // namespace
 
+std::string placeBlocks(const BankImage& reference, BankImage& bank) {
+  // The fixed blocks keep their lengths; the one variable block takes the rest.
+  std::size_t fixed = 0;
+  const BlockInfo* variable = nullptr;
+  int variables = 0;
+  for (const BlockInfo& b : reference.blocks) {
+    if (isVariableBlock(b.kind)) {
+      variable = &b;
+      ++variables;
+    } else {
+      fixed += b.length;
+    }
+  }
+  const std::size_t size = bank.bytes.size();
+  const bool fits = variables == 0 ? size == fixed
+                                   : size >= fixed && (variables > 1 || !variable->slotSize ||
+                                                       (size - fixed) % variable->slotSize == 0);
+  if (!fits)
+    return " holds " + std::to_string(size) + " bytes; this product writes " +
+           expectedSize(reference, fixed, variables == 1 ? variable : nullptr) + " there.";
+  bank.blocks.clear();
+  if (variables > 1) return {}; // compared as one area
+  std::size_t at = 0;
+  for (const BlockInfo& b : reference.blocks) {
+    BlockInfo info;
+    info.kind = b.kind;
+    info.offset = at;
+    info.length = isVariableBlock(b.kind) ? size - fixed : b.length;
+    info.slotSize = b.slotSize;
+    info.usedSlots = b.slotSize ? info.length / b.slotSize : 0;
+    bank.blocks.push_back(std::move(info));
+    at += bank.blocks.back().length;
+  }
+  return {};
+}
+
 BankFolderRead readBankFolder(const std::filesystem::path& dir, const CompileOutput& layout,
                               const std::vector<std::string>& files) {
   BankFolderRead out;
@@ -52,41 +88,10 @@ BankFolderRead readBankFolder(const std::filesystem::path& dir, const CompileOut
       return out;
     }
     bank.bytes.assign(bytes.begin(), bytes.end());
-    // The fixed blocks keep their lengths; the one variable block takes the rest.
-    std::size_t fixed = 0;
-    const BlockInfo* variable = nullptr;
-    int variables = 0;
-    for (const BlockInfo& b : ref.blocks) {
-      if (isVariableBlock(b.kind)) {
-        variable = &b;
-        ++variables;
-      } else {
-        fixed += b.length;
-      }
-    }
-    const std::size_t size = bank.bytes.size();
-    const bool fits = variables == 0 ? size == fixed
-                                     : size >= fixed && (variables > 1 || !variable->slotSize ||
-                                                         (size - fixed) % variable->slotSize == 0);
-    if (!fits) {
-      out.error = "The bank file " + pathText(path) + " holds " + std::to_string(size) +
-                  " bytes; this product writes " +
-                  expectedSize(ref, fixed, variables == 1 ? variable : nullptr) + " there.";
+    if (const std::string misfit = placeBlocks(ref, bank); !misfit.empty()) {
+      out.error = "The bank file " + pathText(path) + misfit;
       return out;
     }
-    if (variables <= 1) {
-      std::size_t at = 0;
-      for (const BlockInfo& b : ref.blocks) {
-        BlockInfo info;
-        info.kind = b.kind;
-        info.offset = at;
-        info.length = isVariableBlock(b.kind) ? size - fixed : b.length;
-        info.slotSize = b.slotSize;
-        info.usedSlots = b.slotSize ? info.length / b.slotSize : 0;
-        bank.blocks.push_back(std::move(info));
-        at += bank.blocks.back().length;
-      }
-    } // with several variable blocks the file is compared as one area
     out.side.banks.push_back(std::move(bank));
   }
   return out;

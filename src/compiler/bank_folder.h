@@ -13,6 +13,10 @@ namespace tess {
 // Blocks whose length follows the configuration: counted tables and the M-Bus network image.
 bool isVariableBlock(BlockKind kind);
 
+// Places the blocks of reference on bank's bytes. Returns what is wrong when the size does not fit
+// (" holds N bytes; this product writes ... there."), empty when placed.
+std::string placeBlocks(const BankImage& reference, BankImage& bank);
+
 struct BankFolderRead {
   std::string error; // why the folder cannot be compared (a bank missing, unreadable, mis-sized)
   BankSide side;

@@ -1,28 +1,15 @@
-// Bank folders compared with a configuration: the first byte picks the variant; the banks of a
-// new configuration of it are written to a folder, edited by the rest of the input in 4-byte
-// commands (operation and value, bank, position), read back and compared both ways.
+// Bank files compared with a configuration: the first byte picks the variant; the banks of a new
+// configuration of it are edited by the rest of the input in 4-byte commands (operation and value,
+// bank, position), laid out as a folder's files are, and compared both ways.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 #include "compiler/bank_diff.h"
 #include "compiler/bank_folder.h"
 
 namespace {
-
-std::filesystem::path folder() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() /
-             ("tess-fuzz-bank-diff-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
 
 const tess::CompileOutput& layout(tess::Variant variant) {
   static std::map<tess::Variant, tess::CompileOutput> cache;
@@ -55,18 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: bank.insert(bank.end(), pos % 97, data[i]);
     }
   }
-  const std::filesystem::path dir = folder();
+  BankSide read;
   for (std::size_t i = 0; i < banks.size(); ++i) {
-    std::ofstream out(dir / fresh.banks[i].file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(banks[i].data()),
-              static_cast<std::streamsize>(banks[i].size()));
+    BankImage bank{fresh.banks[i].file, std::move(banks[i]), {}};
+    // A size the layout refuses is still compared, as one area without blocks.
+    if (!placeBlocks(fresh.banks[i], bank).empty()) bank.blocks.clear();
+    read.banks.push_back(std::move(bank));
   }
-  const BankFolderRead read = readBankFolder(dir, fresh);
-  if (!read.error.empty()) return 0;
   const BankSide compiled{fresh.banks, true};
-  for (const auto& changes :
-       {diffBanks(read.side, compiled, &fresh), diffBanks(compiled, read.side, &fresh),
-        diffBanks(read.side, read.side, nullptr)}) {
+  for (const auto& changes : {diffBanks(read, compiled, &fresh), diffBanks(compiled, read, &fresh),
+                              diffBanks(read, read, nullptr)}) {
     diffText(changes);
     diffJson(changes);
   }
