@@ -335,9 +335,8 @@ void TFBootTCP::Btn_UpdateClick() {
     return;
   }
   // Banks will be sent: first what they change since the last update, for the engineer to
-  // confirm. Opened without a nested loop; the update runs on confirmation only.
-  // The list of the previous press is closed and outside its own handlers by now: deleting it
-  // here, not on close, keeps the updater's wait from deleting it under its accept.
+  // confirm; the update runs on confirmation only. The previous list is deleted here, not on
+  // close, so that the updater's wait never deletes it inside its own accept.
   delete m_changes;
   m_changes = new TFUpdateChanges(
       m_context, previewUpdate(in.variant, in.configFolder, m_context.lang()), this);
