@@ -437,7 +437,7 @@ private:
       nt.offset += nn * size;
       nt.length -= nn * size;
       const std::size_t common = std::min(ot.length, nt.length);
-      span(ot.offset, nt.offset, common, {}, ot, nt);
+      span(ot.offset, nt.offset, common, {}, ot, nt, m_block + " after its last whole record");
       tail(ot, nt, common);
     }
   }

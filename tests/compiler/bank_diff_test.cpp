@@ -39,9 +39,10 @@ std::string canFrames(const std::vector<std::string>& cobIds) {
   return listXml("PROFINET_to_Receive_CAN", {{"Receive_Frames", rows}});
 }
 
-std::string traps(int rows) {
+// Trap rows numbered by the given indices (each index gives the same row wherever it stands).
+std::string trapRows(const std::vector<int>& indices) {
   std::vector<Elements> list;
-  for (int i = 0; i < rows; ++i)
+  for (int i : indices)
     list.push_back({{"Enable", "Y"},
                     {"Community_Name", "public"},
                     {"Type", "Int"},
@@ -57,6 +58,13 @@ std::string traps(int rows) {
                     {"Conversion", "None"},
                     {"Mnemonic", "m"}});
   return listXml("SNMP_Trap", {{"SNMP_Trap_Read", list}});
+}
+
+std::string traps(int rows) {
+  std::vector<int> indices;
+  for (int i = 0; i < rows; ++i)
+    indices.push_back(i);
+  return trapRows(indices);
 }
 
 std::string meters(const std::string& secondOfNode2) {
@@ -179,6 +187,18 @@ TEST_P(SingleEdit, GivesOneNamedChangeAndItsDerivedCounts) {
 
 INSTANTIATE_TEST_SUITE_P(Families, SingleEdit, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Records that do not depend on their place: the first of three removed is that row alone, not
+// three changed rows; the count in the main block follows.
+TEST(BankDiff, ARowRemovedBeforeOthersIsOneRemovalWhenTheOthersMoveUnchanged) {
+  const std::vector<BankChange> changes = diffOf(20, {{ProjectFile::SnmpTrap, trapRows({0, 1, 2})}},
+                                                 {{ProjectFile::SnmpTrap, trapRows({1, 2})}});
+  ASSERT_EQ(changes.size(), 2u) << diffText(changes);
+  expectChange(changes[0], {"bank.bin", 416, 4, ChangeKind::Field, "number of SNMP read traps",
+                            "03000000", "02000000"});
+  expectChange(changes[1], {"bank.bin", 2048, 48, ChangeKind::RowRemoved,
+                            "SNMP_Trap.xml row 1 (SNMP_Trap_Read)", nullptr, ""});
+}
 
 TEST(BankDiff, TheMBusFieldSitsAtTheSamePlaceOfBothImages) {
   const Case k = cases().back();
