@@ -61,6 +61,12 @@ std::string previewHeading(const UpdatePreview& preview) {
   return {};
 }
 
+std::string previewDeviceNote(const UpdatePreview& preview, const std::string& device) {
+  if (preview.lastDevice.empty() || preview.lastDevice == device) return {};
+  return "The last update went to " + preview.lastDevice + "; this one goes to " + device +
+         ", which may hold other banks.";
+}
+
 std::string parameterCaption(Variant variant, const std::string& element,
                              const LanguageTable& lang) {
   std::string key;

@@ -28,6 +28,10 @@ UpdatePreview previewUpdate(Variant variant, const std::filesystem::path& config
 // is known" or "The device will receive the same banks as last time".
 std::string previewHeading(const UpdatePreview& preview);
 
+// When this update goes to another device than the last one: a line saying so (the comparison is
+// with what the other device received); empty otherwise.
+std::string previewDeviceNote(const UpdatePreview& preview, const std::string& device);
+
 // The caption the Set Communication dialog shows for a ParGen.xml element of the product, without
 // its trailing colon; empty when no field shows it.
 std::string parameterCaption(Variant variant, const std::string& element,

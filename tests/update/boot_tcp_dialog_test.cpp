@@ -529,6 +529,7 @@ TEST_F(BootTcpDialog, ShowsTheChangesSinceTheLastUpdateBeforeSending) {
   list = changes(heading);
   ASSERT_TRUE(list);
   EXPECT_EQ(heading, "The device will receive the same banks as last time");
+  EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("L_Changes_Device")), nullptr); // same device
   EXPECT_FALSE(list->findChild<QTreeWidget*>(QStringLiteral("TV_Changes"))->isVisible());
   QTest::keyClick(list, Qt::Key_Escape);
 

@@ -101,6 +101,9 @@ TEST(UpdatePreview, SaysWhatChangedSinceTheLastUpdate) {
   ASSERT_EQ(p.state, UpdatePreview::State::Changes);
   EXPECT_EQ(previewHeading(p), "Changes since the last update to 10.0.0.9: " +
                                    std::to_string(p.changes.size()) + " fields");
+  EXPECT_EQ(previewDeviceNote(p, "10.0.0.9"), "");
+  EXPECT_EQ(previewDeviceNote(p, "10.0.0.7"), "The last update went to 10.0.0.9; this one goes to "
+                                              "10.0.0.7, which may hold other banks.");
   for (const BankChange& c : p.changes)
     EXPECT_EQ(previewLine(c, 0, lang).rfind("Baudrate: ", 0), 0u) << previewLine(c, 0, lang);
 

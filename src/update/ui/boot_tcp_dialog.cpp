@@ -338,8 +338,9 @@ void TFBootTCP::Btn_UpdateClick() {
   // confirm; the update runs on confirmation only. The previous list is deleted here, not on
   // close, so that the updater's wait never deletes it inside its own accept.
   delete m_changes;
-  m_changes = new TFUpdateChanges(
-      m_context, previewUpdate(in.variant, in.configFolder, m_context.lang()), this);
+  m_changes =
+      new TFUpdateChanges(m_context, previewUpdate(in.variant, in.configFolder, m_context.lang()),
+                          in.address.text(), this);
   connect(m_changes, &QDialog::accepted, this, [this, plan, in] { runUpdate(plan, in); });
   m_changes->open();
 }

@@ -23,7 +23,8 @@ QString groupCaption(const ChangeGroup& group) {
 
 } // namespace
 
-TFUpdateChanges::TFUpdateChanges(AppContext& context, const UpdatePreview& preview, QWidget* parent)
+TFUpdateChanges::TFUpdateChanges(AppContext& context, const UpdatePreview& preview,
+                                 const std::string& device, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("TFUpdateChanges"));
   setWindowTitle(context.tr(70));
@@ -39,6 +40,13 @@ TFUpdateChanges::TFUpdateChanges(AppContext& context, const UpdatePreview& previ
   m_heading->setText(qs(previewHeading(preview)));
   m_heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(m_heading);
+  if (const std::string note = previewDeviceNote(preview, device); !note.empty()) {
+    auto* other = new QLabel(qs(note), this);
+    other->setObjectName(QStringLiteral("L_Changes_Device"));
+    other->setWordWrap(true);
+    other->setStyleSheet(QStringLiteral("color: darkorange"));
+    layout->addWidget(other);
+  }
 
   m_list = new QTreeWidget(this);
   m_list->setObjectName(QStringLiteral("TV_Changes"));

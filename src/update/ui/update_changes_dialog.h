@@ -17,7 +17,9 @@ class AppContext;
 class TFUpdateChanges : public QDialog {
   Q_OBJECT
 public:
-  TFUpdateChanges(AppContext& context, const UpdatePreview& preview, QWidget* parent = nullptr);
+  // device: where this update goes.
+  TFUpdateChanges(AppContext& context, const UpdatePreview& preview, const std::string& device,
+                  QWidget* parent = nullptr);
 
 private:
   QLabel* m_heading;
