@@ -350,12 +350,16 @@ void Builder::mapMBus() {
   m_map.output.size = v == 21 ? 0 : 4; // the output module the description announces
   const mbus::NetworkReadResult& read = m_config.network();
   if (!read.ok()) throw TableError(read.error);
-  const mbus::NetworkLayout layout =
-      mbus::layoutNetwork(read.network, mbus::layoutOptions(v, m_config.parGen));
+
+  const mbus::LayoutOptions options = mbus::layoutOptions(v, m_config.parGen);
   const std::string name = projectFileName(ProjectFile::MBus);
   MapSource s;
   s.file = ProjectFile::MBus;
   s.table = table(ProjectFile::MBus, "");
+  // In single-slave mode every meter is shown in turn in the same bytes: they share them by
+  // design, so none of them counts as filling them against another.
+  s.writes = !options.singleSlave;
+  const mbus::NetworkLayout layout = mbus::layoutNetwork(read.network, options);
   for (const mbus::NodePlace& np : layout.nodes) {
     const mbus::TNodo& node = read.network.nodes[np.index];
     s.row = static_cast<int>(np.index + 1);
