@@ -20,6 +20,7 @@ void DataMapView::setArea(const MapArea* area) {
   m_area = area;
   m_cells = area ? mapCells(*area) : std::vector<MapCell>();
   m_current = m_cells.empty() ? -1 : 0;
+  resize(sizeHint()); // in a scroll area the view keeps the size it is given
   updateGeometry();
   update();
 }
