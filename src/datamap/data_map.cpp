@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
+#include <iterator>
 
 #include "compiler/array_positions.h"
 #include "compiler/compiler.h"
@@ -399,56 +399,60 @@ void settle(MapArea& a) {
   std::stable_sort(a.used.begin(), a.used.end(),
                    [](const MapRange& x, const MapRange& y) { return x.start < y.start; });
 
-  // Overlaps: per byte, the bits each writing source fills.
-  std::map<long long, std::vector<std::pair<int, unsigned>>> bytes;
+  // Overlaps: a sweep over the writers' bit ranges; where two or more are active, the bytes of
+  // that stretch are filled twice. Memory stays in the number of sources, whatever the ranges.
+  struct Edge {
+    long long bit;
+    bool open;
+    int source;
+  };
+  std::vector<Edge> edges;
   for (std::size_t i = 0; i < sources.size(); ++i) {
     const MapSource& s = sources[i];
-    if (!s.writes) continue;
-    const long long last = s.firstBit + s.bitCount;
-    for (long long b = s.startByte(); b < s.endByte(); ++b) {
-      const long long from = std::max(s.firstBit, b * 8), to = std::min(last, b * 8 + 8);
-      const unsigned mask = ((1u << (to - from)) - 1u) << (from - b * 8);
-      bytes[b].emplace_back(static_cast<int>(i), mask);
-    }
+    if (!s.writes || s.bitCount <= 0) continue;
+    edges.push_back({s.firstBit, true, static_cast<int>(i)});
+    edges.push_back({s.firstBit + s.bitCount, false, static_cast<int>(i)});
   }
-  for (const auto& [byte, fills] : bytes) {
-    if (fills.size() < 2) continue;
-    std::vector<int> clash;
-    for (std::size_t x = 0; x < fills.size(); ++x)
-      for (std::size_t y = 0; y < fills.size(); ++y)
-        if (x != y && (fills[x].second & fills[y].second)) {
-          clash.push_back(fills[x].first);
-          break;
-        }
-    if (clash.empty()) continue;
-    if (!a.overlaps.empty() && a.overlaps.back().start + a.overlaps.back().length == byte &&
-        a.overlaps.back().sourceIndexes == clash) {
-      ++a.overlaps.back().length;
+  std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) {
+    return x.bit != y.bit ? x.bit < y.bit : (!x.open && y.open); // ends before starts
+  });
+  std::vector<int> active; // kept sorted
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const Edge& edge = edges[e];
+    if (edge.open)
+      active.insert(std::lower_bound(active.begin(), active.end(), edge.source), edge.source);
+    else
+      active.erase(std::lower_bound(active.begin(), active.end(), edge.source));
+    if (active.size() < 2 || e + 1 == edges.size() || edges[e + 1].bit == edge.bit) continue;
+    // Bits edge.bit .. next edge are filled by every active source.
+    const long long from = edge.bit / 8, to = (edges[e + 1].bit + 7) / 8;
+    MapOverlap* last = a.overlaps.empty() ? nullptr : &a.overlaps.back();
+    if (last && last->start + last->length >= from) {
+      // Joins the previous stretch: same byte, or the next one with the same sources.
+      if (last->start + last->length == from && last->sourceIndexes != active) {
+        a.overlaps.push_back({from, to - from, {}, active});
+        continue;
+      }
+      last->length = std::max(last->length, to - last->start);
+      std::vector<int> joined;
+      std::set_union(last->sourceIndexes.begin(), last->sourceIndexes.end(), active.begin(),
+                     active.end(), std::back_inserter(joined));
+      last->sourceIndexes = std::move(joined);
       continue;
     }
-    MapOverlap o{byte, 1, {}, clash};
-    for (int i : clash)
+    a.overlaps.push_back({from, to - from, {}, active});
+  }
+  for (MapOverlap& o : a.overlaps)
+    for (int i : o.sourceIndexes)
       o.sources.push_back(sources[static_cast<std::size_t>(i)].text);
-    a.overlaps.push_back(std::move(o));
-  }
 
-  // Gaps: runs of the array no source touches.
-  std::vector<int> cover(static_cast<std::size_t>(std::max(0LL, a.size)) + 1, 0);
+  // Gaps: the stretches of the array between the used ranges (sorted by start).
+  long long covered = 0;
   for (const MapRange& u : a.used) {
-    cover[static_cast<std::size_t>(u.start)] += 1;
-    cover[static_cast<std::size_t>(u.start + u.length)] -= 1;
+    if (u.start > covered) a.gaps.push_back({covered, u.start - covered, "unused", -1});
+    covered = std::max(covered, u.start + u.length);
   }
-  int depth = 0;
-  long long gapStart = -1;
-  for (long long b = 0; b <= a.size; ++b) {
-    if (b < a.size) depth += cover[static_cast<std::size_t>(b)];
-    const bool free = b < a.size && depth == 0;
-    if (free && gapStart < 0) gapStart = b;
-    if (!free && gapStart >= 0) {
-      a.gaps.push_back({gapStart, b - gapStart, "unused", -1});
-      gapStart = -1;
-    }
-  }
+  if (a.size > covered) a.gaps.push_back({covered, a.size - covered, "unused", -1});
 }
 
 void Builder::run() {

@@ -316,6 +316,42 @@ TEST(DataMap, AValueTheDeviceCannotTakeRefusesTheMap) {
   EXPECT_FALSE(map.mapped);
 }
 
+// Sizes and ranges come from files: the map's cost follows the rows, not the numbers in them.
+TEST(DataMap, HugeSizesAndRangesCostNothing) {
+  std::vector<test::Elements> rows;
+  for (int i = 0; i < 512; ++i)
+    rows.push_back({{"Enable", "Y"},
+                    {"Slave_ID", "1"},
+                    {"Type", "Holding Register"},
+                    {"Address", "0"},
+                    {"NPoint", "65535"},
+                    {"Position", "0"},
+                    {"Bit", "0"}});
+  const DataMap map = buildDataMap(configurationFromFiles(
+      4, "P",
+      {{ProjectFile::ParGen, parGenXml({{"MODBUS_MASTER_NB_OUT", "2000000000"}})},
+       {ProjectFile::ModbusSetAccess, listXml("EtherNetIP_to_Modbus", {{"Modbus_Read", rows}})}}));
+  ASSERT_EQ(map.error, "");
+  EXPECT_EQ(map.input.size, 65536); // the access table's own bound of the size
+  ASSERT_EQ(map.input.overlaps.size(), 1u);
+  EXPECT_EQ(map.input.overlaps[0].start, 0);
+  EXPECT_EQ(map.input.overlaps[0].length, 131070);
+  EXPECT_EQ(map.input.overlaps[0].sources.size(), 512u);
+  ASSERT_EQ(map.input.outside.size(), 512u);
+  EXPECT_EQ(ranges({map.input.outside[0]}), (Ranges{{65536, 131070 - 65536}}));
+  EXPECT_EQ(mapCells(map.input).size(), static_cast<std::size_t>(kMaxMapCells));
+
+  // A CAN array as large as ParGen.xml says, with one byte used.
+  const DataMap can = buildDataMap(configurationFromFiles(
+      0, "P",
+      {{ProjectFile::ParGen, parGenXml({{"PROFINET_NB_OUT", "2000000000"}})},
+       {ProjectFile::CanRecFrames,
+        listXml("PROFINET_to_Receive_CAN", {{"Receive_Frames", {{{"Dimension", "1"}}}}})},
+       {ProjectFile::CanRecInfo, "<Receive_Frames_Info><row B1=\"7\"/></Receive_Frames_Info>"}}));
+  ASSERT_EQ(can.error, "");
+  EXPECT_EQ(ranges(can.input.gaps), (Ranges{{0, 7}, {8, 2000000000 - 8}}));
+}
+
 TEST(DataMap, AProductWithoutMappingTablesHasNoMap) {
   const DataMap map = buildDataMap(configurationFromFiles(5, "P", {}));
   EXPECT_EQ(map.error, "");
