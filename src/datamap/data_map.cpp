@@ -559,15 +559,15 @@ std::string dataMapText(const DataMap& map) {
     std::stable_sort(lines.begin(), lines.end(),
                      [](const MapRange* x, const MapRange* y) { return x->start < y->start; });
     for (const MapRange* r : lines)
-      out += dir + "\t" + rangeText(r->start, r->length) + "\t" + r->source + "\n";
+      out += rangeText(r->start, r->length) + "\t" + dir + "\t" + r->source + "\n";
     for (const MapOverlap& o : a.overlaps) {
-      out += dir + "\t" + rangeText(o.start, o.length) + "\tOVERLAP: ";
+      out += rangeText(o.start, o.length) + "\t" + dir + "\tOVERLAP: ";
       for (std::size_t i = 0; i < o.sources.size(); ++i)
         out += (i ? " | " : "") + o.sources[i];
       out += "\n";
     }
     for (const MapRange& r : a.outside)
-      out += dir + "\t" + rangeText(r.start, r.length) + "\tOUTSIDE the " + std::to_string(a.size) +
+      out += rangeText(r.start, r.length) + "\t" + dir + "\tOUTSIDE the " + std::to_string(a.size) +
              "-byte array: " + r.source + "\n";
   }
   return out;

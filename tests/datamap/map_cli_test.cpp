@@ -48,15 +48,15 @@ TEST_F(MapCli, PrintsRangesWithOverlapsAndOutsideAsWarnings) {
   const CliRun r = run({"map", "P"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "input\t8 bytes\t2 ranges used, 1 overlaps, 1 outside\n"
-                   "input\t0-1\tCAN_Rec_Info.xml row 1 B1-B2 (Cob-ID 0x181, Motor)\n"
-                   "input\t1\tCAN_Rec_Info.xml row 2 B1 (Cob-ID 0x182, Pump)\n"
-                   "input\t2-7\tunused\n"
-                   "input\t1\tOVERLAP: CAN_Rec_Info.xml row 1 B1-B2 (Cob-ID 0x181, Motor) | "
+                   "0-1\tinput\tCAN_Rec_Info.xml row 1 B1-B2 (Cob-ID 0x181, Motor)\n"
+                   "1\tinput\tCAN_Rec_Info.xml row 2 B1 (Cob-ID 0x182, Pump)\n"
+                   "2-7\tinput\tunused\n"
+                   "1\tinput\tOVERLAP: CAN_Rec_Info.xml row 1 B1-B2 (Cob-ID 0x181, Motor) | "
                    "CAN_Rec_Info.xml row 2 B1 (Cob-ID 0x182, Pump)\n"
-                   "input\t8\tOUTSIDE the 8-byte array: CAN_Rec_Info.xml row 2 B2 (Cob-ID 0x182, "
+                   "8\tinput\tOUTSIDE the 8-byte array: CAN_Rec_Info.xml row 2 B2 (Cob-ID 0x182, "
                    "Pump)\n"
                    "output\t4 bytes\t0 ranges used, 0 overlaps, 0 outside\n"
-                   "output\t0-3\tunused\n");
+                   "0-3\toutput\tunused\n");
 }
 
 TEST_F(MapCli, JsonHoldsTheContractKeys) {

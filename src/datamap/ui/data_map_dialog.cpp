@@ -191,7 +191,12 @@ void openSourceDialog(AppContext& context, QWidget* parent, const MapSource& sou
     DeviceNetOffsetDialog dialog(context, parent);
     dialog.show();
     dialog.selectSlave(source.row - 1);
-    dialog.byteGrid(source.section == "ByteIN")->setFocus(Qt::OtherFocusReason);
+    // The page of the source's direction, the keyboard on its grid.
+    QWidget* grid = dialog.byteGrid(source.section == "ByteIN");
+    for (QTabWidget* tabs : dialog.findChildren<QTabWidget*>())
+      for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(grid)) tabs->setCurrentIndex(i);
+    grid->setFocus(Qt::OtherFocusReason);
     dialog.exec();
     return;
   }
