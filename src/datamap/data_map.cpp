@@ -247,6 +247,9 @@ void Builder::mapDeviceNet() {
   const DeviceNetOffsets offsets =
       parseDeviceNetOffsets(m_config.file(ProjectFile::DnetDefOff), &error);
   if (!error.empty()) throw TableError(error);
+  // Both lists take part (and have their colours) before any node is read.
+  table(ProjectFile::DnetDefOff, "ByteOUT");
+  table(ProjectFile::DnetDefOff, "ByteIN");
   for (std::size_t n = 0; n < rows.size() && n < offsets.nodes.size(); ++n) {
     const RowReader r(netFile, "", static_cast<int>(n + 1), rows[n]);
     const long long id = r.field("ID", 8);

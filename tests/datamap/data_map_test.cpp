@@ -356,6 +356,13 @@ TEST(DataMap, AProductWithoutMappingTablesHasNoMap) {
   const DataMap map = buildDataMap(configurationFromFiles(5, "P", {}));
   EXPECT_EQ(map.error, "");
   EXPECT_FALSE(map.mapped);
+  // A product with mapping tables has its arrays even before a row is written.
+  for (const Variant v : {0, 1, 4, 6, 8, 10, 20}) {
+    const DataMap empty = buildDataMap(configurationFromFiles(v, "P", {}));
+    EXPECT_TRUE(empty.mapped) << v;
+    EXPECT_GT(empty.input.size, 0) << v;
+    EXPECT_EQ(ranges(empty.input.gaps), (Ranges{{0, empty.input.size}})) << v;
+  }
 }
 
 } // namespace
