@@ -20,6 +20,7 @@
 
 #include "mbus/mbus_decoder.h"
 #include "mbus/mbus_frames.h"
+#include "mbus/telegram_log.h"
 #include "mbus/telegram_report.h"
 
 namespace {
@@ -203,6 +204,54 @@ void DecodeLogToJson(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(DecodeLogToJson)->Unit(benchmark::kMillisecond);
+
+// Where the command's time goes, stage by stage, in this process over the same 2 MB log: the log
+// read line by line into frames (0), with the structural decode (1), with the decoded texts (2),
+// with the JSON lines (3). Each stage includes those before it; MB/s of telegram bytes.
+void DecodeLogStages(benchmark::State& state) {
+  const auto frames = loadFrames();
+  if (frames.empty()) {
+    state.SkipWithError("no telegrams found");
+    return;
+  }
+  const auto dir = std::filesystem::temp_directory_path() / "tess-bench-mbus";
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "stages-log.txt";
+  const std::size_t bytes = writeLog(frames, file, 2 << 20).telegramBytes;
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string hexText = text.str();
+  std::filesystem::remove(file);
+  const auto stage = state.range(0);
+  tess::mbus::TelegramInfo info;
+  std::vector<tess::mbus::RecordInfo> records;
+  tess::mbus::DecodedTelegram t;
+  tess::mbus::ReportBuffer out;
+  std::size_t pieces = 0;
+  for (auto _ : state) {
+    tess::mbus::TelegramLogReader reader([&](const tess::mbus::LogPiece& piece) {
+      ++pieces;
+      if (stage == 1) tess::mbus::parseTelegram(piece.bytes, info, records);
+      if (stage >= 2) tess::mbus::decodeTelegramInto(piece.bytes, t);
+      if (stage >= 3) {
+        tess::mbus::appendTelegramJson(out, t);
+        out.append("\n");
+        if (out.size() >= (1 << 16)) out.clear();
+      }
+      benchmark::DoNotOptimize(records.data());
+      benchmark::DoNotOptimize(t.records.data());
+      benchmark::DoNotOptimize(out.view().data());
+    });
+    // In the command's pieces of 256 KiB.
+    for (std::size_t at = 0; at < hexText.size(); at += 1 << 18)
+      reader.feed(std::string_view(hexText).substr(at, 1 << 18));
+    reader.finish();
+  }
+  benchmark::DoNotOptimize(pieces);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(DecodeLogStages)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 #ifdef TESS_CLI_PATH
 double childCpuSeconds() {
