@@ -114,10 +114,7 @@ TEST(ExplainRows, EveryNamedFieldHoldsItsWrittenBytesAndEveryNonZeroByteIsNamed)
         files[ProjectFile::ParGen] = parGenXml({{"SNMP_MAP", "VARIABLE"}});
       writeConfiguration(dir.path(), files);
       const CompileResult r = compileConfiguration(variant, dir.path(), traced);
-      if (!r.ok()) {
-        if (getenv("SHOW")) std::cerr << variant << ": " << r.error << "\n";
-        continue;
-      }
+      if (!r.ok()) continue;
       ++compiled;
       const std::string what = "variant " + std::to_string(variant) + " #" + std::to_string(n);
       // Tracing changes no byte.
