@@ -1,5 +1,7 @@
 #include "compiler/table_pgn.h"
 
+#include "tables/pgn_rows.h"
+
 namespace tess {
 namespace {
 
@@ -39,8 +41,9 @@ PgnReceive readReceive(const RowReader& r, const PgnOptions& o, std::uint32_t su
   v.timeout = r.flag("Delete") ? o.timeout : 0;
   v.sum = sum;
   const bool transport = j1939 ? r.flag("TP") : (r.flag("TP") || r.flag("FP"));
-  v.count = 8;
-  if (transport || (r.isNumber("TP_Start") && r.isNumber("TP_NByte"))) {
+  v.count = kPgnFrameBytes;
+  if (pgnCountSource(PgnDirection::Receive, transport, r.isNumber("TP_Start"),
+                     r.isNumber("TP_NByte")) == PgnCountSource::ByteCount) {
     v.start = r.fieldOr("TP_Start", 0, 16);
     v.count = r.fieldOr("TP_NByte", 0, 16);
   }
@@ -99,7 +102,10 @@ PgnTransmit readTransmit(const RowReader& r, const PgnOptions& o, std::uint32_t 
     }
   }
   v.sum = sum;
-  v.count = r.fieldOr("TP_NByte", 8, 16);
+  v.count = pgnCountSource(PgnDirection::Transmit, false, false, r.isNumber("TP_NByte")) ==
+                    PgnCountSource::ByteCount
+                ? r.field("TP_NByte", 16)
+                : kPgnFrameBytes;
   if (j1939) {
     v.transportFlag = v.count >= 9 ? 1 : 0;
   } else {
