@@ -52,6 +52,7 @@ ListSchema canopenBase(const char* dialog, ProjectFile file, const DialogTexts& 
   return s;
 }
 
+// The key is each page's first column (Index, Device_ID, COB-ID).
 GridDef page(const char* objectName, const char* section, int pageCaption, int rows,
              int numberCaption, std::vector<ColumnDef> columns) {
   GridDef g;
@@ -59,10 +60,10 @@ GridDef page(const char* objectName, const char* section, int pageCaption, int r
   g.section = section;
   g.pageCaptionEntry = pageCaption;
   g.rows = rows;
-  g.keyColumn = 1;
   g.keyTrimmed = true;
   g.numberCaptionEntry = numberCaption;
   g.columns = std::move(columns);
+  setKey(g, g.columns.front().attribute);
   return g;
 }
 
@@ -184,11 +185,11 @@ ListSchema makeNodeGuardSchema() {
   GridDef g;
   g.objectName = "ASG";
   g.rows = 32;
-  g.keyColumn = 1;
   g.keyTrimmed = true;
   g.numberCaptionEntry = 1706;
   g.columns = {optionalText(1707, "NodeID"), optionalText(1708, "GuardTime"),
                optionalText(1709, "LifeTimeFactor", 100), optionalText(1710, "Mnemonic", 180)};
+  setKey(g, "NodeID");
   s.grids = {g};
   s.check = checkNodeGuard;
   return s;
@@ -226,8 +227,8 @@ std::string checkServerPage(const LanguageTable& lang, const GridDef& grid, cons
     const long long sub = cellInt(d.cell(r, 2), -1);
     if (!inRange(sub, 0, 255)) return rowMessage(prefix, r, lang[t.subIndex], 2);
     if (sub == kSdoStructureSubIndex)
-      return rowMessage(prefix, r,
-                        std::string(kServerPageTags[page]) + sdoStructureSubIndexText(), 2);
+      return rowMessage(prefix, r, std::string(kServerPageTags[page]) + sdoStructureSubIndexText(),
+                        2);
     const long long nByte = cellInt(d.cell(r, 3), -1);
     if (nByte != 1 && nByte != 2 && nByte != 4) return rowMessage(prefix, r, lang[t.nByte], 3);
     const std::string m =
@@ -368,7 +369,8 @@ std::string checkSdoServer(const CheckContext& context, const TableData& data) {
   const auto& grids = sdoServerSchema().grids;
   const int in = canopenArrayIn(context.env.parGen);
   const int out = canopenArrayOut(context.env.parGen);
-  std::string m = checkServerPage(context.lang, grids[0], data[0], in, {529, 530, 531, 532, 533}, 0);
+  std::string m =
+      checkServerPage(context.lang, grids[0], data[0], in, {529, 530, 531, 532, 533}, 0);
   setCheckSpotGrid(1);
   if (m.empty())
     m = checkServerPage(context.lang, grids[1], data[1], out, {537, 538, 539, 540, 541}, 1);
@@ -377,9 +379,9 @@ std::string checkSdoServer(const CheckContext& context, const TableData& data) {
 }
 
 std::string sdoSizeConflictText(int index, int sub, int firstBytes, int secondBytes) {
-  return "index " + sdoIndexText(index) + " sub-index " + std::to_string(sub) +
-         " is listed with " + std::to_string(firstBytes) + " and with " +
-         std::to_string(secondBytes) + " bytes, but an object has one size";
+  return "index " + sdoIndexText(index) + " sub-index " + std::to_string(sub) + " is listed with " +
+         std::to_string(firstBytes) + " and with " + std::to_string(secondBytes) +
+         " bytes, but an object has one size";
 }
 
 std::string sdoSubZeroConflictText(int index) {

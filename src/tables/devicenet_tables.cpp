@@ -40,7 +40,6 @@ ListSchema makeNetSchema() {
   GridDef g;
   g.objectName = "ASG";
   g.rows = 64;
-  g.keyColumn = 1;
   g.numberCaptionEntry = 552;
   g.columns = {text(553, "ID", 60),
                text(554, "NB_IN", 90),
@@ -48,6 +47,7 @@ ListSchema makeNetSchema() {
                check(955, "Reset_DeviceNet", true, 130),
                check(956, "Reset_PROFINET", true, 130),
                text(556, "Mnemonic", 180)};
+  setKey(g, "ID");
   s.grids = {g};
   s.check = checkDnetNet;
   s.hasFollower = true;
@@ -201,11 +201,10 @@ DnetOffsetLoad matchOffsets(const ListReadResult& net, const std::string& netLab
 DnetOffsetLoad loadDnetOffsets(const std::filesystem::path& netFile,
                                const std::filesystem::path& offsetFile) {
   std::error_code ec;
-  return matchOffsets(readListFile(netFile, {}), pathText(netFile), pathText(offsetFile),
-                      std::filesystem::exists(offsetFile, ec),
-                      [&](std::string& bytes, std::string& why) {
-                        return readFileBytes(offsetFile, bytes, &why);
-                      });
+  return matchOffsets(
+      readListFile(netFile, {}), pathText(netFile), pathText(offsetFile),
+      std::filesystem::exists(offsetFile, ec),
+      [&](std::string& bytes, std::string& why) { return readFileBytes(offsetFile, bytes, &why); });
 }
 
 DnetOffsetLoad loadDnetOffsets(const Configuration& config) {

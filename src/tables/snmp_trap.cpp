@@ -213,7 +213,6 @@ GridDef readGrid() {
   g.section = "SNMP_Trap_Read";
   g.pageCaptionEntry = 1008;
   g.rows = 256;
-  g.keyColumn = 2;
   g.keyTrimmed = true;
   g.numberCaptionEntry = 1016;
   g.copyPaste = true;
@@ -234,6 +233,7 @@ GridDef readGrid() {
                column(1028, 1050, "IP_Address", 110),
                conversion(1081, 1083),
                column(1029, 1051, "Mnemonic", 160)};
+  setKey(g, "Community_Name");
   return g;
 }
 
@@ -243,7 +243,6 @@ GridDef writeGrid() {
   g.section = "SNMP_Trap_Write";
   g.pageCaptionEntry = 1009;
   g.rows = 256;
-  g.keyColumn = 2;
   g.keyTrimmed = true;
   g.numberCaptionEntry = 1030;
   g.copyPaste = true;
@@ -253,6 +252,7 @@ GridDef writeGrid() {
       enableBox(1031, 1052),    community(1032, 1053),  typeList(1033, 1054),
       positionList(1034, 1055), bitList(1035, 1056),    column(1036, 1057, "NumBits", 110),
       description(1037, 1058),  conversion(1082, 1084), column(1038, 1059, "Mnemonic", 160)};
+  setKey(g, "Community_Name");
   return g;
 }
 
