@@ -94,11 +94,16 @@ std::string checkDnetNet(const CheckContext& context, const TableData& data) {
   const LanguageTable& lang = context.lang;
   const GridData& d = data[0];
   const std::string& prefix = lang[557];
-  const int end = tableEnd(dnetNetSchema().grids[0], d);
+  static const GridDef& grid = dnetNetSchema().grids[0];
+  static const int kId = columnOf(grid, "ID"), kIn = columnOf(grid, "NB_IN"),
+                   kOut = columnOf(grid, "NB_OUT");
+  const int end = tableEnd(grid, d);
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 63)) return rowMessage(prefix, r, lang[558], 1);
-    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 65535)) return rowMessage(prefix, r, lang[559], 2);
-    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 65535)) return rowMessage(prefix, r, lang[560], 3);
+    if (!inRange(cellInt(d.cell(r, kId), -1), 0, 63)) return rowMessage(prefix, r, lang[558], kId);
+    if (!inRange(cellInt(d.cell(r, kIn), -1), 0, 65535))
+      return rowMessage(prefix, r, lang[559], kIn);
+    if (!inRange(cellInt(d.cell(r, kOut), -1), 0, 65535))
+      return rowMessage(prefix, r, lang[560], kOut);
   }
   return {};
 }
