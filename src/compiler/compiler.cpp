@@ -393,7 +393,9 @@ FieldNotes collapse(const FieldNotes& notes, std::size_t gapAt, std::size_t gap)
     }
   // A reset value that later fields overwrote in part keeps the runs of bytes they left.
   FieldNotes kept;
-  for (const auto& [key, n] : byField) {
+  for (const auto& entry : byField) {
+    // A plain reference: older compilers cannot capture a structured binding in a lambda.
+    const FieldNote& n = entry.second;
     std::size_t i = 0;
     while (i < n.width) {
       const auto isWritten = [&](std::size_t k) {
