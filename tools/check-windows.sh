@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks of the Windows build beyond its test programs, all under Wine:
 # - the window program starts and exits 0 for variants 0, 8 and 10 (--quit-after-show);
-# - the Windows command line scans the Linux gateway simulator over UDP and finds its meters;
+# - the Windows command line scans the Linux gateway simulator over UDP and over a serial line (a
+#   COM port that Wine maps onto the simulator's pseudo-terminal) and finds its meters;
 # - the NSIS installer is built and holds what an install needs; it installs silently, and the
 #   installed programs run.
 #   tools/check-windows.sh [WINDOWS_BUILD [LINUX_BUILD]]    (default: build-windows, build)
@@ -35,9 +36,9 @@ for exe in tesselator.exe tesselator-variant-8.exe tesselator-variant-10.exe; do
   fi
 done
 
-# A scan over UDP: the Linux simulator with the example meters, the Windows command line.
-"$linux_build/gateway-sim" --port 0 --meters tools/gateway-sim/example-meters.txt \
-  >"$work/sim.out" 2>&1 &
+# Scans: the Linux simulator with the example meters, the Windows command line.
+"$linux_build/tools/gateway-sim/gateway-sim" --port 0 --serial-pty \
+  --meters tools/gateway-sim/example-meters.txt >"$work/sim.out" 2>&1 &
 sim_pid=$!
 for _ in $(seq 50); do
   grep -q "listening on" "$work/sim.out" && break
@@ -56,6 +57,24 @@ else
   else
     fail "mbus scan over UDP: $(cat "$work/scan.out" "$work/scan.err" | tail -8)"
   fi
+fi
+terminal=$(sed -n 's/^gateway-sim serial line //p' "$work/sim.out")
+if [ -n "$terminal" ]; then
+  # Wine creates its COM ports from this key when its server starts.
+  "$WINE" reg add 'HKLM\Software\Wine\Ports' /v COM9 /t REG_SZ /d "$terminal" /f >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  if timeout 300 "$WINE" "$build/tesselator-cli.exe" --home "$work/scan-home" mbus scan \
+       --serial COM9 --primary --baud 38400 --pause 0 \
+       </dev/null >"$work/serial.out" 2>"$work/serial.err" &&
+     grep -q "^Meters found: 2" "$work/serial.out"; then
+    echo "scans gateway-sim over the serial line COM9 ($terminal): $(grep '^Meters found' "$work/serial.out")"
+  else
+    fail "mbus scan over COM9 ($terminal): $(cat "$work/serial.out" "$work/serial.err" | tail -8)"
+  fi
+  "$WINE" reg delete 'HKLM\Software\Wine\Ports' /v COM9 /f >/dev/null 2>&1 || true
+else
+  fail "gateway-sim opened no pseudo-terminal: $(cat "$work/sim.out")"
 fi
 kill "$sim_pid" 2>/dev/null || true
 sim_pid=""
