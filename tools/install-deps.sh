@@ -14,7 +14,8 @@ esac
 # and dpkg-dev, which unpacks a source package.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libpugixml-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth smitools
-          clang libclang-rt-dev g++-mingw-w64-x86-64 wine wine64 googletest dpkg-dev nsis)
+          clang libclang-rt-dev g++-mingw-w64-x86-64 wine wine64 googletest dpkg-dev nsis
+          fonts-dejavu-core)
 # npm fetches the SMI base modules for the MIB check (see cmake/SmiBaseModules.cmake); it may come
 # with a nodejs package of its own.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
