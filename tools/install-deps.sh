@@ -13,7 +13,7 @@ esac
 # The Windows tree: the MinGW-w64 cross compiler, Wine to run its programs, GoogleTest's sources
 # and dpkg-dev, which unpacks a source package.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libpugixml-dev
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth smitools
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth smitools poppler-utils
           clang libclang-rt-dev g++-mingw-w64-x86-64 wine wine64 googletest dpkg-dev nsis
           fonts-dejavu-core)
 # npm fetches the SMI base modules for the MIB check (see cmake/SmiBaseModules.cmake); it may come

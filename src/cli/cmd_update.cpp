@@ -13,6 +13,7 @@
 #ifndef TESS_CLI_CORE_ONLY
 #include "update/io/updater_run.h"
 #endif
+#include "update/sent_banks.h"
 #include "update/updater_plan.h"
 
 namespace tess::cli {
@@ -134,6 +135,9 @@ int runUpdate(CliContext& c, const CliArgs& args) {
     return kRefused;
   }
   c.out << report.message << "\n";
+  // Kept for the next diff against what the device holds; the update itself is done either way.
+  const std::string kept = keepUpdateBanks(u.inputs, plan.program.filename().string());
+  if (!kept.empty()) c.err << "warning: " << kept << "\n";
   return kDone;
 }
 

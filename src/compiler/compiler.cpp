@@ -5,6 +5,7 @@
 
 #include "shell/file_util.h"
 
+#include "compiler/array_positions.h"
 #include "compiler/compile_state.h"
 #include "compiler/configuration_check.h"
 #include "compiler/param_families.h"
@@ -212,40 +213,14 @@ void readParGen(CompileState& s) {
   if (!s.parGen.exists) return;
   for (const auto& rows : reader.fromFile)
     applyFields(rows, s.parGen, s.params);
-  switch (s.variant) {
-  case 16:
-  case 17:
-  case 18:
-  case 19: s.mapType = static_cast<int>(s.parGen.integer("SNMP_MapType", 0)); break;
-  case 30:
-  case 1018: s.mapType = 1; break;
-  default: break;
-  }
+  s.mapType = snmpMapType(s.variant, s.parGen);
 }
 
 bool hasMapType(Variant v) {
   return v == 16 || v == 17 || v == 18 || v == 19 || v == 30 || v == 1018;
 }
 
-bool readsTraps(const CompileState& s) {
-  switch (s.variant) {
-  case 15:
-  case 20:
-  case 32:
-  case 33:
-  case 34:
-  case 35:
-  case 37: return true;
-  case 16:
-  case 17:
-  case 18:
-  case 19:
-  case 30:
-  case 1018: return s.mapType == 1;
-  case 21: return toUpper(trim(s.parGen.text("SNMP_MAP").value_or(""))) == "VARIABLE";
-  default: return false;
-  }
-}
+bool readsTraps(const CompileState& s) { return readsTrapTable(s.variant, s.mapType, s.parGen); }
 
 // ---- tables from the table builders, with the layouts that explain their slots -----------------
 

@@ -1,5 +1,7 @@
 #include "compiler/mbus_image.h"
 
+#include "compiler/array_positions.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -307,12 +309,7 @@ MBusCompile prepareMBus(Variant variant, const mbus::NetworkReadResult& read, co
   ipKeys(pg, "PROFINET_SM", kMask, m.mask);
   ipKeys(pg, "PROFINET_GAT", kGateway, m.gateway);
   m.enableGateway = static_cast<std::uint8_t>(pg.integer("PROFINET_EN_GAT", 0));
-  if (variant == kSnmpVariant) {
-    m.outputSize = 1024;
-  } else {
-    const long long out = pg.integer("PROFINET_NB_OUT", 1439);
-    m.outputSize = static_cast<std::uint16_t>(std::clamp<long long>(out, 1, 1439));
-  }
+  m.outputSize = mbusDataAreaSize(variant, pg);
   m.baud = static_cast<std::uint8_t>(pg.integer("Meter_Baud", 0));
   m.parity = static_cast<std::uint8_t>(pg.integer("Meter_Par", 2));
   m.requestDelay = static_cast<std::uint32_t>(pg.integer("Meter_Req_Delay", 100));

@@ -1,5 +1,7 @@
 #include "compiler/table_canopen.h"
 
+#include "compiler/array_positions.h"
+
 namespace tess {
 namespace {
 
@@ -22,11 +24,11 @@ void putSdo(Bytes& b, std::size_t at, const RowReader& r, bool client, bool writ
   putU32(b, at + 8, client ? r.field("Poll_Time", 32) : 0);
   fill(b, at + 12, 8, 0);
   const long long nByte = r.field("NByte", 8);
+  const int words = sdoAddressCount(nByte);
   putU16(b, at + 20, r.field("Address_B1", 16));
-  putU16(b, at + 22, nByte >= 2 ? r.field("Address_B2", 16) : 0);
-  // NByte is 1, 2 or 4: the third and fourth words come together.
-  putU16(b, at + 24, nByte >= 4 ? r.field("Address_B3", 16) : 0);
-  putU16(b, at + 26, nByte >= 4 ? r.field("Address_B4", 16) : 0);
+  putU16(b, at + 22, words >= 2 ? r.field("Address_B2", 16) : 0);
+  putU16(b, at + 24, words >= 4 ? r.field("Address_B3", 16) : 0);
+  putU16(b, at + 26, words >= 4 ? r.field("Address_B4", 16) : 0);
   putU8(b, at + 28, u(nByte));
   std::uint32_t direction = write ? 1 : 0;
   if (client && write && r.flag("On_Change")) direction = 3;

@@ -1,5 +1,7 @@
 #include "compiler/table_devicenet.h"
 
+#include "compiler/array_positions.h"
+
 #include <array>
 #include <pugixml.hpp>
 
@@ -32,10 +34,7 @@ int packOffsets(Bytes& b, std::size_t table, const std::vector<std::uint32_t>& i
                 const std::vector<const std::vector<std::string>*>& lists) {
   std::size_t slot = 0;
   for (std::size_t node = 0; node < lists.size(); ++node) {
-    const auto& list = *lists[node];
-    for (std::size_t k = 0; k < list.size() && static_cast<long long>(k) < byteCounts[node]; ++k) {
-      const long long offset = toIntDef(list[k], -1);
-      if (offset < 0) continue; // "None"
+    for (const auto& [k, offset] : deviceNetMappedBytes(*lists[node], byteCounts[node])) {
       if (offset > 0xFFFF)
         throw TableError("DNETM_DefOff.xml: offset " + std::to_string(offset) +
                          " does not fit its field (0 to 65535)");

@@ -1,5 +1,7 @@
 #include "compiler/table_pgn.h"
 
+#include "compiler/array_positions.h"
+
 namespace tess {
 namespace {
 
@@ -13,19 +15,10 @@ void putReceive(Bytes& b, std::size_t at, const RowReader& r, const PgnOptions& 
   putU32(b, at + 4, 0);
   putU32(b, at + 8, r.flag("Delete") ? o.timeout : 0);
   putU16(b, at + 12, sum);
-  const bool transport = j1939 ? r.flag("TP") : (r.flag("TP") || r.flag("FP"));
-  std::uint32_t start = 0;
-  std::uint32_t count = 8;
-  if (transport) {
-    start = r.fieldOr("TP_Start", 0, 16);
-    count = r.fieldOr("TP_NByte", 0, 16);
-  } else if (r.isNumber("TP_Start") && r.isNumber("TP_NByte")) {
-    start = r.fieldOr("TP_Start", 0, 16);
-    count = r.fieldOr("TP_NByte", 0, 16);
-  }
-  putU16(b, at + 14, start);
-  putU16(b, at + 16, count);
-  sum += count;
+  const PgnGroupBytes group = pgnReceiveBytes(r, j1939);
+  putU16(b, at + 14, group.start);
+  putU16(b, at + 16, group.count);
+  sum += group.count;
   if (j1939) {
     putU32(b, at + 20, r.fieldOr("OnReq_Time", 0, 32));
     putU16(b, at + 28, r.flag("TP") ? 1 : 0);
@@ -66,7 +59,7 @@ void putTransmit(Bytes& b, std::size_t at, const RowReader& r, const PgnOptions&
   putU32(b, at + 4, period);
   putU16(b, at + 12, sum);
   putU16(b, at + 14, 0);
-  const std::uint32_t count = r.fieldOr("TP_NByte", 8, 16);
+  const std::uint32_t count = pgnTransmitBytes(r);
   putU16(b, at + 16, count);
   sum += count;
   if (j1939) {

@@ -1,5 +1,7 @@
 #include "compiler/table_traps.h"
 
+#include "compiler/array_positions.h"
+
 #include "shell/text_util.h"
 
 namespace tess {
@@ -23,7 +25,7 @@ void putTrap(Bytes& b, std::size_t at, const RowReader& r, Variant variant, bool
   putU16(b, at + 0, r.field("Position", 16));
   putU16(b, at + 2, r.field("Bit", 16));
   const long long bits = r.field("NumBits", 13);
-  putU16(b, at + 4, static_cast<std::uint32_t>(isInt ? bits : bits * 8));
+  putU16(b, at + 4, static_cast<std::uint32_t>(trapBitCount(isInt, bits)));
   const bool conversion = hasConversion(variant) && !(write && variant == 21);
   putU8(b, at + 6,
         conversion ? static_cast<std::uint32_t>(trapConversionCode(r.text("Conversion"))) : 0);

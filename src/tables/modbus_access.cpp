@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "shell/text_util.h"
+#include "tables/modbus_range.h"
 #include "tables/table_text.h"
 
 namespace tess {
@@ -95,15 +96,13 @@ std::string checkPage(const CheckContext& ctx, const PageSpec& p, const GridDef&
     const std::int32_t position = num(p.position);
     if (position < 0 || position > size - 1)
       return fail(p.mPosition, p.position, std::to_string(size - 1));
-    long long lastByte = 0;
+    std::int32_t bit = 0;
     if (bitType) {
       // The start bit is a bit of one byte: the list holds 0..7.
-      const std::int32_t bit = num(p.bit);
+      bit = num(p.bit);
       if (bit < 0 || bit > 7) return fail(p.mBit, p.bit); // a blank cell reads as -1
-      lastByte = position + (static_cast<long long>(nPoint) + bit - 1) / 8;
-    } else {
-      lastByte = position + 2LL * nPoint - 1;
     }
+    const long long lastByte = modbusLastByte(bitType, position, nPoint, bit);
     if (lastByte >= size) return fail(p.mBytes, p.position);
     if (formatChecked && trim(data.cell(r, p.format)).empty()) return fail(p.mFormat, p.format);
   }

@@ -4,10 +4,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "build_settings.h"
@@ -15,6 +17,7 @@
 #include "shell/ui/app_context.h"
 #include "support/test_support.h"
 #include "update/io/ping_probe.h"
+#include "update/sent_banks.h"
 #include "update/ui/boot_tcp_dialog.h"
 #include "update/updater_plan.h"
 #include "update_test_util.h"
@@ -103,6 +106,11 @@ protected:
     const CompileResult r = compileConfiguration(context->variant(), config);
     ASSERT_TRUE(r.ok()) << r.error;
     ASSERT_EQ(writeBanks(r.output, config / "bin"), "");
+  }
+  // Presses Enter in the list of changes the dialog shows before banks are sent, if it is open.
+  void confirmChanges() {
+    for (QDialog* d : dialog->findChildren<QDialog*>(QStringLiteral("TFUpdateChanges")))
+      if (d->isVisible()) QTest::keyClick(d, Qt::Key_Return);
   }
   std::string masterFile(const std::string& name) {
     writeText(home.path() / "MASTER" / name, "FIRMWARE");
@@ -308,6 +316,7 @@ TEST_F(BootTcpDialog, UpdateRunsTheStandInWithTheDescriptorAndReportsItsPlan) {
   ASSERT_TRUE(dialog->onStep2());
   find<QCheckBox>("CB_Read_Firm")->setChecked(false);
   find<QPushButton>("Btn_Update")->click();
+  confirmChanges();
 
   ASSERT_FALSE(messages.shown().isEmpty());
   EXPECT_EQ(messages.shown().last().icon, MsgIcon::Information)
@@ -353,6 +362,7 @@ TEST_F(BootTcpDialog, CommandLineProductsRunTheirUpdaterWithArguments) {
   find<QPushButton>("Btn_Next")->click();
   find<QCheckBox>("CB_Read_Conf")->setChecked(false);
   find<QPushButton>("Btn_Update")->click();
+  confirmChanges();
   const auto bank = fs::file_size(config / "bin" / "bank.bin");
   EXPECT_EQ(messages.lastText().toStdString(),
             "The updater " + updaterProgramName(1) +
@@ -383,7 +393,10 @@ struct UpdateFailures : BootTcpDialog {
     writeText(path, "#!/bin/sh\n" + body + "\n");
     fs::permissions(path, fs::perms::owner_all);
   }
-  void update() { find<QPushButton>("Btn_Update")->click(); }
+  void update() {
+    find<QPushButton>("Btn_Update")->click();
+    confirmChanges();
+  }
 };
 
 TEST_F(UpdateFailures, AnUpdaterThatFailsIsReportedWithWhatItSaid) {
@@ -395,6 +408,7 @@ TEST_F(UpdateFailures, AnUpdaterThatFailsIsReportedWithWhatItSaid) {
             std::string("The updater ") + build::kUpdaterEthernet +
                 " ended with error code 3.\n\nno answer from the boot loader\n\n"
                 "The device may not have been updated completely.");
+  EXPECT_FALSE(readSentBanks(config).known); // nothing is kept of a failed update
 }
 
 TEST_F(UpdateFailures, AnUpdaterStillRunningAfterTheWaitIsReported) {
@@ -460,6 +474,88 @@ TEST_F(UpdateFailures, MissingFilesAreNamedBeforeTheUpdaterStarts) {
   EXPECT_EQ(messages.shown().last().icon, MsgIcon::Error);
   EXPECT_TRUE(messages.lastText().contains("This bank file is missing:"));
   EXPECT_TRUE(messages.lastText().contains("bank3.bin"));
+}
+
+} // namespace
+} // namespace tess::test
+
+namespace tess::test {
+namespace {
+
+// Before banks are sent the dialog shows what they change since the last update; Escape sends
+// nothing, Enter sends and keeps the banks sent for the next comparison.
+TEST_F(BootTcpDialog, ShowsTheChangesSinceTheLastUpdateBeforeSending) {
+  open(0);
+  writeText(config / "ParGen.xml", "<Par_Gen><CAN_BAUDRATE>3</CAN_BAUDRATE></Par_Gen>");
+  compile();
+  masterFile("SimX00.sim");
+  masterFile("SimX00_K64.sim");
+  useChannel(FakeChannel::Answer);
+  ping();
+  find<QPushButton>("Btn_Next")->click();
+  ASSERT_TRUE(dialog->onStep2());
+  // Opens the list of changes and returns it with its heading.
+  auto changes = [&](QString& heading) -> QPointer<QDialog> {
+    find<QPushButton>("Btn_Update")->click();
+    QPointer<QDialog> shown;
+    for (QDialog* d : dialog->findChildren<QDialog*>(QStringLiteral("TFUpdateChanges")))
+      if (d->isVisible()) shown = d;
+    if (shown) heading = shown->findChild<QLabel*>(QStringLiteral("L_Changes"))->text();
+    return shown;
+  };
+
+  QString heading;
+  QPointer<QDialog> list = changes(heading);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(heading, "No earlier update of this configuration is known");
+  QTest::keyClick(list, Qt::Key_Escape);
+  EXPECT_TRUE(!list || !list->isVisible());
+  EXPECT_TRUE(messages.shown().isEmpty()); // the updater never ran
+  EXPECT_FALSE(fs::exists(home.path() / "Ethernet_Update.xml"));
+  EXPECT_FALSE(readSentBanks(config).known);
+
+  list = changes(heading);
+  ASSERT_TRUE(list);
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_FALSE(messages.shown().isEmpty());
+  EXPECT_EQ(messages.shown().last().icon, MsgIcon::Information)
+      << messages.lastText().toStdString();
+  const SentBanks kept = readSentBanks(config);
+  ASSERT_TRUE(kept.known);
+  EXPECT_EQ(kept.manifest.device, "127.0.0.1");
+  EXPECT_EQ(kept.manifest.updater, build::kUpdaterEthernet);
+  EXPECT_EQ(kept.manifest.files, (std::vector<std::string>{"bank1.bin", "bank3.bin", "bank2.bin"}));
+
+  list = changes(heading);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(heading, "The device will receive the same banks as last time");
+  EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("L_Changes_Device")), nullptr); // same device
+  EXPECT_FALSE(list->findChild<QTreeWidget*>(QStringLiteral("TV_Changes"))->isVisible());
+  QTest::keyClick(list, Qt::Key_Escape);
+
+  // A parameter changed: its fields under ParGen.xml, with the caption of the dialog's field.
+  writeText(config / "ParGen.xml", "<Par_Gen><CAN_BAUDRATE>4</CAN_BAUDRATE></Par_Gen>");
+  compile();
+  const qsizetype shownBefore = messages.shown().size();
+  list = changes(heading);
+  ASSERT_TRUE(list);
+  auto* tree = list->findChild<QTreeWidget*>(QStringLiteral("TV_Changes"));
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  const QTreeWidgetItem* group = tree->topLevelItem(0);
+  EXPECT_EQ(group->text(0), "ParGen.xml");
+  ASSERT_GT(group->childCount(), 0);
+  EXPECT_EQ(heading, QStringLiteral("Changes since the last update to 127.0.0.1: %1 fields")
+                         .arg(group->childCount()));
+  for (int i = 0; i < group->childCount(); ++i) {
+    EXPECT_TRUE(group->child(i)->text(0).startsWith("Baudrate: ")) << i;
+    EXPECT_TRUE(group->child(i)->text(0).contains("ParGen.xml CAN_BAUDRATE")) << i;
+  }
+  QTest::keyClick(tree, Qt::Key_Escape);
+  EXPECT_TRUE(!list || !list->isVisible());
+  EXPECT_EQ(messages.shown().size(), shownBefore);
+  EXPECT_EQ(readSentBanks(config).manifest.time, kept.manifest.time);
+  EXPECT_NE(readText(config / "bin" / "sent" / "bank1.bin"),
+            readText(config / "bin" / "bank1.bin"));
 }
 
 } // namespace

@@ -69,6 +69,10 @@ TEST_F(CliUpdate, UpdateCompilesWritesTheDescriptorAndRunsTheStandIn) {
             std::string::npos)
       << run.out;
   EXPECT_TRUE(fs::exists(home.path() / "Ethernet_Update.xml"));
+  // The banks sent are kept: the next diff against them finds nothing new.
+  EXPECT_TRUE(fs::exists(home.path() / "PROJECTS" / "P" / "bin" / "sent" / "sent.xml"));
+  const CliRun same = runCli({"--home", h, "--variant", "15", "diff", "P", "--sent"});
+  EXPECT_EQ(same.exitCode, 0) << same.err << same.out;
 }
 
 TEST_F(CliUpdate, AFailingUpdaterIsAFailure) {
@@ -78,6 +82,7 @@ TEST_F(CliUpdate, AFailingUpdaterIsAFailure) {
   EXPECT_NE(run.err.find("warning: firmware file missing, left to the updater"), std::string::npos);
   EXPECT_NE(run.err.find("ended with error code 1"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("file not found"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(home.path() / "PROJECTS" / "P" / "bin" / "sent")); // nothing kept
 }
 
 } // namespace

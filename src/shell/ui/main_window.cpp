@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "build_settings.h"
+#include "datamap/ui/data_map_dialog.h"
 #include "shell/io/version_check.h"
 #include "shell/snmp_steps.h"
 #include "shell/ui/about_dialog.h"
@@ -174,6 +175,9 @@ void MainWindow::buildLayout() {
     connect(b, &QPushButton::clicked, this, [this] { runStep(Step::ScanDecode); });
     m_buttons[Step::ScanDecode] = b;
   }
+
+  // The data-array map and the commissioning report, in the free column at the right.
+  addDataMapButtons(*this, *m_context);
 
   m_vendorLink = new QLabel(this);
   m_vendorLink->setObjectName(QStringLiteral("L_Brevon"));

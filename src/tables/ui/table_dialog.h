@@ -34,6 +34,8 @@ public:
 
   // FormShow: numbers the rows, empties (or presets) every cell and loads the file.
   void formShow();
+  // Puts the keyboard on a row (1-based) of a grid (0-based), its page shown; after the showing.
+  void showRow(int grid, int row) { selectCell(grid, row, 0); }
   void setLang();
 
   // Row tools on the grid of the visible page, at its selected row.

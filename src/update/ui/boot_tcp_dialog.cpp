@@ -14,6 +14,9 @@
 #include "shell/ui/message_service.h"
 #include "update/io/ping_probe.h"
 #include "update/io/updater_run.h"
+#include "update/sent_banks.h"
+#include "update/ui/update_changes_dialog.h"
+#include "update/update_preview.h"
 #include "update/updater_address.h"
 #include "update/updater_plan.h"
 
@@ -327,6 +330,22 @@ void TFBootTCP::Btn_UpdateClick() {
                                          plan.missingFirmware, m_context.tr(77).toStdString())));
     return;
   }
+  if (!in.boxes.configuration) {
+    runUpdate(plan, in);
+    return;
+  }
+  // Banks will be sent: first what they change since the last update, for the engineer to
+  // confirm; the update runs on confirmation only. The previous list is deleted here, not on
+  // close, so that the updater's wait never deletes it inside its own accept.
+  delete m_changes;
+  m_changes =
+      new TFUpdateChanges(m_context, previewUpdate(in.variant, in.configFolder, m_context.lang()),
+                          in.address.text(), this);
+  connect(m_changes, &QDialog::accepted, this, [this, plan, in] { runUpdate(plan, in); });
+  m_changes->open();
+}
+
+void TFBootTCP::runUpdate(const UpdatePlan& plan, const UpdateInputs& in) {
   m_update->setEnabled(false);
   m_cancel->setEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -334,10 +353,15 @@ void TFBootTCP::Btn_UpdateClick() {
   QApplication::restoreOverrideCursor();
   m_update->setEnabled(true);
   m_cancel->setEnabled(true);
-  if (report.ok)
-    m_context.messages().information(this, QString::fromStdString(report.message));
-  else
+  if (!report.ok) {
     m_context.messages().error(this, QString::fromStdString(report.message));
+    return;
+  }
+  // Kept for the comparison before the next update; the update itself is done either way.
+  std::string message = report.message;
+  if (const std::string kept = keepUpdateBanks(in, plan.program.filename().string()); !kept.empty())
+    message += "\n\n" + kept;
+  m_context.messages().information(this, QString::fromStdString(message));
 }
 
 void showBootTcp(AppContext& context, QWidget* mainWindow) {

@@ -3,6 +3,7 @@
 // the device answers; step 2 chooses what to write and hands the work to the updater.
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "update/descriptor.h"
 #include "update/ping_check.h"
+#include "update/updater_plan.h"
 
 class QCheckBox;
 class QLabel;
@@ -51,6 +53,8 @@ private:
   void startCheck();
   void Btn_NextClick();
   void Btn_UpdateClick();
+  // Starts the updater and reports its end; keeps the banks sent when it succeeded.
+  void runUpdate(const UpdatePlan& plan, const UpdateInputs& inputs);
   void pingFinished(PresenceResult result, const QString& detail);
   void showResult(const QString& text, const char* colour, const QString& detail = QString());
   std::array<std::string, 4> addressParts() const;
@@ -79,6 +83,7 @@ private:
   bool m_checkUnavailable = false; // the last check could not be made at all
   bool m_nextAfterCheck = false;   // Next started the check: go on when the device answers
   QString m_unavailableReason;
+  QPointer<QDialog> m_changes; // the changes shown before the last update started
   std::vector<std::filesystem::path> m_updaterFolders;
   int m_updaterTimeoutMs = 150000;
 };

@@ -1,0 +1,75 @@
+#include "compiler/array_positions.h"
+
+#include <algorithm>
+
+#include "shell/text_util.h"
+
+namespace tess {
+
+PgnGroupBytes pgnReceiveBytes(const RowReader& r, bool j1939) {
+  const bool transport = j1939 ? r.flag("TP") : (r.flag("TP") || r.flag("FP"));
+  PgnGroupBytes g;
+  // A single frame with both cells blank is taken whole; otherwise the cells say which part.
+  if (transport || (r.isNumber("TP_Start") && r.isNumber("TP_NByte"))) {
+    g.start = r.fieldOr("TP_Start", 0, 16);
+    g.count = r.fieldOr("TP_NByte", 0, 16);
+  }
+  return g;
+}
+
+std::uint32_t pgnTransmitBytes(const RowReader& r) { return r.fieldOr("TP_NByte", 8, 16); }
+
+int sdoAddressCount(long long nByte) { return nByte >= 4 ? 4 : nByte >= 2 ? 2 : 1; }
+
+std::vector<std::pair<std::size_t, long long>>
+deviceNetMappedBytes(const std::vector<std::string>& offsets, long long byteCount) {
+  std::vector<std::pair<std::size_t, long long>> mapped;
+  for (std::size_t k = 0; k < offsets.size() && static_cast<long long>(k) < byteCount; ++k) {
+    const long long offset = toIntDef(offsets[k], -1);
+    if (offset >= 0) mapped.emplace_back(k, offset);
+  }
+  return mapped;
+}
+
+long long trapBitCount(bool isInt, long long numBits) { return isInt ? numBits : numBits * 8; }
+
+int snmpMapType(Variant variant, const ParGenFile& parGen) {
+  if (!parGen.exists) return 0;
+  switch (variant) {
+  case 16:
+  case 17:
+  case 18:
+  case 19: return static_cast<int>(parGen.integer("SNMP_MapType", 0));
+  case 30:
+  case 1018: return 1;
+  default: return 0;
+  }
+}
+
+bool readsTrapTable(Variant variant, int mapType, const ParGenFile& parGen) {
+  switch (variant) {
+  case 15:
+  case 20:
+  case 32:
+  case 33:
+  case 34:
+  case 35:
+  case 37: return true;
+  case 16:
+  case 17:
+  case 18:
+  case 19:
+  case 30:
+  case 1018: return mapType == 1;
+  case 21: return toUpper(trim(parGen.text("SNMP_MAP").value_or(""))) == "VARIABLE";
+  default: return false;
+  }
+}
+
+std::uint16_t mbusDataAreaSize(Variant variant, const ParGenFile& parGen) {
+  if (variant == 21) return 1024;
+  const long long out = parGen.integer("PROFINET_NB_OUT", 1439);
+  return static_cast<std::uint16_t>(std::clamp<long long>(out, 1, 1439));
+}
+
+} // namespace tess
