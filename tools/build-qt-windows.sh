@@ -15,7 +15,8 @@ cxx=$(command -v x86_64-w64-mingw32-g++-posix)
 cc=$(command -v x86_64-w64-mingw32-gcc-posix)
 
 # Debian's repackaged source drops src/3rdparty/wintab: no tablet events. direct2d stays at its
-# default (without it the DirectWrite font database is missing at link time). Every third-party
+# default (without it the DirectWrite font database is missing at link time). Without OpenGL the
+# windows plugin builds only with dynamicgl off too. Every third-party
 # library is the bundled one, so the programs need no DLL. Freetype is kept: the offscreen
 # plugin, which the window tests use under Wine, is built only with it.
 switches=(
@@ -24,7 +25,7 @@ switches=(
   -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF
   -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF -DFEATURE_jpeg=OFF
   -DFEATURE_zstd=OFF -DFEATURE_tabletevent=OFF -DFEATURE_printsupport=OFF
-  -DFEATURE_concurrent=OFF -DFEATURE_freetype=ON
+  -DFEATURE_concurrent=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_freetype=ON
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
   -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF
