@@ -20,6 +20,7 @@
 
 #include "mbus/mbus_decoder.h"
 #include "mbus/mbus_frames.h"
+#include "mbus/telegram_log.h"
 #include "mbus/telegram_report.h"
 
 namespace {
@@ -204,6 +205,54 @@ void DecodeLogToJson(benchmark::State& state) {
 }
 BENCHMARK(DecodeLogToJson)->Unit(benchmark::kMillisecond);
 
+// Where the command's time goes, stage by stage, in this process over the same 2 MB log: the log
+// read line by line into frames (0), with the structural decode (1), with the decoded texts (2),
+// with the JSON lines (3). Each stage includes those before it; MB/s of telegram bytes.
+void DecodeLogStages(benchmark::State& state) {
+  const auto frames = loadFrames();
+  if (frames.empty()) {
+    state.SkipWithError("no telegrams found");
+    return;
+  }
+  const auto dir = std::filesystem::temp_directory_path() / "tess-bench-mbus";
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "stages-log.txt";
+  const std::size_t bytes = writeLog(frames, file, 2 << 20).telegramBytes;
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string hexText = text.str();
+  std::filesystem::remove(file);
+  const auto stage = state.range(0);
+  tess::mbus::TelegramInfo info;
+  std::vector<tess::mbus::RecordInfo> records;
+  tess::mbus::DecodedTelegram t;
+  tess::mbus::ReportBuffer out;
+  std::size_t pieces = 0;
+  for (auto _ : state) {
+    tess::mbus::TelegramLogReader reader([&](const tess::mbus::LogPiece& piece) {
+      ++pieces;
+      if (stage == 1) tess::mbus::parseTelegram(piece.bytes, info, records);
+      if (stage >= 2) tess::mbus::decodeTelegramInto(piece.bytes, t);
+      if (stage >= 3) {
+        tess::mbus::appendTelegramJson(out, t);
+        out.append("\n");
+        if (out.size() >= (1 << 16)) out.clear();
+      }
+      benchmark::DoNotOptimize(records.data());
+      benchmark::DoNotOptimize(t.records.data());
+      benchmark::DoNotOptimize(out.view().data());
+    });
+    // In the command's pieces of 256 KiB.
+    for (std::size_t at = 0; at < hexText.size(); at += 1 << 18)
+      reader.feed(std::string_view(hexText).substr(at, 1 << 18));
+    reader.finish();
+  }
+  benchmark::DoNotOptimize(pieces);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(DecodeLogStages)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 #ifdef TESS_CLI_PATH
 double childCpuSeconds() {
   rusage u{};
@@ -224,6 +273,7 @@ struct CommandRun {
   std::string error;
   int exitCode = -1;
   std::size_t lines = 0;
+  std::size_t bytes = 0; // written to its output
   std::string err;
   double cpuSeconds = 0;
 };
@@ -262,6 +312,7 @@ CommandRun runCommand(std::vector<std::string> args, const std::filesystem::path
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     run.lines += static_cast<std::size_t>(std::count(buffer.data(), buffer.data() + n, '\n'));
+    run.bytes += static_cast<std::size_t>(n);
   }
   close(out[0]);
   int status = 0;
@@ -296,6 +347,10 @@ double coreMegabytesPerSecond(const std::vector<tess::mbus::Bytes>& frames, cons
 // otherwise the benchmark fails rather than time a refusal. Beside it, in the same run, the
 // decoder core over the same telegrams: `core_over_command` is how many times faster the core is
 // than the command end to end (the target is at most 1.5).
+// The listing is far larger than the log (`output_over_telegrams`), and merely pushing that many
+// bytes down a pipe has a cost of its own: `dd` writing as many zero bytes, in the command's
+// 64 KiB pieces, to the same reader. `core_over_output` is that cost against the core, the
+// least `core_over_command` can be whatever the decoder and the formatting do.
 void DecodeCommandJson(benchmark::State& state) {
   const auto frames = loadFrames();
   if (frames.empty()) {
@@ -309,6 +364,8 @@ void DecodeCommandJson(benchmark::State& state) {
   const std::vector<std::string> args = {
       TESS_CLI_PATH, "--home", (dir / "home").string(), "mbus", "decode", file.string(), "--json"};
   double commandSeconds = 0;
+  double outputSeconds = 0;
+  std::size_t outputBytes = 0;
   for (auto _ : state) {
     const CommandRun run = runCommand(args, dir / "command-err.txt");
     if (!run.error.empty()) {
@@ -332,17 +389,32 @@ void DecodeCommandJson(benchmark::State& state) {
     }
     state.SetIterationTime(run.cpuSeconds);
     commandSeconds += run.cpuSeconds;
+    outputBytes = run.bytes;
+    const std::size_t pieces = (run.bytes + 65535) / 65536;
+    const CommandRun pipe = runCommand({"/usr/bin/dd", "if=/dev/zero", "bs=65536",
+                                        "count=" + std::to_string(pieces), "status=none"},
+                                       dir / "command-err.txt");
+    if (!pipe.error.empty() || pipe.exitCode != 0 || pipe.bytes != pieces * 65536) {
+      state.SkipWithError(("dd failed: " + pipe.error + pipe.err.substr(0, 200)).c_str());
+      break;
+    }
+    outputSeconds += pipe.cpuSeconds;
   }
   std::filesystem::remove(file);
   if (state.iterations() == 0 || commandSeconds <= 0) return;
-  const double command = static_cast<double>(log.telegramBytes) / 1e6 /
-                         (commandSeconds / static_cast<double>(state.iterations()));
+  const double runs = static_cast<double>(state.iterations());
+  const double megabytes = static_cast<double>(log.telegramBytes) / 1e6;
+  const double command = megabytes / (commandSeconds / runs);
   const double core = coreMegabytesPerSecond(frames, log);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.telegramBytes));
   state.counters["telegrams"] = static_cast<double>(log.telegrams);
   state.counters["command_MBps"] = command;
   state.counters["core_MBps"] = core;
   state.counters["core_over_command"] = core / command;
+  state.counters["output_over_telegrams"] =
+      static_cast<double>(outputBytes) / static_cast<double>(log.telegramBytes);
+  if (outputSeconds > 0)
+    state.counters["core_over_output"] = core / (megabytes / (outputSeconds / runs));
 }
 BENCHMARK(DecodeCommandJson)
     ->Arg(10)

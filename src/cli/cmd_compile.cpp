@@ -37,9 +37,10 @@ int runCompile(CliContext& c, const CliArgs& args) {
   return kDone;
 }
 
-int runExplain(CliContext& c, const CliArgs& args) {
+int runExplain(CliContext& c, CliArgs args) {
+  const bool json = takeFlag(args, "--json");
   if (args.size() != 1) {
-    c.err << "usage: explain NAME\n";
+    c.err << "usage: explain NAME [--json]\n";
     return kUsage;
   }
   ActiveConfiguration active;
@@ -53,7 +54,7 @@ int runExplain(CliContext& c, const CliArgs& args) {
     c.err << "error: " << result.error << "\n";
     return kRefused;
   }
-  c.out << explainText(result.output);
+  c.out << (json ? explainJson(result.output) : explainText(result.output));
   return kDone;
 }
 
@@ -61,8 +62,8 @@ const CliRegistrar kCompile({"compile",
                              "compile NAME                  write the banks into PROJECTS/NAME/bin",
                              runCompile});
 const CliRegistrar kExplain({"explain",
-                             "explain NAME                  show which source made each byte of "
-                             "each bank",
+                             "explain NAME [--json]         show which source made each byte of "
+                             "each bank (pass phrases: bytes null)",
                              runExplain});
 
 } // namespace

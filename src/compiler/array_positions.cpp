@@ -1,5 +1,7 @@
 #include "compiler/array_positions.h"
 
+#include "tables/pgn_rows.h"
+
 #include <algorithm>
 
 #include "shell/text_util.h"
@@ -9,15 +11,21 @@ namespace tess {
 PgnGroupBytes pgnReceiveBytes(const RowReader& r, bool j1939) {
   const bool transport = j1939 ? r.flag("TP") : (r.flag("TP") || r.flag("FP"));
   PgnGroupBytes g;
-  // A single frame with both cells blank is taken whole; otherwise the cells say which part.
-  if (transport || (r.isNumber("TP_Start") && r.isNumber("TP_NByte"))) {
+  g.count = kPgnFrameBytes;
+  if (pgnCountSource(PgnDirection::Receive, transport, r.isNumber("TP_Start"),
+                     r.isNumber("TP_NByte")) == PgnCountSource::ByteCount) {
     g.start = r.fieldOr("TP_Start", 0, 16);
     g.count = r.fieldOr("TP_NByte", 0, 16);
   }
   return g;
 }
 
-std::uint32_t pgnTransmitBytes(const RowReader& r) { return r.fieldOr("TP_NByte", 8, 16); }
+std::uint32_t pgnTransmitBytes(const RowReader& r) {
+  return pgnCountSource(PgnDirection::Transmit, false, false, r.isNumber("TP_NByte")) ==
+                 PgnCountSource::ByteCount
+             ? r.field("TP_NByte", 16)
+             : kPgnFrameBytes;
+}
 
 int sdoAddressCount(long long nByte) { return nByte >= 4 ? 4 : nByte >= 2 ? 2 : 1; }
 

@@ -9,6 +9,43 @@ namespace {
 
 constexpr const char* kTableName = "CAN frame table";
 
+// A frame row; send frames have a timer and the RTR byte, receive frames a time-out.
+struct CanFrame {
+  const RowReader* row;
+};
+
+constexpr FieldRow<CanFrame> kCobId =
+    numberRow<CanFrame>(0, 4, "Cob_Id, Type", [](const CanFrame& f) -> std::uint64_t {
+      std::uint64_t cobId = f.row->field("Cob_Id", 31);
+      if (f.row->is("Type", "2.0B (29 BITS)")) cobId |= 0x80000000u;
+      return cobId;
+    });
+constexpr FieldRow<CanFrame> kDimension =
+    numberRow<CanFrame>(14, 1, "Dimension", [](const CanFrame& f) -> std::uint64_t {
+      return f.row->field("Dimension", 8);
+    });
+
+constexpr FieldRow<CanFrame> kReceiveRows[] = {
+    kCobId,
+    numberRow<CanFrame>(
+        8, 4, "TimeOut",
+        [](const CanFrame& f) -> std::uint64_t { return f.row->field("TimeOut", 32); }),
+    kDimension,
+};
+
+constexpr FieldRow<CanFrame> kSendRows[] = {
+    kCobId,
+    numberRow<CanFrame>(4, 4, "Timer_Send, Send_Type",
+                        [](const CanFrame& f) -> std::uint64_t {
+                          const std::uint32_t timer = f.row->field("Timer_Send", 32);
+                          return f.row->is("Send_Type", "ON DATA CHANGE") ? 0 : timer;
+                        }),
+    numberRow<CanFrame>(
+        13, 1, "RTR (bit 4), bit 0 always",
+        [](const CanFrame& f) -> std::uint64_t { return f.row->flag("RTR") ? 0x11 : 0x01; }),
+    kDimension,
+};
+
 void readFrames(CompileState& s, ProjectFile source, const std::string& section, bool send) {
   const std::string fileName = projectFileName(source);
   const ListDocument& file = compilerList(s.config, source);
@@ -16,30 +53,40 @@ void readFrames(CompileState& s, ProjectFile source, const std::string& section,
   TableImage& t = s.canFrames;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const RowReader row(fileName, section, static_cast<int>(i + 1), rows[i]);
-    const RowRef ref{fileName, section, static_cast<int>(i + 1)};
     const std::size_t slot = t.used;
-    t.slotOffset(slot, kTableName);
-    std::uint64_t cobId = row.field("Cob_Id", 31);
-    if (row.is("Type", "2.0B (29 BITS)")) cobId |= 0x80000000u;
-    s.put(t, slot, 0, 4, cobId, ref, "Cob_Id, Type");
-    if (send) {
-      const std::uint32_t timer = row.field("Timer_Send", 32);
-      const bool onChange = row.is("Send_Type", "ON DATA CHANGE");
-      s.put(t, slot, 4, 4, onChange ? 0 : timer, ref, "Timer_Send, Send_Type");
-      s.put(t, slot, 13, 1, row.flag("RTR") ? 0x11 : 0x01, ref, "RTR (bit 4), bit 0 always");
-    } else {
-      s.put(t, slot, 8, 4, row.field("TimeOut", 32), ref, "TimeOut");
-    }
-    s.put(t, slot, 14, 1, row.field("Dimension", 8), ref, "Dimension");
+    const std::size_t at = t.slotOffset(slot, kTableName);
+    writeRecord(t.bytes, at,
+                send ? std::span<const FieldRow<CanFrame>>(kSendRows)
+                     : std::span<const FieldRow<CanFrame>>(kReceiveRows),
+                CanFrame{&row}, rowSink(s.trace ? &t.notes : nullptr, row, slot));
     ++t.used;
   }
 }
 
-// A byte position: -1 ("none") is stored as 0xFFFF; anything else must fit the 16-bit field.
-std::uint32_t bytePosition(const RowReader& row, std::string_view name) {
-  const long long v = row.required(name);
-  return v == -1 ? 0xFFFF : row.inField(name, v, 16);
+// The byte positions of a frame: -1 ("none") is stored as 0xFFFF; anything else must fit the
+// 16-bit field. Positions past the frame's Dimension keep their reset value 0xFFFF.
+struct FramePositions {
+  const RowReader* row;
+  std::uint32_t dimension;
+};
+
+template <int B> std::uint64_t bytePosition(const FramePositions& p) {
+  static constexpr std::string_view kB[] = {"B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8"};
+  const long long v = p.row->required(kB[B]);
+  return v == -1 ? 0xFFFF : p.row->inField(kB[B], v, 16);
 }
+template <int B> bool inFrame(const FramePositions& p) { return B < static_cast<int>(p.dimension); }
+
+constexpr FieldRow<FramePositions> kPositionRows[] = {
+    numberRow<FramePositions>(16, 2, "B1", bytePosition<0>, inFrame<0>),
+    numberRow<FramePositions>(18, 2, "B2", bytePosition<1>, inFrame<1>),
+    numberRow<FramePositions>(20, 2, "B3", bytePosition<2>, inFrame<2>),
+    numberRow<FramePositions>(22, 2, "B4", bytePosition<3>, inFrame<3>),
+    numberRow<FramePositions>(24, 2, "B5", bytePosition<4>, inFrame<4>),
+    numberRow<FramePositions>(26, 2, "B6", bytePosition<5>, inFrame<5>),
+    numberRow<FramePositions>(28, 2, "B7", bytePosition<6>, inFrame<6>),
+    numberRow<FramePositions>(30, 2, "B8", bytePosition<7>, inFrame<7>),
+};
 
 // Info row k belongs to frame k of its own list (slot first + k).
 void readPositions(CompileState& s, ProjectFile source, std::size_t first, std::size_t frames) {
@@ -48,14 +95,12 @@ void readPositions(CompileState& s, ProjectFile source, std::size_t first, std::
   static const std::string noSection;
   const auto rows = sectionRows(&file, noSection);
   TableImage& t = s.canFrames;
-  static constexpr std::string_view kB[] = {"B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8"};
   for (std::size_t k = 0; k < rows.size() && k < frames; ++k) {
     const RowReader row(fileName, noSection, static_cast<int>(k + 1), rows[k]);
-    const RowRef ref{fileName, noSection, static_cast<int>(k + 1)};
     const std::size_t slot = first + k;
-    const std::uint32_t dimension = t.bytes[t.slotOffset(slot, kTableName) + 14];
-    for (std::uint32_t b = 0; b < 8 && b < dimension; ++b)
-      s.put(t, slot, 16 + 2 * b, 2, bytePosition(row, kB[b]), ref, kB[b].data());
+    const std::size_t at = t.slotOffset(slot, kTableName);
+    writeRecord(t.bytes, at, kPositionRows, FramePositions{&row, t.bytes[at + 14]},
+                rowSink(s.trace ? &t.notes : nullptr, row, slot));
   }
 }
 

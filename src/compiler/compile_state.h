@@ -18,14 +18,6 @@
 
 namespace tess {
 
-// The list-file row a table field came from.
-struct RowRef {
-  const std::string& file;
-  const std::string& section;
-  int row; // from 1
-  std::string source(const char* attributes) const;
-};
-
 // A table of fixed-size slots. Counted tables emit only their used slots.
 struct TableImage {
   std::size_t slotSize = 32;
@@ -54,10 +46,6 @@ struct CompileState {
   TableImage canFrames, pgn, canopen, nodes, deviceNet, modbus, modbusTcp, traps, dmx;
   std::vector<std::string> remarks;
   std::unique_ptr<MBusCompile> mbus; // the M-Bus families
-
-  // Writes a table field, noting its source when tracing.
-  void put(TableImage& table, std::size_t slot, std::size_t offset, int width, std::uint64_t value,
-           const RowRef& row, const char* attributes);
 };
 
 // The CAN frame table (the other tables come from the table builders).

@@ -222,111 +222,16 @@ bool hasMapType(Variant v) {
 
 bool readsTraps(const CompileState& s) { return readsTrapTable(s.variant, s.mapType, s.parGen); }
 
-// ---- tables from the table builders, with the layouts that explain their slots -----------------
-
-struct FieldLayout {
-  std::uint16_t offset;
-  std::uint8_t width;
-  const char* attributes;
-  bool text = false;
-};
-
-constexpr FieldLayout kModbusFields[] = {{0, 2, "Position"},
-                                         {2, 2, "Bit (coil and input-status entries)"},
-                                         {4, 4, "PollTime"},
-                                         {8, 1, "Slave_ID"},
-                                         {9, 1, "Type, NPoint, Force_F16 (function code)"},
-                                         {10, 2, "Address"},
-                                         {12, 2, "NPoint"},
-                                         {14, 2, "Port (TCP)"},
-                                         {16, 4, "IP_Address, first octet highest (TCP)"},
-                                         {24, 4, "MaxError"},
-                                         {28, 1, "Format_SNMP (SNMP value format)"},
-                                         {30, 1, "NPoint, Type (bytes of data)"},
-                                         {31, 1, "OnChange, Swap, Swap_Word"}};
-constexpr FieldLayout kTrapReadFields[] = {{0, 2, "Position"},
-                                           {2, 2, "Bit"},
-                                           {4, 2, "NumBits, Type"},
-                                           {6, 1, "Conversion"},
-                                           {7, 1, "On_Change, On_Command, On_Timer, Type"},
-                                           {8, 4, "Time"},
-                                           {12, 16, "Community_Name", true},
-                                           {28, 16, "Description", true},
-                                           {44, 4, "IP_Address, first octet highest"}};
-constexpr FieldLayout kTrapWriteFields[] = {
-    {0, 2, "Position"},           {2, 2, "Bit"},  {4, 2, "NumBits, Type"},
-    {6, 1, "Conversion"},         {7, 1, "Type"}, {12, 16, "Community_Name", true},
-    {28, 16, "Description", true}};
-constexpr FieldLayout kSdoFields[] = {{4, 2, "Index"},
-                                      {6, 1, "SubIndex"},
-                                      {7, 1, "Device_ID (client)"},
-                                      {8, 4, "Poll_Time (client)"},
-                                      {20, 2, "Address_B1"},
-                                      {22, 2, "Address_B2 (NByte 2 or 4)"},
-                                      {24, 2, "Address_B3 (NByte 4)"},
-                                      {26, 2, "Address_B4 (NByte 4)"},
-                                      {28, 1, "NByte"},
-                                      {29, 1, "direction, On_Change"}};
-constexpr FieldLayout kPdoFields[] = {
-    {0, 4, "COB-ID"},      {8, 4, "TimeOut, or Send_Time, or NumSync with EnableSync"},
-    {12, 2, "Address_B1"}, {14, 2, "Address_B2"},
-    {16, 2, "Address_B3"}, {18, 2, "Address_B4"},
-    {20, 2, "Address_B5"}, {22, 2, "Address_B6"},
-    {24, 2, "Address_B7"}, {26, 2, "Address_B8"},
-    {28, 1, "Dimension"},  {29, 1, "On_Change, EnableSync, ADD_ID"}};
-constexpr FieldLayout kNodeFields[] = {
-    {0, 2, "GuardTime"}, {2, 1, "NodeID"}, {3, 1, "LifeTimeFactor"}};
-constexpr FieldLayout kPgnReceiveFields[] = {{0, 4, "DP, PGN, SA (SA 0 with peer to peer)"},
-                                             {8, 4, "Delete (time-out from ParGen.xml)"},
-                                             {12, 2, "start in the input area (running sum)"},
-                                             {14, 2, "TP_Start"},
-                                             {16, 2, "TP_NByte"},
-                                             {20, 4, "OnReq_Time"},
-                                             {28, 2, "TP"},
-                                             {30, 1, "OnRequest, or TP and FP"}};
-constexpr FieldLayout kPgnTransmitFields[] = {
-    {0, 4, "Priority, DP, PGN, SA"},
-    {4, 4, "SendTimer (sent on timer)"},
-    {12, 2, "start in the output area (running sum)"},
-    {16, 2, "TP_NByte"},
-    {28, 2, "TP_NByte 9 or more"},
-    {30, 1, "On_Request, On_Data_Change, On_Timer or T_Type, FP"}};
-constexpr FieldLayout kDeviceNetNodeFields[] = {{0, 1, "ID"},
-                                                {4, 2, "NB_IN"},
-                                                {6, 2, "NB_OUT"},
-                                                {10, 2, "Reset_DeviceNet, Reset_PROFINET"},
-                                                {12, 2, "sum of NB_IN of the earlier nodes"},
-                                                {14, 2, "sum of NB_OUT of the earlier nodes"}};
-constexpr FieldLayout kDeviceNetEntryFields[] = {{0, 2, "node address x 1024 + byte"},
-                                                 {2, 2, "Offset"}};
-constexpr FieldLayout kDmxFields[] = {{0, 1, "Default_Value"}};
-
-// Notes one used slot: each field of its layout, named by its source row.
-void noteSlot(TableImage& t, int slot, std::size_t at, std::span<const FieldLayout> fields,
-              const std::string& where) {
-  for (const FieldLayout& f : fields) {
-    FieldNote n;
-    n.offset = static_cast<std::uint32_t>(at + f.offset);
-    n.width = f.width;
-    n.source = where + " " + f.attributes;
-    n.text = f.text;
-    n.slot = slot;
-    t.notes.push_back(std::move(n));
-  }
-}
-
-std::string rowWhere(const std::string& file, const std::string& section, int row) {
-  return file + " row " + std::to_string(row) + (section.empty() ? "" : " (" + section + ")");
-}
+// ---- tables from the table builders ------------------------------------------------------------
 
 void setTable(TableImage& t, Bytes bytes, std::size_t slotSize, std::size_t slots, std::size_t used,
-              bool counted) {
+              bool counted, FieldNotes notes) {
   t.bytes = std::move(bytes);
   t.slotSize = slotSize;
   t.slots = slots;
   t.used = used;
   t.counted = counted;
-  t.notes.clear();
+  t.notes = std::move(notes);
 }
 
 void applyTablePatches(CompileState& s, const BlockPatches& patches) {
@@ -344,80 +249,46 @@ void applyTablePatches(CompileState& s, const BlockPatches& patches) {
 
 void readModbusTables(CompileState& s, bool tcp) {
   const ProjectFile source = tcp ? ProjectFile::ModbusTcpSetAccess : ProjectFile::ModbusSetAccess;
-  const std::string file = projectFileName(source);
   const ListDocument& list = compilerList(s.config, source);
-  ModbusTable m = tcp ? buildModbusTcpTable(&list, s.variant, s.mapType)
-                      : buildModbusTable(&list, s.variant, s.mapType);
+  ModbusTable m = tcp ? buildModbusTcpTable(&list, s.variant, s.mapType, s.trace)
+                      : buildModbusTable(&list, s.variant, s.mapType, s.trace);
   applyTablePatches(s, m.patches);
   TableImage& t = tcp ? s.modbusTcp : s.modbus;
   setTable(t, std::move(m.bytes), kModbusRecordSize, tcp ? kModbusTcpSlots : kModbusSlots,
-           static_cast<std::size_t>(m.count), !tcp);
-  if (s.trace)
-    for (const SlotRow& r : m.rows)
-      noteSlot(t, static_cast<int>(r.slot), r.slot * kModbusRecordSize, kModbusFields,
-               rowWhere(file, r.section, r.row));
+           static_cast<std::size_t>(m.count), !tcp, std::move(m.notes));
 }
 
 void readTraps(CompileState& s) {
-  static const std::string file = projectFileName(ProjectFile::SnmpTrap);
   const ListDocument& list = compilerList(s.config, ProjectFile::SnmpTrap);
-  TrapTables traps = buildTrapTables(&list, s.variant);
+  TrapTables traps = buildTrapTables(&list, s.variant, s.trace);
   if (s.variant != 21)
     applyTablePatches(s, traps.patches); // variant 21 keeps them in the M-Bus blocks
   setTable(s.traps, std::move(traps.bytes), kTrapRecordSize, 2 * kTrapSlots,
-           static_cast<std::size_t>(traps.readCount + traps.writeCount), false);
-  if (s.trace)
-    for (const SlotRow& r : traps.rows)
-      noteSlot(s.traps, static_cast<int>(r.slot), r.slot * kTrapRecordSize,
-               r.slot >= kTrapSlots ? std::span<const FieldLayout>(kTrapWriteFields)
-                                    : std::span<const FieldLayout>(kTrapReadFields),
-               rowWhere(file, r.section, r.row));
+           static_cast<std::size_t>(traps.readCount + traps.writeCount), false,
+           std::move(traps.notes));
 }
 
 void readCanopen(CompileState& s) {
   const ListDocument& server = compilerList(s.config, ProjectFile::SdoServer);
   const ListDocument& client = compilerList(s.config, ProjectFile::SdoClient);
   const ListDocument& pdo = compilerList(s.config, ProjectFile::Pdo);
-  CanopenTables co = buildCanopenTables(&server, &client, &pdo);
+  CanopenTables co = buildCanopenTables(&server, &client, &pdo, s.trace);
   applyTablePatches(s, co.patches);
   std::size_t used = 0;
   for (int c : co.counts)
     used += static_cast<std::size_t>(c);
   setTable(s.canopen, std::move(co.bytes), kCanopenRecordSize,
-           kCanopenTableSize / kCanopenRecordSize, used, false);
-  if (s.trace) {
-    static const char* const files[] = {"SDO_Server_CANopen.xml", "SDO_Server_CANopen.xml",
-                                        "SDO_Client_CANopen.xml", "SDO_Client_CANopen.xml",
-                                        "PDO_CANopen.xml",        "PDO_CANopen.xml"};
-    static const char* const sections[] = {"SDO_Read",  "SDO_Write",   "SDO_Read",
-                                           "SDO_Write", "Receive_PDO", "Transmit_PDO"};
-    std::size_t first = 0;
-    for (std::size_t k = 0; k < 6; ++k) {
-      for (int r = 0; r < co.counts[k]; ++r) {
-        const std::size_t slot = first + static_cast<std::size_t>(r);
-        noteSlot(s.canopen, static_cast<int>(slot), slot * kCanopenRecordSize,
-                 k < 4 ? std::span<const FieldLayout>(kSdoFields)
-                       : std::span<const FieldLayout>(kPdoFields),
-                 rowWhere(files[k], sections[k], r + 1));
-      }
-      first += kCanopenSlots[k];
-    }
-  }
+           kCanopenTableSize / kCanopenRecordSize, used, false, std::move(co.notes));
   // The node list is cleared and read in every CANopen variant.
   const ListDocument& guard = compilerList(s.config, ProjectFile::NodeGuard);
   const ListDocument& restart = compilerList(s.config, ProjectFile::ReStart);
-  NodeList nodes = buildNodeList(&guard, &restart);
+  NodeList nodes = buildNodeList(&guard, &restart, s.trace);
   applyTablePatches(s, nodes.patches);
-  setTable(s.nodes, std::move(nodes.bytes), 4, 128, static_cast<std::size_t>(nodes.count), false);
-  if (s.trace)
-    for (int r = 0; r < nodes.count; ++r)
-      noteSlot(s.nodes, r, static_cast<std::size_t>(r) * 4, kNodeFields,
-               rowWhere("NodeGuard.xml", "", r + 1));
+  setTable(s.nodes, std::move(nodes.bytes), 4, 128, static_cast<std::size_t>(nodes.count), false,
+           std::move(nodes.notes));
 }
 
 void readPgn(CompileState& s, bool j1939) {
-  const char* recFile = j1939 ? "J1939_Rec_Frames.xml" : "NMEA_Rec_Frames.xml";
-  const char* sendFile = j1939 ? "J1939_Send_Frames.xml" : "NMEA_Send_Frames.xml";
   const ListDocument& rec =
       compilerList(s.config, j1939 ? ProjectFile::J1939RecFrames : ProjectFile::NmeaRecFrames);
   const ListDocument& send =
@@ -428,20 +299,11 @@ void readPgn(CompileState& s, bool j1939) {
   o.peerToPeer = (getU32(s.params.main, 152) & 1) != 0;
   o.timeout =
       static_cast<std::uint32_t>(s.parGen.integer(j1939 ? "J1939_TIMEOUT" : "NMEA2000_TIMEOUT", 0));
+  o.trace = s.trace;
   PgnTables p = buildPgnTables(&rec, &send, o);
   applyTablePatches(s, p.patches);
   setTable(s.pgn, std::move(p.bytes), kPgnRecordSize, 2 * kPgnSlots,
-           static_cast<std::size_t>(p.receiveCount + p.transmitCount), false);
-  if (s.trace) {
-    for (int r = 0; r < p.receiveCount; ++r)
-      noteSlot(s.pgn, r, static_cast<std::size_t>(r) * kPgnRecordSize, kPgnReceiveFields,
-               rowWhere(recFile, "", r + 1));
-    for (int r = 0; r < p.transmitCount; ++r) {
-      const std::size_t slot = kPgnSlots + static_cast<std::size_t>(r);
-      noteSlot(s.pgn, static_cast<int>(slot), slot * kPgnRecordSize, kPgnTransmitFields,
-               rowWhere(sendFile, "", r + 1));
-    }
-  }
+           static_cast<std::size_t>(p.receiveCount + p.transmitCount), false, std::move(p.notes));
 }
 
 void readDeviceNet(CompileState& s) {
@@ -450,31 +312,18 @@ void readDeviceNet(CompileState& s) {
   const DeviceNetOffsets offsets =
       parseDeviceNetOffsets(s.config.file(ProjectFile::DnetDefOff), &error);
   if (!error.empty()) throw CompileError(error);
-  DeviceNetTables d = buildDeviceNetTables(&network, offsets);
+  DeviceNetTables d = buildDeviceNetTables(&network, offsets, s.trace);
   applyTablePatches(s, d.patches);
-  setTable(s.deviceNet, std::move(d.bytes), 0, 1, static_cast<std::size_t>(d.nodes), false);
-  if (s.trace) {
-    // Nodes are slots 0 to 63; the input and output offset entries are noted from 1000 and 2000.
-    for (int r = 0; r < d.nodes; ++r)
-      noteSlot(s.deviceNet, r, static_cast<std::size_t>(r) * 16, kDeviceNetNodeFields,
-               rowWhere("DNETM_Net.xml", "", r + 1));
-    for (int e = 0; e < d.inputEntries; ++e)
-      noteSlot(s.deviceNet, 1000 + e, 2048 + 4 * static_cast<std::size_t>(e), kDeviceNetEntryFields,
-               "DNETM_DefOff.xml ByteIN entry " + std::to_string(e + 1));
-    for (int e = 0; e < d.outputEntries; ++e)
-      noteSlot(s.deviceNet, 2000 + e, 8192 + 4 * static_cast<std::size_t>(e), kDeviceNetEntryFields,
-               "DNETM_DefOff.xml ByteOUT entry " + std::to_string(e + 1));
-  }
+  setTable(s.deviceNet, std::move(d.bytes), 0, 1, static_cast<std::size_t>(d.nodes), false,
+           std::move(d.notes));
 }
 
 void readDmx(CompileState& s) {
   const ListDocument& list = compilerList(s.config, ProjectFile::DmxDefaultValues);
   const std::size_t rows = std::min<std::size_t>(sectionRows(&list, "").size(), kDmxTableSize);
-  setTable(s.dmx, buildDmxTable(&list), 1, kDmxTableSize, rows, false);
-  if (s.trace)
-    for (std::size_t r = 0; r < rows; ++r)
-      noteSlot(s.dmx, static_cast<int>(r), r, kDmxFields,
-               rowWhere("DMX_Default_Values.xml", "", static_cast<int>(r + 1)));
+  FieldNotes notes;
+  Bytes bytes = buildDmxTable(&list, s.trace ? &notes : nullptr);
+  setTable(s.dmx, std::move(bytes), 1, kDmxTableSize, rows, false, std::move(notes));
 }
 
 void readTables(CompileState& s) {
@@ -525,15 +374,55 @@ FieldNotes collapse(const FieldNotes& notes, std::size_t gapAt, std::size_t gap)
     auto key = std::make_pair(n.offset, n.width);
     auto it = byField.find(key);
     if (it != byField.end() && n.merge) {
-      if (it->second.source.find(n.source) == std::string::npos)
+      if (it->second.reset)
+        it->second.source = n.source; // the bit names the field; its other bits are the reset
+      else if (it->second.source.find(n.source) == std::string::npos)
         it->second.source += "; " + n.source;
+      it->second.bytes = n.bytes; // the field as the last bit left it
+      it->second.reset = false;
     } else {
       byField[key] = n;
     }
   }
+  // A reset value that a later field overwrote, wholly or in part, is no longer in the block.
+  std::vector<bool> written;
+  for (const auto& [key, n] : byField)
+    if (!n.reset) {
+      if (written.size() < n.offset + n.width) written.resize(n.offset + n.width, false);
+      std::fill_n(written.begin() + n.offset, n.width, true);
+    }
+  // A reset value that later fields overwrote in part keeps the runs of bytes they left.
+  FieldNotes kept;
+  for (const auto& [key, n] : byField) {
+    std::size_t i = 0;
+    while (i < n.width) {
+      const auto isWritten = [&](std::size_t k) {
+        return n.reset && n.offset + k < written.size() && written[n.offset + k];
+      };
+      if (isWritten(i)) {
+        ++i;
+        continue;
+      }
+      std::size_t end = i;
+      while (end < n.width && !isWritten(end))
+        ++end;
+      FieldNote part = n;
+      if (i > 0 || end < n.width) {
+        part.offset = n.offset + static_cast<std::uint32_t>(i);
+        part.width = static_cast<std::uint16_t>(end - i);
+        part.bytes.assign(n.bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                          n.bytes.begin() + static_cast<std::ptrdiff_t>(end));
+      }
+      kept.push_back(std::move(part));
+      i = end;
+    }
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const FieldNote& a, const FieldNote& b) {
+    return std::make_pair(a.offset, a.width) < std::make_pair(b.offset, b.width);
+  });
   FieldNotes out;
-  out.reserve(byField.size());
-  for (auto& [key, n] : byField) {
+  out.reserve(kept.size());
+  for (FieldNote& n : kept) {
     if (gap && n.offset >= gapAt) n.offset += static_cast<std::uint32_t>(gap);
     out.push_back(std::move(n));
   }
@@ -601,10 +490,7 @@ Serialized serialize(CompileState& s, BlockKind kind, ImageBuffer& buffer) {
     out.bytes.push_back(0xC0);
     out.bytes.insert(out.bytes.end(), image.begin(), image.end());
     if (s.trace) {
-      FieldNote start;
-      start.width = 1;
-      start.source = "start byte 0xC0";
-      out.info.notes.push_back(start);
+      out.info.notes.push_back(fieldNote(out.bytes, 0, 1, "start byte 0xC0"));
       for (FieldNote& n : notes) {
         n.offset += 1;
         out.info.notes.push_back(std::move(n));
@@ -717,24 +603,6 @@ std::size_t TableImage::slotOffset(std::size_t slot, const char* tableName) cons
     throw CompileError(std::string("The ") + tableName + " holds " + std::to_string(slots) +
                        " entries; the configuration has more.");
   return slot * slotSize;
-}
-
-std::string RowRef::source(const char* attributes) const {
-  return rowWhere(file, section, row) + " " + attributes;
-}
-
-void CompileState::put(TableImage& table, std::size_t slot, std::size_t offset, int width,
-                       std::uint64_t value, const RowRef& row, const char* attributes) {
-  const std::size_t at = slot * table.slotSize + offset;
-  putLe(table.bytes, at, width, value);
-  if (trace) {
-    FieldNote n;
-    n.offset = static_cast<std::uint32_t>(at);
-    n.width = static_cast<std::uint16_t>(width);
-    n.source = row.source(attributes);
-    n.slot = static_cast<int>(slot);
-    table.notes.push_back(std::move(n));
-  }
 }
 
 // ---- public

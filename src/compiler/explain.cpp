@@ -1,5 +1,7 @@
 #include "compiler/explain.h"
 
+#include "shell/text_util.h"
+
 #include <cstdio>
 #include <sstream>
 
@@ -93,6 +95,37 @@ std::string explainText(const CompileOutput& output) {
     }
   }
   return o.str();
+}
+
+std::string explainJson(const CompileOutput& output) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string o = "{\"banks\": [";
+  for (std::size_t b = 0; b < output.banks.size(); ++b) {
+    const BankImage& bank = output.banks[b];
+    o += (b ? ", " : "") + std::string("{\"file\": ") + jsonQuote(bank.file) +
+         ", \"size\": " + std::to_string(bank.bytes.size()) + ", \"fields\": [";
+    bool first = true;
+    for (const BlockInfo& block : bank.blocks)
+      for (const FieldNote& n : block.notes) {
+        const std::size_t at = block.offset + n.offset;
+        o += (first ? "" : ", ") + std::string("{\"offset\": ") + std::to_string(at) +
+             ", \"width\": " + std::to_string(n.width) + ", \"bytes\": ";
+        first = false;
+        if (n.secret || at + n.width > bank.bytes.size()) {
+          o += "null";
+        } else {
+          o += '"';
+          for (std::size_t i = at; i < at + n.width; ++i) {
+            o += kDigits[bank.bytes[i] >> 4];
+            o += kDigits[bank.bytes[i] & 0x0F];
+          }
+          o += '"';
+        }
+        o += ", \"source\": " + jsonQuote(n.source) + "}";
+      }
+    o += "]}";
+  }
+  return o + "]}\n";
 }
 
 } // namespace tess

@@ -10,4 +10,10 @@ namespace tess {
 
 std::string explainText(const CompileOutput& output);
 
+// The same fields for programs: {"banks": [{"file", "size", "fields": [{"offset", "width",
+// "bytes", "source"}]}]}; offset counts from the start of the file, bytes is the field's bytes in
+// file order as hexadecimal text (two upper-case digits a byte), source the text explainText
+// prints. A pass phrase's bytes are null: its source is named, its value never shown.
+std::string explainJson(const CompileOutput& output);
+
 } // namespace tess

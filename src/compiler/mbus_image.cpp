@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "compiler/param_layout.h"
+#include "compiler/record_rows.h"
 #include "shell/text_util.h"
 #include "tables/table_text.h"
 
@@ -13,38 +14,6 @@ namespace tess {
 namespace {
 
 constexpr Variant kSnmpVariant = 21;
-
-// A record with its notes.
-struct Record {
-  Bytes& bytes;
-  FieldNotes& notes;
-  bool trace;
-
-  void put(std::size_t offset, int width, std::uint64_t value, const std::string& source) {
-    putLe(bytes, offset, width, value);
-    note(offset, width, source);
-  }
-  void text(std::size_t offset, std::size_t width, std::string_view value,
-            const std::string& source, bool secret = false) {
-    putText(bytes, offset, width, value);
-    note(offset, width, source, true, secret);
-  }
-  void note(std::size_t offset, std::size_t width, const std::string& source, bool isText = false,
-            bool secret = false, bool dotted = false) {
-    if (!trace) return;
-    FieldNote n;
-    n.offset = static_cast<std::uint32_t>(offset);
-    n.width = static_cast<std::uint16_t>(width);
-    n.source = source;
-    n.text = isText;
-    n.secret = secret;
-    n.dotted = dotted;
-    // A later write of the same field replaces the reset value's note.
-    std::erase_if(notes,
-                  [&](const FieldNote& o) { return o.offset == n.offset && o.width == n.width; });
-    notes.push_back(std::move(n));
-  }
-};
 
 std::uint32_t meterBitRate(long long code) {
   switch (code) {
@@ -109,104 +78,128 @@ void ipKeys(const ParGenFile& pg, const char* prefix, const long long defaults[4
         pg.integer(std::string(prefix) + std::to_string(i + 1), defaults[i]));
 }
 
-void resetParams(MBusCompile& m, Record& main, Record& aux) {
-  const std::uint8_t state = m.variant == kSnmpVariant ? 0xE0 : 0xC0;
-  main.put(0, 4, 125000, "reset value");
-  main.put(12, 4, 9600, "reset value");
-  main.put(16, 2, 8, "reset value");
-  const std::uint8_t mainNet[12] = {192, 168, 2, 205, 255, 255, 255, 0, 255, 255, 255, 255};
-  for (std::size_t i = 0; i < 12; ++i)
-    putU8(main.bytes, 40 + i, mainNet[i]);
-  main.put(52, 2, 10000, "reset value");
-  main.put(54, 2, 10001, "reset value");
-  main.put(56, 2, 10001, "reset value");
-  main.put(58, 2, state, "reset value");
-  main.put(60, 4, 2400, "reset value");
-  main.put(64, 2, 8, "reset value");
-  main.put(66, 2, 2, "reset value");
-  main.put(96, 1, state, "reset value");
+bool isSnmp(const MBusCompile& m) { return m.variant == kSnmpVariant; }
 
-  aux.put(0, 4, 250000, "reset value");
-  aux.put(4, 4, 250000, "reset value");
-  aux.put(8, 4, 9600, "reset value");
-  const std::uint8_t auxNet[12] = {192, 168, 0, 5, 255, 255, 255, 0, 255, 255, 255, 255};
-  for (std::size_t i = 0; i < 12; ++i)
-    putU8(aux.bytes, 40 + i, auxNet[i]);
-  aux.put(52, 2, 10000, "reset value");
-  aux.put(59, 1, state, "reset value");
-  aux.put(60, 4, 9600, "reset value");
-  const std::uint8_t auxHost[4] = {192, 168, 0, 10};
-  for (std::size_t i = 0; i < 4; ++i)
-    putU8(aux.bytes, 72 + i, auxHost[i]);
-  aux.note(72, 4, "reset value", false, false, true);
-  aux.put(526, 1, 1, "reset value");
-  aux.put(529, 1, 1, "reset value");
-  aux.put(532, 1, 8, "reset value");
-  aux.put(535, 1, 8, "reset value");
-  aux.put(570, 1, 0xBF, "reset value");
-  aux.put(590, 1, 1, "reset value");
-  aux.put(596, 4, 0x68800, "reset value");
-  aux.put(600, 4, 120000, "reset value");
+// What the M-Bus parameter and auxiliary records are written from.
+struct MBusParamsSource {
+  const MBusCompile* m;
+  std::string station;
+  long long auxDim;
+  std::size_t readTraps, writeTraps;
+};
+using MP = MBusParamsSource;
+
+std::uint64_t stateByte(const MP& p) { return isSnmp(*p.m) ? 0xE0 : 0xC0; }
+std::uint64_t meterRate(const MP& p) { return meterBitRate(p.m->baud); }
+std::uint64_t meterParity(const MP& p) { return p.m->parity == 0 ? 0u : p.m->parity + 1u; }
+std::uint64_t ipAddress(const MP& p) { return dottedValue(p.m->ip); }
+std::uint64_t subnetMask(const MP& p) { return dottedValue(p.m->mask); }
+std::uint64_t gatewayAddress(const MP& p) {
+  static constexpr std::uint8_t kNone[4] = {255, 255, 255, 255};
+  return dottedValue(p.m->enableGateway ? p.m->gateway : kNone);
 }
+std::uint64_t outputSize(const MP& p) { return p.m->outputSize; }
+std::string_view stationName(const MP& p) { return p.station; }
+bool snmpOnly(const MP& p) { return isSnmp(*p.m); }
+bool notSnmp(const MP& p) { return !isSnmp(*p.m); }
+template <std::uint64_t V> std::uint64_t fixed(const MP&) { return V; }
+
+constexpr const char* kReset = "reset value";
+constexpr const char* kConstant = "constant";
+constexpr const char* kBaudSource = "ParGen.xml Meter_Baud (M-Bus bit-rate code, default 0)";
+constexpr const char* kParitySource = "ParGen.xml Meter_Par (+ 1 when not 0, default 2)";
+constexpr const char* kIpSource = "ParGen.xml PROFINET_IP1-4";
+constexpr const char* kMaskSource = "ParGen.xml PROFINET_SM1-4";
+constexpr const char* kGatewaySource =
+    "ParGen.xml PROFINET_GAT1-4 (255.255.255.255 unless PROFINET_EN_GAT is 1)";
+constexpr const char* kStationSource = "ParGen.xml PROFINET_NAME_STA (default \"devicename1\")";
+constexpr const char* kSnmpSizeSource = "output data size (1024 in this product)";
+constexpr const char* kSizeSource = "ParGen.xml PROFINET_NB_OUT (default 1439, 1 to 1439)";
+
+constexpr FieldRow<MP> kMBusMainRows[] = {
+    numberRow<MP>(0, 4, kReset, fixed<125000>),
+    numberRow<MP>(12, 4, kBaudSource, meterRate),
+    numberRow<MP>(16, 2, kReset, fixed<8>),
+    numberRow<MP>(18, 2, kParitySource, meterParity),
+    dottedRow<MP>(40, kIpSource, ipAddress),
+    dottedRow<MP>(44, kMaskSource, subnetMask),
+    dottedRow<MP>(48, kGatewaySource, gatewayAddress),
+    numberRow<MP>(52, 2, kReset, fixed<10000>),
+    numberRow<MP>(54, 2, kConstant, fixed<34964>),
+    numberRow<MP>(56, 2, kConstant, fixed<34964>),
+    numberRow<MP>(58, 2, kReset, stateByte),
+    numberRow<MP>(60, 4, kBaudSource, meterRate),
+    numberRow<MP>(64, 2, kReset, fixed<8>),
+    numberRow<MP>(66, 2, kParitySource, meterParity),
+    textRow<MP>(80, 16, kStationSource, stationName),
+    numberRow<MP>(96, 1, kReset, stateByte),
+    numberRow<MP>(116, 4, kConstant, fixed<4>),
+    numberRow<MP>(120, 4, kSnmpSizeSource, outputSize, snmpOnly),
+    numberRow<MP>(120, 4, kSizeSource, outputSize, notSnmp),
+    numberRow<MP>(
+        324, 4, "ParGen.xml SNMP_AUX_INT_DIM (1: 4, 2: 8, else 2)",
+        [](const MP& p) -> std::uint64_t { return p.auxDim == 1   ? 4
+                                                  : p.auxDim == 2 ? 8
+                                                                  : 2; },
+        snmpOnly),
+};
+
+constexpr FieldRow<MP> kMBusAuxRows[] = {
+    numberRow<MP>(0, 4, kReset, fixed<250000>),
+    numberRow<MP>(4, 4, kReset, fixed<250000>),
+    numberRow<MP>(8, 4, kReset, fixed<9600>),
+    dottedRow<MP>(40, kIpSource, ipAddress),
+    dottedRow<MP>(44, kMaskSource, subnetMask),
+    dottedRow<MP>(48, kGatewaySource, gatewayAddress),
+    numberRow<MP>(52, 2, kReset, fixed<10000>),
+    numberRow<MP>(54, 2, kConstant, fixed<502>),
+    numberRow<MP>(56, 2, kConstant, fixed<502>),
+    numberRow<MP>(59, 1, kReset, stateByte),
+    numberRow<MP>(60, 4, kReset, fixed<9600>),
+    dottedRow<MP>(72, kReset, fixed<dottedValue({192, 168, 0, 10})>),
+    textRow<MP>(344, 16, kStationSource, stationName),
+    numberRow<MP>(360, 4, kConstant, fixed<4>),
+    numberRow<MP>(364, 4, kSnmpSizeSource, outputSize, snmpOnly),
+    numberRow<MP>(364, 4, kSizeSource, outputSize, notSnmp),
+    numberRow<MP>(508, 4, kBaudSource, meterRate),
+    numberRow<MP>(523, 1, kParitySource, meterParity),
+    numberRow<MP>(526, 1, kReset, fixed<1>),
+    numberRow<MP>(529, 1, kReset, fixed<1>),
+    numberRow<MP>(532, 1, kReset, fixed<8>),
+    numberRow<MP>(535, 1, kReset, fixed<8>),
+    numberRow<MP>(570, 1, kReset, fixed<0xBF>),
+    numberRow<MP>(590, 1, kReset, fixed<1>),
+    numberRow<MP>(596, 4, kReset, fixed<0x68800>),
+    numberRow<MP>(600, 4, kReset, fixed<120000>),
+    numberRow<MP>(
+        760, 4, "number of read traps of SNMP_Trap.xml",
+        [](const MP& p) -> std::uint64_t { return p.readTraps; },
+        [](const MP& p) { return isSnmp(*p.m) && p.m->variableMap; }),
+    numberRow<MP>(
+        760, 4, "number of M-Bus trap entries (M_Bus.xml SNMP settings)",
+        [](const MP& p) -> std::uint64_t { return p.readTraps; },
+        [](const MP& p) { return isSnmp(*p.m) && !p.m->variableMap; }),
+    numberRow<MP>(
+        764, 4, "number of write traps (none in this product)",
+        [](const MP& p) -> std::uint64_t { return p.writeTraps; }, snmpOnly),
+    numberRow<MP>(768, 4, "device address of the trap table (bank3.bin)", fixed<0x80000>,
+                  [](const MP& p) { return isSnmp(*p.m) && p.m->variableMap; }),
+    numberRow<MP>(772, 4, "device address of the trap table (bank3.bin)", fixed<0x80000>,
+                  [](const MP& p) { return isSnmp(*p.m) && p.m->variableMap; }),
+    numberRow<MP>(
+        876, 1, "ParGen.xml SNMP_MAP (1 for \"VARIABLE\")",
+        [](const MP& p) -> std::uint64_t { return p.m->variableMap ? 1 : 0; }, snmpOnly),
+};
 
 void fillParams(MBusCompile& m, const ParGenFile& pg, std::size_t readTraps,
                 std::size_t writeTraps) {
-  Record main{m.params, m.paramsNotes, m.trace};
-  Record aux{m.aux, m.auxNotes, m.trace};
-  resetParams(m, main, aux);
-
-  const std::uint32_t rate = meterBitRate(m.baud);
-  const std::string baudSrc = "ParGen.xml Meter_Baud (M-Bus bit-rate code, default 0)";
-  main.put(12, 4, rate, baudSrc);
-  main.put(60, 4, rate, baudSrc);
-  aux.put(508, 4, rate, baudSrc);
-  const std::uint32_t parity = m.parity == 0 ? 0u : m.parity + 1u;
-  const std::string parSrc = "ParGen.xml Meter_Par (+ 1 when not 0, default 2)";
-  main.put(18, 2, parity, parSrc);
-  main.put(66, 2, parity, parSrc);
-  aux.put(523, 1, parity, parSrc);
-
-  for (Record* r : {&main, &aux}) {
-    for (int i = 0; i < 4; ++i) {
-      putU8(r->bytes, 40 + static_cast<std::size_t>(i), m.ip[i]);
-      putU8(r->bytes, 44 + static_cast<std::size_t>(i), m.mask[i]);
-      putU8(r->bytes, 48 + static_cast<std::size_t>(i), m.enableGateway ? m.gateway[i] : 255);
-    }
-    r->note(40, 4, "ParGen.xml PROFINET_IP1-4", false, false, true);
-    r->note(44, 4, "ParGen.xml PROFINET_SM1-4", false, false, true);
-    r->note(48, 4, "ParGen.xml PROFINET_GAT1-4 (255.255.255.255 unless PROFINET_EN_GAT is 1)",
-            false, false, true);
-  }
-  main.put(54, 2, 34964, "constant");
-  main.put(56, 2, 34964, "constant");
-  aux.put(54, 2, 502, "constant");
-  aux.put(56, 2, 502, "constant");
-  main.put(116, 4, 4, "constant");
-  aux.put(360, 4, 4, "constant");
-  const std::string sizeSrc = m.variant == kSnmpVariant
-                                  ? std::string("output data size (1024 in this product)")
-                                  : "ParGen.xml PROFINET_NB_OUT (default 1439, 1 to 1439)";
-  main.put(120, 4, m.outputSize, sizeSrc);
-  aux.put(364, 4, m.outputSize, sizeSrc);
-  const std::string station = pg.text("PROFINET_NAME_STA").value_or("devicename1");
-  main.text(80, 16, station, "ParGen.xml PROFINET_NAME_STA (default \"devicename1\")");
-  aux.text(344, 16, station, "ParGen.xml PROFINET_NAME_STA (default \"devicename1\")");
+  const MP source{&m, pg.text("PROFINET_NAME_STA").value_or("devicename1"),
+                  m.variant == kSnmpVariant ? pg.integer("SNMP_AUX_INT_DIM", 0) : 0, readTraps,
+                  writeTraps};
+  writeRecord(m.params, 0, kMBusMainRows, source, NoteSink{m.trace ? &m.paramsNotes : nullptr, {}});
+  writeRecord(m.aux, 0, kMBusAuxRows, source, NoteSink{m.trace ? &m.auxNotes : nullptr, {}});
 
   if (m.variant != kSnmpVariant) return;
-  const long long auxDim = pg.integer("SNMP_AUX_INT_DIM", 0);
-  main.put(324, 4,
-           auxDim == 1   ? 4
-           : auxDim == 2 ? 8
-                         : 2,
-           "ParGen.xml SNMP_AUX_INT_DIM (1: 4, 2: 8, else 2)");
-  aux.put(760, 4, readTraps,
-          m.variableMap ? "number of read traps of SNMP_Trap.xml"
-                        : "number of M-Bus trap entries (M_Bus.xml SNMP settings)");
-  aux.put(764, 4, writeTraps, "number of write traps (none in this product)");
-  if (m.variableMap) {
-    aux.put(768, 4, 0x80000, "device address of the trap table (bank3.bin)");
-    aux.put(772, 4, 0x80000, "device address of the trap table (bank3.bin)");
-  }
   // The SNMP agent fields are those of the main parameter record, at other offsets.
   ParamRecords agent;
   agent.trace = m.trace;
@@ -224,11 +217,47 @@ void fillParams(MBusCompile& m, const ParGenFile& pg, std::size_t readTraps,
       if (n.offset == mv.from) {
         FieldNote moved = n;
         moved.offset = static_cast<std::uint32_t>(mv.to);
-        aux.notes.push_back(std::move(moved));
+        m.auxNotes.push_back(std::move(moved));
       }
   }
-  aux.put(876, 1, m.variableMap ? 1 : 0, "ParGen.xml SNMP_MAP (1 for \"VARIABLE\")");
 }
+
+// One entry of the M-Bus trap table: a node's state or identification, or a variable.
+struct MBusTrap {
+  int position;
+  int bits;
+  const mbus::SnmpSettings* settings;
+};
+
+constexpr FieldRow<MBusTrap> kMBusTrapRows[] = {
+    numberRow<MBusTrap>(
+        0, 2, "(data position)",
+        [](const MBusTrap& t) -> std::uint64_t { return static_cast<std::uint32_t>(t.position); }),
+    numberRow<MBusTrap>(
+        4, 2, "(number of bits)",
+        [](const MBusTrap& t) -> std::uint64_t { return static_cast<std::uint32_t>(t.bits); }),
+    numberRow<MBusTrap>(
+        7, 1, "OnTimer",
+        [](const MBusTrap& t) -> std::uint64_t { return t.settings->OnTimer ? 0x04 : 0; }),
+    numberRow<MBusTrap>(8, 4, "Timer",
+                        [](const MBusTrap& t) -> std::uint64_t {
+                          return static_cast<std::uint32_t>(t.settings->Timer);
+                        }),
+    textRow<MBusTrap>(
+        12, 16, "Community_Name",
+        [](const MBusTrap& t) -> std::string_view { return t.settings->CommName; }, true),
+    textRow<MBusTrap>(
+        28, 16, "Desc", [](const MBusTrap& t) -> std::string_view { return t.settings->Desc; },
+        true),
+    numberRow<MBusTrap>(44, 4, "IP_Add, first octet highest",
+                        [](const MBusTrap& t) -> std::uint64_t {
+                          const IpSplit ip = splitIpAddress(t.settings->IP_Add);
+                          if (!ip.valid) return 0;
+                          return (std::uint32_t(ip.bytes[0]) << 24) |
+                                 (std::uint32_t(ip.bytes[1]) << 16) |
+                                 (std::uint32_t(ip.bytes[2]) << 8) | ip.bytes[3];
+                        }),
+};
 
 void putMBusTrap(MBusCompile& m, int position, int bits, const mbus::SnmpSettings& s,
                  const std::string& where) {
@@ -237,36 +266,9 @@ void putMBusTrap(MBusCompile& m, int position, int bits, const mbus::SnmpSetting
                        " entries; the network has more.");
   const std::size_t at = m.trapCount * kMBusTrapRecordSize;
   m.traps.resize(at + kMBusTrapRecordSize, 0);
-  FieldNotes& notes = m.trapNotes;
-  auto note = [&](std::size_t off, std::size_t width, const std::string& what, bool text = false) {
-    if (!m.trace) return;
-    FieldNote n;
-    n.offset = static_cast<std::uint32_t>(at + off);
-    n.width = static_cast<std::uint16_t>(width);
-    n.source = where + " " + what;
-    n.text = text;
-    n.slot = static_cast<int>(m.trapCount);
-    notes.push_back(std::move(n));
-  };
-  putU16(m.traps, at + 0, static_cast<std::uint32_t>(position));
-  note(0, 2, "(data position)");
-  putU16(m.traps, at + 4, static_cast<std::uint32_t>(bits));
-  note(4, 2, "(number of bits)");
-  putU8(m.traps, at + 7, s.OnTimer ? 0x04 : 0);
-  note(7, 1, "OnTimer");
-  putU32(m.traps, at + 8, static_cast<std::uint32_t>(s.Timer));
-  note(8, 4, "Timer");
-  putText(m.traps, at + 12, 15, s.CommName);
-  note(12, 16, "Community_Name", true);
-  putText(m.traps, at + 28, 15, s.Desc);
-  note(28, 16, "Desc", true);
-  const IpSplit ip = splitIpAddress(s.IP_Add);
-  const std::uint32_t address = ip.valid ? (std::uint32_t(ip.bytes[0]) << 24) |
-                                               (std::uint32_t(ip.bytes[1]) << 16) |
-                                               (std::uint32_t(ip.bytes[2]) << 8) | ip.bytes[3]
-                                         : 0;
-  putU32(m.traps, at + 44, address);
-  note(44, 4, "IP_Add, first octet highest");
+  NoteSink sink;
+  if (m.trace) sink = {&m.trapNotes, where, static_cast<int>(m.trapCount)};
+  writeRecord(m.traps, at, kMBusTrapRows, MBusTrap{position, bits, &s}, sink);
   ++m.trapCount;
 }
 
@@ -281,6 +283,209 @@ void buildMBusTraps(MBusCompile& m) {
                   varWhere(*m.network, np.index, vp.index) + " Var_");
   }
 }
+
+// The network image's first eight bytes.
+struct NetworkHeader {
+  std::size_t nodeTable, paramSection;
+};
+
+constexpr FieldRow<NetworkHeader> kHeaderRows[] = {
+    numberRow<NetworkHeader>(0, 4, "offset of the node table",
+                             [](const NetworkHeader& h) -> std::uint64_t { return h.nodeTable; }),
+    numberRow<NetworkHeader>(
+        4, 4, "offset of the parameter section",
+        [](const NetworkHeader& h) -> std::uint64_t { return h.paramSection; }),
+};
+
+// A polled meter's node entry; offsets count from the buffer's start.
+struct NodeEntry {
+  const mbus::TNodo* node;
+  const mbus::NodePlace* place;
+  std::size_t firstVariable;
+};
+
+std::uint64_t bigEndianAddress(const NodeEntry& e) {
+  const auto a = static_cast<std::uint32_t>(e.node->activeAddress());
+  return ((a >> 24) & 0xFF) | ((a >> 8) & 0xFF00) | ((a << 8) & 0xFF0000) |
+         ((std::uint64_t{a} & 0xFF) << 24);
+}
+bool secondary(const NodeEntry& e) { return e.node->Node_ID_Type == 1; }
+bool primary(const NodeEntry& e) { return e.node->Node_ID_Type != 1; }
+
+constexpr FieldRow<NodeEntry> kNodeEntryRows[] = {
+    numberRow<NodeEntry>(0, 1, "Node_ID_Type",
+                         [](const NodeEntry& e) -> std::uint64_t {
+                           return static_cast<std::uint8_t>(e.node->Node_ID_Type);
+                         }),
+    numberRow<NodeEntry>(1, 4, "ID_Secondary (most significant byte first)", bigEndianAddress,
+                         secondary),
+    numberRow<NodeEntry>(1, 4, "ID_Primary (most significant byte first)", bigEndianAddress,
+                         primary),
+    numberRow<NodeEntry>(
+        5, 2, "number of enabled variables",
+        [](const NodeEntry& e) -> std::uint64_t { return e.place->variables.size(); }),
+    numberRow<NodeEntry>(7, 4, "offset of the first variable entry",
+                         [](const NodeEntry& e) -> std::uint64_t { return e.firstVariable; }),
+    numberRow<NodeEntry>(
+        11, 1, "Send_SND_NKE",
+        [](const NodeEntry& e) -> std::uint64_t { return e.node->Send_SNK ? 1 : 0; }),
+    numberRow<NodeEntry>(
+        12, 1, "Reset_App",
+        [](const NodeEntry& e) -> std::uint64_t { return e.node->Reset_App ? 1 : 0; }),
+    numberRow<NodeEntry>(
+        13, 1, "Node_State",
+        [](const NodeEntry& e) -> std::uint64_t { return e.node->Node_State ? 1 : 0; }),
+    numberRow<NodeEntry>(14, 2, "data position of the node state",
+                         [](const NodeEntry& e) -> std::uint64_t {
+                           return static_cast<std::uint32_t>(e.place->statePosition);
+                         }),
+    numberRow<NodeEntry>(
+        16, 1, "Ident_Num",
+        [](const NodeEntry& e) -> std::uint64_t { return e.node->Ident_Num ? 1 : 0; }),
+    numberRow<NodeEntry>(17, 2, "data position of the identification number",
+                         [](const NodeEntry& e) -> std::uint64_t {
+                           return static_cast<std::uint32_t>(e.place->identPosition);
+                         }),
+    numberRow<NodeEntry>(
+        19, 1, "BCDtoINT_IN",
+        [](const NodeEntry& e) -> std::uint64_t { return e.node->BCDtoINT_IN ? 1 : 0; }),
+    numberRow<NodeEntry>(20, 1, "Swap_IN",
+                         [](const NodeEntry& e) -> std::uint64_t {
+                           return static_cast<std::uint8_t>(e.node->Swap_Ident);
+                         }),
+    numberRow<NodeEntry>(21, 1, "Var_List_Type",
+                         [](const NodeEntry& e) -> std::uint64_t {
+                           return static_cast<std::uint8_t>(e.node->Var_List_Type);
+                         }),
+    numberRow<NodeEntry>(22, 1, "Cut_After + 1 (250 when missing)",
+                         [](const NodeEntry& e) -> std::uint64_t {
+                           return static_cast<std::uint8_t>(e.node->Cut_After + 1);
+                         }),
+};
+
+// An enabled variable's entry; the SNMP product has one byte more.
+struct VariableEntry {
+  const mbus::TVariabile* v;
+  const mbus::VariablePlace* place;
+  bool snmp, variableMap;
+  std::size_t textLength, textOffset;
+};
+
+constexpr FieldRow<VariableEntry> kVariableEntryRows[] = {
+    numberRow<VariableEntry>(0, 1, "Type",
+                             [](const VariableEntry& e) -> std::uint64_t {
+                               return static_cast<std::uint8_t>(e.v->Type_Of_Data);
+                             }),
+    numberRow<VariableEntry>(1, 1, "Fun_Field (1 and 2 exchanged)",
+                             [](const VariableEntry& e) -> std::uint64_t {
+                               const int f = e.v->Function_Field;
+                               return static_cast<std::uint8_t>(f == 1 ? 2 : f == 2 ? 1 : f);
+                             }),
+    numberRow<VariableEntry>(
+        2, 1, "Dim (size code)",
+        [](const VariableEntry& e) -> std::uint64_t { return sizeCode(e.v->Dimension); }),
+    numberRow<VariableEntry>(3, 2, "(data position of the value)",
+                             [](const VariableEntry& e) -> std::uint64_t {
+                               return static_cast<std::uint32_t>(e.place->position);
+                             }),
+    numberRow<VariableEntry>(
+        5, 1, "Scale",
+        [](const VariableEntry& e) -> std::uint64_t { return !e.snmp && e.v->Scale ? 1 : 0; }),
+    numberRow<VariableEntry>(6, 2, "(data position after the value)",
+                             [](const VariableEntry& e) -> std::uint64_t {
+                               return static_cast<std::uint32_t>(e.place->after);
+                             }),
+    numberRow<VariableEntry>(8, 1, "Unit",
+                             [](const VariableEntry& e) -> std::uint64_t {
+                               return static_cast<std::uint8_t>(e.v->Unita);
+                             }),
+    numberRow<VariableEntry>(9, 4, "StoNumber",
+                             [](const VariableEntry& e) -> std::uint64_t {
+                               return static_cast<std::uint32_t>(e.v->Storage_Number);
+                             }),
+    numberRow<VariableEntry>(13, 4, "Tariff",
+                             [](const VariableEntry& e) -> std::uint64_t {
+                               return static_cast<std::uint32_t>(e.v->Tariff);
+                             }),
+    numberRow<VariableEntry>(17, 1, "VIFE",
+                             [](const VariableEntry& e) -> std::uint64_t {
+                               return static_cast<std::uint8_t>(e.v->VIFE);
+                             }),
+    numberRow<VariableEntry>(18, 1,
+                             "BCDtoINT, SWAP, TP_Mod_Regs, ForceInteger32, Conv_Float (bits 0-4)",
+                             [](const VariableEntry& e) -> std::uint64_t {
+                               std::uint64_t bits = 0;
+                               if (!e.snmp || e.variableMap) {
+                                 if (e.v->BCDtoINT) bits |= 1;
+                                 if (e.v->SWAP == 1) bits |= 2;
+                                 if (e.v->TP_Mod_Regs) bits |= 4;
+                                 if (e.v->ForceInteger32) bits |= 8;
+                               }
+                               if (e.snmp && e.variableMap && e.v->Conv_Float) bits |= 16;
+                               return bits;
+                             }),
+    numberRow<VariableEntry>(19, 1, "Length (variable length only)",
+                             [](const VariableEntry& e) -> std::uint64_t {
+                               return e.v->Dimension == mbus::kDimVariable
+                                          ? static_cast<std::uint8_t>(e.v->Length)
+                                          : 0;
+                             }),
+    numberRow<VariableEntry>(20, 1, "length of VIF_ASCII (type 21 only)",
+                             [](const VariableEntry& e) -> std::uint64_t { return e.textLength; }),
+    numberRow<VariableEntry>(21, 4, "offset of the VIF_ASCII text",
+                             [](const VariableEntry& e) -> std::uint64_t { return e.textOffset; }),
+    numberRow<VariableEntry>(25, 1, "Position",
+                             [](const VariableEntry& e) -> std::uint64_t {
+                               return static_cast<std::uint8_t>(e.v->Position);
+                             }),
+    numberRow<VariableEntry>(
+        26, 1, "Post_Operation",
+        [](const VariableEntry& e) -> std::uint64_t {
+          return static_cast<std::uint8_t>(e.v->Post_Operation);
+        },
+        [](const VariableEntry& e) { return e.snmp; }),
+};
+
+// The parameter section after the unit texts: the device's own settings, 26 bytes.
+constexpr FieldRow<MBusCompile> kParamSectionRows[] = {
+    numberRow<MBusCompile>(0, 4, kIpSource,
+                           [](const MBusCompile& m) -> std::uint64_t { return dottedValue(m.ip); }),
+    numberRow<MBusCompile>(
+        4, 4, kMaskSource,
+        [](const MBusCompile& m) -> std::uint64_t { return dottedValue(m.mask); }),
+    numberRow<MBusCompile>(
+        8, 4, "ParGen.xml PROFINET_GAT1-4",
+        [](const MBusCompile& m) -> std::uint64_t { return dottedValue(m.gateway); }),
+    numberRow<MBusCompile>(12, 1, "ParGen.xml PROFINET_EN_GAT (default 0)",
+                           [](const MBusCompile& m) -> std::uint64_t { return m.enableGateway; }),
+    numberRow<MBusCompile>(13, 2, kConstant,
+                           [](const MBusCompile&) -> std::uint64_t { return 34964; }),
+    numberRow<MBusCompile>(
+        15, 2, kSnmpSizeSource, [](const MBusCompile& m) -> std::uint64_t { return m.outputSize; },
+        isSnmp),
+    numberRow<MBusCompile>(
+        15, 2, kSizeSource, [](const MBusCompile& m) -> std::uint64_t { return m.outputSize; },
+        [](const MBusCompile& m) { return !isSnmp(m); }),
+    numberRow<MBusCompile>(17, 1, "ParGen.xml Meter_Baud (default 0)",
+                           [](const MBusCompile& m) -> std::uint64_t { return m.baud; }),
+    numberRow<MBusCompile>(18, 1, "ParGen.xml Meter_Par (default 2)",
+                           [](const MBusCompile& m) -> std::uint64_t { return m.parity; }),
+    numberRow<MBusCompile>(19, 4, "ParGen.xml Meter_Req_Delay (default 100)",
+                           [](const MBusCompile& m) -> std::uint64_t { return m.requestDelay; }),
+    numberRow<MBusCompile>(
+        23, 1, "number of node entries",
+        [](const MBusCompile& m) -> std::uint64_t { return m.layout.nodes.size(); }),
+    numberRow<MBusCompile>(
+        24, 1, "working mode (0 in this product)",
+        [](const MBusCompile& m) -> std::uint64_t { return m.workingMode; }, isSnmp),
+    numberRow<MBusCompile>(
+        24, 1, "ParGen.xml Working_mode (default 0)",
+        [](const MBusCompile& m) -> std::uint64_t { return m.workingMode; },
+        [](const MBusCompile& m) { return !isSnmp(m); }),
+    numberRow<MBusCompile>(25, 1, "ParGen.xml Meter_NS_Error_Code (default 0)",
+                           [](const MBusCompile& m) -> std::uint64_t { return m.nsErrorCode; }),
+};
+constexpr std::size_t kParamSectionSize = 26;
 
 } // namespace
 
@@ -340,166 +545,55 @@ Bytes mbusNetworkImage(const MBusCompile& m, std::size_t start, FieldNotes* note
         textLength += std::min<std::size_t>(textBytes(v.VIF_ASCII).size(), 255);
     }
   const std::size_t paramSection = textStart + textLength;
-  const std::size_t end = paramSection + 26; // the parameter section
+  const std::size_t end = paramSection + kParamSectionSize;
   if (end > kMBusNetworkCapacity)
     throw CompileError("The meter network image needs " + std::to_string(end) +
                        " bytes; its buffer holds " + std::to_string(kMBusNetworkCapacity) + ".");
   Bytes img(end - start, 0);
-  auto at = [start](std::size_t absolute) { return absolute - start; };
-  auto note = [&](std::size_t absolute, std::size_t width, const std::string& source,
-                  bool text = false) {
-    if (!notes) return;
-    FieldNote n;
-    n.offset = static_cast<std::uint32_t>(at(absolute));
-    n.width = static_cast<std::uint16_t>(width);
-    n.source = source;
-    n.text = text;
-    notes->push_back(std::move(n));
+  // Offsets in the image count from the buffer's start; its notes from the image's first byte.
+  auto sink = [&](std::string where) {
+    return notes ? NoteSink{notes, std::move(where)} : NoteSink{};
   };
-
-  putU32(img, at(start), nodeTable);
-  note(start, 4, "offset of the node table");
-  putU32(img, at(start + 4), paramSection);
-  note(start + 4, 4, "offset of the parameter section");
+  writeRecord(img, 0, kHeaderRows, NetworkHeader{nodeTable, paramSection}, sink({}));
 
   std::size_t varOffset = varTable, textOffset = textStart;
   for (std::size_t k = 0; k < m.layout.nodes.size(); ++k) {
     const mbus::NodePlace& np = m.layout.nodes[k];
     const mbus::TNodo& node = m.network->nodes[np.index];
     const std::size_t e = nodeTable + k * kMBusNodeEntry;
-    const std::string w = nodeWhere(*m.network, np.index) + " ";
-    putU8(img, at(e), static_cast<std::uint64_t>(node.Node_ID_Type));
-    note(e, 1, w + "Node_ID_Type");
     // A primary address is one byte on the bus; a wider value would reach the device wrapped.
     if (node.Node_ID_Type != 1 && (node.Node_ID_Primary < 0 || node.Node_ID_Primary > 255))
-      throw CompileError(w + "ID_Primary: " + std::to_string(node.Node_ID_Primary) +
+      throw CompileError(nodeWhere(*m.network, np.index) +
+                         " ID_Primary: " + std::to_string(node.Node_ID_Primary) +
                          " does not fit its field (0 to 255).");
-    const auto address = static_cast<std::uint32_t>(node.activeAddress());
-    for (int b = 0; b < 4; ++b)
-      img[at(e + 1 + static_cast<std::size_t>(b))] =
-          static_cast<std::uint8_t>(address >> (24 - 8 * b));
-    note(e + 1, 4,
-         w + (node.Node_ID_Type == 1 ? "ID_Secondary" : "ID_Primary") +
-             " (most significant byte first)",
-         false);
-    putU16(img, at(e + 5), np.variables.size());
-    note(e + 5, 2, w + "number of enabled variables");
-    putU32(img, at(e + 7), varOffset);
-    note(e + 7, 4, w + "offset of the first variable entry");
-    putU8(img, at(e + 11), node.Send_SNK ? 1 : 0);
-    note(e + 11, 1, w + "Send_SND_NKE");
-    putU8(img, at(e + 12), node.Reset_App ? 1 : 0);
-    note(e + 12, 1, w + "Reset_App");
-    putU8(img, at(e + 13), node.Node_State ? 1 : 0);
-    note(e + 13, 1, w + "Node_State");
-    putU16(img, at(e + 14), static_cast<std::uint32_t>(np.statePosition));
-    note(e + 14, 2, w + "data position of the node state");
-    putU8(img, at(e + 16), node.Ident_Num ? 1 : 0);
-    note(e + 16, 1, w + "Ident_Num");
-    putU16(img, at(e + 17), static_cast<std::uint32_t>(np.identPosition));
-    note(e + 17, 2, w + "data position of the identification number");
-    putU8(img, at(e + 19), node.BCDtoINT_IN ? 1 : 0);
-    note(e + 19, 1, w + "BCDtoINT_IN");
-    putU8(img, at(e + 20), static_cast<std::uint8_t>(node.Swap_Ident));
-    note(e + 20, 1, w + "Swap_IN");
-    putU8(img, at(e + 21), static_cast<std::uint8_t>(node.Var_List_Type));
-    note(e + 21, 1, w + "Var_List_Type");
-    putU8(img, at(e + 22), static_cast<std::uint8_t>(node.Cut_After + 1));
-    note(e + 22, 1, w + "Cut_After + 1 (250 when missing)");
+    writeRecord(img, e - start, kNodeEntryRows, NodeEntry{&node, &np, varOffset},
+                sink(notes ? nodeWhere(*m.network, np.index) : std::string()));
 
     for (const mbus::VariablePlace& vp : np.variables) {
       const mbus::TVariabile& v = node.Var_List[vp.index];
-      const std::size_t ve = varOffset;
-      const std::string vw = varWhere(*m.network, np.index, vp.index) + " ";
-      putU8(img, at(ve), static_cast<std::uint8_t>(v.Type_Of_Data));
-      note(ve, 1, vw + "Type");
-      const int fun = v.Function_Field == 1 ? 2 : v.Function_Field == 2 ? 1 : v.Function_Field;
-      putU8(img, at(ve + 1), static_cast<std::uint8_t>(fun));
-      note(ve + 1, 1, vw + "Fun_Field (1 and 2 exchanged)");
-      putU8(img, at(ve + 2), sizeCode(v.Dimension));
-      note(ve + 2, 1, vw + "Dim (size code)");
-      putU16(img, at(ve + 3), static_cast<std::uint32_t>(vp.position));
-      note(ve + 3, 2, vw + "(data position of the value)");
-      putU8(img, at(ve + 5), !snmp && v.Scale ? 1 : 0);
-      note(ve + 5, 1, vw + "Scale");
-      putU16(img, at(ve + 6), static_cast<std::uint32_t>(vp.after));
-      note(ve + 6, 2, vw + "(data position after the value)");
-      putU8(img, at(ve + 8), static_cast<std::uint8_t>(v.Unita));
-      note(ve + 8, 1, vw + "Unit");
-      putU32(img, at(ve + 9), static_cast<std::uint32_t>(v.Storage_Number));
-      note(ve + 9, 4, vw + "StoNumber");
-      putU32(img, at(ve + 13), static_cast<std::uint32_t>(v.Tariff));
-      note(ve + 13, 4, vw + "Tariff");
-      putU8(img, at(ve + 17), static_cast<std::uint8_t>(v.VIFE));
-      note(ve + 17, 1, vw + "VIFE");
-      std::uint8_t bits = 0;
-      if (!snmp || m.variableMap) {
-        if (v.BCDtoINT) bits |= 1;
-        if (v.SWAP == 1) bits |= 2;
-        if (v.TP_Mod_Regs) bits |= 4;
-        if (v.ForceInteger32) bits |= 8;
-      }
-      if (snmp && m.variableMap && v.Conv_Float) bits |= 16;
-      putU8(img, at(ve + 18), bits);
-      note(ve + 18, 1, vw + "BCDtoINT, SWAP, TP_Mod_Regs, ForceInteger32, Conv_Float (bits 0-4)",
-           false);
-      putU8(img, at(ve + 19),
-            v.Dimension == mbus::kDimVariable ? static_cast<std::uint8_t>(v.Length) : 0);
-      note(ve + 19, 1, vw + "Length (variable length only)");
       Bytes text;
       if (v.Type_Of_Data == mbus::kTypeVifAscii) {
         text = textBytes(v.VIF_ASCII);
         if (text.size() > 255) text.resize(255);
       }
-      putU8(img, at(ve + 20), text.size());
-      note(ve + 20, 1, vw + "length of VIF_ASCII (type 21 only)");
-      putU32(img, at(ve + 21), textOffset);
-      note(ve + 21, 4, vw + "offset of the VIF_ASCII text");
-      putU8(img, at(ve + 25), static_cast<std::uint8_t>(v.Position));
-      note(ve + 25, 1, vw + "Position");
-      if (snmp) {
-        putU8(img, at(ve + 26), static_cast<std::uint8_t>(v.Post_Operation));
-        note(ve + 26, 1, vw + "Post_Operation");
-      }
+      const std::string where = notes ? varWhere(*m.network, np.index, vp.index) : std::string();
+      writeRecord(img, varOffset - start, kVariableEntryRows,
+                  VariableEntry{&v, &vp, snmp, m.variableMap, text.size(), textOffset},
+                  sink(where));
       // The device reads the unit text backwards.
       for (std::size_t i = 0; i < text.size(); ++i)
-        img[at(textOffset + i)] = text[text.size() - 1 - i];
-      if (!text.empty()) note(textOffset, text.size(), vw + "VIF_ASCII (reversed)", true);
+        img[textOffset - start + i] = text[text.size() - 1 - i];
+      if (notes && !text.empty()) {
+        FieldNote n =
+            fieldNote(img, textOffset - start, text.size(), where + " VIF_ASCII (reversed)");
+        n.text = true;
+        notes->push_back(std::move(n));
+      }
       textOffset += text.size();
       varOffset += varEntry;
     }
   }
-
-  std::size_t p = paramSection;
-  auto put = [&](int width, std::uint64_t value, const std::string& source) {
-    putLe(img, at(p), width, value);
-    note(p, static_cast<std::size_t>(width), source);
-    p += static_cast<std::size_t>(width);
-  };
-  for (int i = 0; i < 4; ++i)
-    putU8(img, at(p + static_cast<std::size_t>(i)), m.ip[i]);
-  note(p, 4, "ParGen.xml PROFINET_IP1-4");
-  p += 4;
-  for (int i = 0; i < 4; ++i)
-    putU8(img, at(p + static_cast<std::size_t>(i)), m.mask[i]);
-  note(p, 4, "ParGen.xml PROFINET_SM1-4");
-  p += 4;
-  for (int i = 0; i < 4; ++i)
-    putU8(img, at(p + static_cast<std::size_t>(i)), m.gateway[i]);
-  note(p, 4, "ParGen.xml PROFINET_GAT1-4");
-  p += 4;
-  put(1, m.enableGateway, "ParGen.xml PROFINET_EN_GAT (default 0)");
-  put(2, 34964, "constant");
-  put(2, m.outputSize,
-      snmp ? "output data size (1024 in this product)"
-           : "ParGen.xml PROFINET_NB_OUT (default 1439, 1 to 1439)");
-  put(1, m.baud, "ParGen.xml Meter_Baud (default 0)");
-  put(1, m.parity, "ParGen.xml Meter_Par (default 2)");
-  put(4, m.requestDelay, "ParGen.xml Meter_Req_Delay (default 100)");
-  put(1, m.layout.nodes.size(), "number of node entries");
-  put(1, m.workingMode,
-      snmp ? "working mode (0 in this product)" : "ParGen.xml Working_mode (default 0)");
-  put(1, m.nsErrorCode, "ParGen.xml Meter_NS_Error_Code (default 0)");
+  writeRecord(img, paramSection - start, kParamSectionRows, m, sink({}));
   if (notes)
     std::stable_sort(notes->begin(), notes->end(),
                      [](const FieldNote& a, const FieldNote& b) { return a.offset < b.offset; });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/byte_block.h"
+#include "compiler/record_rows.h"
 #include "shell/text_util.h"
 
 namespace tess {
@@ -120,10 +121,8 @@ void putOctets(ParamRecords& r, const FieldSpec& f, const ParGenFile& pg, const 
     putLe(target, f.offset + i, 1, static_cast<std::uint64_t>(octet));
   }
   if (r.trace) {
-    FieldNote n;
-    n.offset = f.offset;
-    n.width = 4;
-    n.source = "ParGen.xml " + std::string(f.key) + suffix + "1-4" + note;
+    FieldNote n =
+        fieldNote(target, f.offset, 4, "ParGen.xml " + std::string(f.key) + suffix + "1-4" + note);
     n.dotted = true;
     r.notes(f.rec).push_back(std::move(n));
   }
@@ -243,18 +242,20 @@ void ParamRecords::reset() {
   k64Notes.clear();
   profibusNotes.clear();
   ethernetNotes.clear();
-  for (const ResetValue& v : kResetValues)
+  for (const ResetValue& v : kResetValues) {
     putLe(bytes(v.rec), v.offset, v.width, v.value);
+    if (!trace) continue;
+    FieldNote n = fieldNote(bytes(v.rec), v.offset, v.width, "reset value");
+    n.reset = true;
+    notes(v.rec).push_back(std::move(n));
+  }
 }
 
 void ParamRecords::put(ParamRecord r, std::size_t offset, int width, std::uint64_t value,
                        const std::string& source, bool merge) {
   putLe(bytes(r), offset, width, value);
   if (trace) {
-    FieldNote n;
-    n.offset = static_cast<std::uint32_t>(offset);
-    n.width = static_cast<std::uint16_t>(width);
-    n.source = source;
+    FieldNote n = fieldNote(bytes(r), offset, static_cast<std::size_t>(width), source);
     n.merge = merge;
     notes(r).push_back(std::move(n));
   }
@@ -264,10 +265,7 @@ void ParamRecords::putText(ParamRecord r, std::size_t offset, std::size_t width,
                            std::string_view text, const std::string& source, bool secret) {
   tess::putText(bytes(r), offset, width, text);
   if (trace) {
-    FieldNote n;
-    n.offset = static_cast<std::uint32_t>(offset);
-    n.width = static_cast<std::uint16_t>(width);
-    n.source = source;
+    FieldNote n = fieldNote(bytes(r), offset, width, source);
     n.text = true;
     n.secret = secret;
     notes(r).push_back(std::move(n));
@@ -279,10 +277,7 @@ void ParamRecords::putBytes(ParamRecord r, std::size_t offset, std::span<const s
   for (std::size_t i = 0; i < data.size(); ++i)
     putLe(bytes(r), offset + i, 1, data[i]);
   if (trace) {
-    FieldNote n;
-    n.offset = static_cast<std::uint32_t>(offset);
-    n.width = static_cast<std::uint16_t>(data.size());
-    n.source = source;
+    FieldNote n = fieldNote(bytes(r), offset, data.size(), source);
     n.secret = secret;
     notes(r).push_back(std::move(n));
   }
@@ -396,7 +391,8 @@ void applyFields(std::span<const FieldSpec> fields, const ParGenFile& pg, ParamR
         for (int i = 0; i < f.width; ++i)
           putLe(target, f.offset + i, 1, r.main[f.arg + i]);
         if (r.trace) {
-          FieldNote n{f.offset, f.width, src, true};
+          FieldNote n = fieldNote(target, f.offset, f.width, src);
+          n.text = true;
           r.notes(f.rec).push_back(std::move(n));
         }
       } else {

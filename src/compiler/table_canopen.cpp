@@ -9,65 +9,133 @@ const std::string kServerFile = "SDO_Server_CANopen.xml";
 const std::string kClientFile = "SDO_Client_CANopen.xml";
 const std::string kPdoFile = "PDO_CANopen.xml";
 
-std::uint32_t u(long long v) { return static_cast<std::uint32_t>(v); }
-
 void resetSlot(Bytes& b, std::size_t at) {
   fill(b, at, kCanopenRecordSize, 0);
   fill(b, at + 12, 16, 0xFF); // eight words 0xFFFF
 }
 
-void putSdo(Bytes& b, std::size_t at, const RowReader& r, bool client, bool write) {
-  putU32(b, at + 0, 0);
-  putU16(b, at + 4, r.field("Index", 16));
-  putU8(b, at + 6, r.field("SubIndex", 8));
-  putU8(b, at + 7, client ? r.field("Device_ID", 8) : 0);
-  putU32(b, at + 8, client ? r.field("Poll_Time", 32) : 0);
-  fill(b, at + 12, 8, 0);
-  const long long nByte = r.field("NByte", 8);
-  const int words = sdoAddressCount(nByte);
-  putU16(b, at + 20, r.field("Address_B1", 16));
-  putU16(b, at + 22, words >= 2 ? r.field("Address_B2", 16) : 0);
-  putU16(b, at + 24, words >= 4 ? r.field("Address_B3", 16) : 0);
-  putU16(b, at + 26, words >= 4 ? r.field("Address_B4", 16) : 0);
-  putU8(b, at + 28, u(nByte));
-  std::uint32_t direction = write ? 1 : 0;
-  if (client && write && r.flag("On_Change")) direction = 3;
-  putU8(b, at + 29, direction);
-  putU16(b, at + 30, 0);
-}
+// An SDO or PDO row as its record stores it.
+struct CanopenEntry {
+  const RowReader* row;
+  bool client = false; // SDO: a client entry
+  bool write = false;  // SDO: the write section; PDO: a transmit PDO
+  bool pdo = false;
+};
 
-void putPdo(Bytes& b, std::size_t at, const RowReader& r, bool transmit) {
-  putU32(b, at + 0, r.field("COB-ID", 32));
-  putU32(b, at + 4, 0);
-  const bool sync = transmit && r.flag("EnableSync");
-  if (!transmit)
-    putU32(b, at + 8, r.field("TimeOut", 32));
-  else if (sync)
-    putU32(b, at + 8, r.fieldOr("NumSync", 0, 32));
-  else
-    putU32(b, at + 8, r.field("Send_Time", 32));
+// NByte or Dimension: read (and refused) by its own row before the addresses it counts.
+long long count(const CanopenEntry& e) { return e.row->field(e.pdo ? "Dimension" : "NByte", 8); }
+
+std::uint64_t address(const CanopenEntry& e, int k) {
   static constexpr std::string_view kAddress[] = {"Address_B1", "Address_B2", "Address_B3",
                                                   "Address_B4", "Address_B5", "Address_B6",
                                                   "Address_B7", "Address_B8"};
-  const long long dimension = r.field("Dimension", 8);
-  for (int k = 1; k <= 8; ++k)
-    putU16(b, at + 12 + 2 * static_cast<std::size_t>(k - 1),
-           dimension >= k ? r.field(kAddress[k - 1], 16) : 0);
-  putU8(b, at + 28, u(dimension));
-  std::uint32_t flags = 0;
-  if (transmit) {
-    flags = r.flag("On_Change") ? 3 : 1;
-    if (sync) flags = 9;
-  }
-  if (r.flag("ADD_ID")) flags |= 0x04;
-  putU8(b, at + 29, flags);
-  putU16(b, at + 30, 0);
+  return e.row->field(kAddress[k - 1], 16);
 }
+
+// NByte is 1, 2 or 4: the third and fourth words come together. Rows run in reading order.
+constexpr FieldRow<CanopenEntry> kSdoRows[] = {
+    reservedRow<CanopenEntry>(0, 4),
+    numberRow<CanopenEntry>(
+        4, 2, "Index",
+        [](const CanopenEntry& e) -> std::uint64_t { return e.row->field("Index", 16); }),
+    numberRow<CanopenEntry>(
+        6, 1, "SubIndex",
+        [](const CanopenEntry& e) -> std::uint64_t { return e.row->field("SubIndex", 8); }),
+    numberRow<CanopenEntry>(7, 1, "Device_ID (client)",
+                            [](const CanopenEntry& e) -> std::uint64_t {
+                              return e.client ? e.row->field("Device_ID", 8) : 0;
+                            }),
+    numberRow<CanopenEntry>(8, 4, "Poll_Time (client)",
+                            [](const CanopenEntry& e) -> std::uint64_t {
+                              return e.client ? e.row->field("Poll_Time", 32) : 0;
+                            }),
+    reservedRow<CanopenEntry>(12, 8),
+    numberRow<CanopenEntry>(28, 1, "NByte",
+                            [](const CanopenEntry& e) -> std::uint64_t {
+                              return static_cast<std::uint64_t>(count(e));
+                            }),
+    numberRow<CanopenEntry>(20, 2, "Address_B1",
+                            [](const CanopenEntry& e) -> std::uint64_t { return address(e, 1); }),
+    numberRow<CanopenEntry>(
+        22, 2, "Address_B2 (NByte 2 or 4)",
+        [](const CanopenEntry& e) -> std::uint64_t {
+          return sdoAddressCount(count(e)) >= 2 ? address(e, 2) : 0;
+        }),
+    numberRow<CanopenEntry>(
+        24, 2, "Address_B3 (NByte 4)",
+        [](const CanopenEntry& e) -> std::uint64_t {
+          return sdoAddressCount(count(e)) >= 4 ? address(e, 3) : 0;
+        }),
+    numberRow<CanopenEntry>(
+        26, 2, "Address_B4 (NByte 4)",
+        [](const CanopenEntry& e) -> std::uint64_t {
+          return sdoAddressCount(count(e)) >= 4 ? address(e, 4) : 0;
+        }),
+    numberRow<CanopenEntry>(29, 1, "direction, On_Change",
+                            [](const CanopenEntry& e) -> std::uint64_t {
+                              if (e.client && e.write && e.row->flag("On_Change")) return 3;
+                              return e.write ? 1 : 0;
+                            }),
+    reservedRow<CanopenEntry>(30, 2),
+};
+
+template <int K> std::uint64_t pdoAddress(const CanopenEntry& e) {
+  return count(e) >= K ? address(e, K) : 0;
+}
+
+constexpr FieldRow<CanopenEntry> kPdoRows[] = {
+    numberRow<CanopenEntry>(
+        0, 4, "COB-ID",
+        [](const CanopenEntry& e) -> std::uint64_t { return e.row->field("COB-ID", 32); }),
+    reservedRow<CanopenEntry>(4, 4),
+    numberRow<CanopenEntry>(8, 4, "TimeOut, or Send_Time, or NumSync with EnableSync",
+                            [](const CanopenEntry& e) -> std::uint64_t {
+                              if (!e.write) return e.row->field("TimeOut", 32);
+                              if (e.row->flag("EnableSync"))
+                                return e.row->fieldOr("NumSync", 0, 32);
+                              return e.row->field("Send_Time", 32);
+                            }),
+    numberRow<CanopenEntry>(28, 1, "Dimension",
+                            [](const CanopenEntry& e) -> std::uint64_t {
+                              return static_cast<std::uint64_t>(count(e));
+                            }),
+    numberRow<CanopenEntry>(12, 2, "Address_B1", pdoAddress<1>),
+    numberRow<CanopenEntry>(14, 2, "Address_B2", pdoAddress<2>),
+    numberRow<CanopenEntry>(16, 2, "Address_B3", pdoAddress<3>),
+    numberRow<CanopenEntry>(18, 2, "Address_B4", pdoAddress<4>),
+    numberRow<CanopenEntry>(20, 2, "Address_B5", pdoAddress<5>),
+    numberRow<CanopenEntry>(22, 2, "Address_B6", pdoAddress<6>),
+    numberRow<CanopenEntry>(24, 2, "Address_B7", pdoAddress<7>),
+    numberRow<CanopenEntry>(26, 2, "Address_B8", pdoAddress<8>),
+    numberRow<CanopenEntry>(29, 1, "On_Change, EnableSync, ADD_ID",
+                            [](const CanopenEntry& e) -> std::uint64_t {
+                              std::uint64_t flags = 0;
+                              if (e.write) {
+                                flags = e.row->flag("On_Change") ? 3 : 1;
+                                if (e.row->flag("EnableSync")) flags = 9;
+                              }
+                              if (e.row->flag("ADD_ID")) flags |= 0x04;
+                              return flags;
+                            }),
+    reservedRow<CanopenEntry>(30, 2),
+};
+
+constexpr FieldRow<RowReader> kNodeRows[] = {
+    numberRow<RowReader>(
+        0, 2, "GuardTime",
+        [](const RowReader& r) -> std::uint64_t { return r.fieldOr("GuardTime", 0, 16); }),
+    numberRow<RowReader>(
+        2, 1, "NodeID",
+        [](const RowReader& r) -> std::uint64_t { return r.fieldOr("NodeID", 0, 8); }),
+    numberRow<RowReader>(
+        3, 1, "LifeTimeFactor",
+        [](const RowReader& r) -> std::uint64_t { return r.fieldOr("LifeTimeFactor", 0, 8); }),
+};
 
 } // namespace
 
 CanopenTables buildCanopenTables(const ListDocument* sdoServer, const ListDocument* sdoClient,
-                                 const ListDocument* pdo) {
+                                 const ListDocument* pdo, bool trace) {
   CanopenTables t;
   t.bytes.assign(kCanopenTableSize, 0);
   struct Source {
@@ -96,10 +164,12 @@ CanopenTables buildCanopenTables(const ListDocument* sdoServer, const ListDocume
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const RowReader r(*src.name, section, static_cast<int>(i + 1), rows[i]);
       const std::size_t at = base + i * kCanopenRecordSize;
-      if (src.kind <= 1)
-        putSdo(t.bytes, at, r, src.kind == 1, src.write);
-      else
-        putPdo(t.bytes, at, r, src.kind == 3);
+      const NoteSink sink = rowSink(trace ? &t.notes : nullptr, r, at / kCanopenRecordSize);
+      if (src.kind <= 1) {
+        writeRecord(t.bytes, at, kSdoRows, CanopenEntry{&r, src.kind == 1, src.write, false}, sink);
+      } else {
+        writeRecord(t.bytes, at, kPdoRows, CanopenEntry{&r, false, src.kind == 3, true}, sink);
+      }
     }
     t.counts[s] = static_cast<int>(rows.size());
     for (ParamBlock block : {ParamBlock::Main, ParamBlock::K64})
@@ -114,7 +184,7 @@ CanopenTables buildCanopenTables(const ListDocument* sdoServer, const ListDocume
   return t;
 }
 
-NodeList buildNodeList(const ListDocument* nodeGuard, const ListDocument* restart) {
+NodeList buildNodeList(const ListDocument* nodeGuard, const ListDocument* restart, bool trace) {
   NodeList n;
   const std::string file = "NodeGuard.xml";
   const auto rows = sectionRows(nodeGuard, "");
@@ -122,9 +192,7 @@ NodeList buildNodeList(const ListDocument* nodeGuard, const ListDocument* restar
     throw TableError(file + ": more than 128 guarded nodes do not fit the device's table");
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const RowReader r(file, "", static_cast<int>(i + 1), rows[i]);
-    putU16(n.bytes, 4 * i + 0, r.fieldOr("GuardTime", 0, 16));
-    putU8(n.bytes, 4 * i + 2, r.fieldOr("NodeID", 0, 8));
-    putU8(n.bytes, 4 * i + 3, r.fieldOr("LifeTimeFactor", 0, 8));
+    writeRecord(n.bytes, 4 * i, kNodeRows, r, rowSink(trace ? &n.notes : nullptr, r, i));
   }
   n.count = static_cast<int>(rows.size());
 

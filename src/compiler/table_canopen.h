@@ -17,18 +17,21 @@ struct CanopenTables {
   Bytes bytes;
   std::array<int, 6> counts{};
   BlockPatches patches; // the six counts, main and K64 172..192
+  FieldNotes notes;     // when traced: offsets inside the table
 };
 
 struct NodeList {
   Bytes bytes = Bytes(kNodeListSize, 0);
   int count = 0;
   BlockPatches patches; // count, restart mask and device addresses
+  FieldNotes notes;     // when traced
 };
 
 // SDO_Server_CANopen.xml, SDO_Client_CANopen.xml, PDO_CANopen.xml (each nullptr when missing).
 CanopenTables buildCanopenTables(const ListDocument* sdoServer, const ListDocument* sdoClient,
-                                 const ListDocument* pdo);
+                                 const ListDocument* pdo, bool trace = false);
 // NodeGuard.xml and ReStart_CANopen.xml (rows directly under the root).
-NodeList buildNodeList(const ListDocument* nodeGuard, const ListDocument* restart);
+NodeList buildNodeList(const ListDocument* nodeGuard, const ListDocument* restart,
+                       bool trace = false);
 
 } // namespace tess

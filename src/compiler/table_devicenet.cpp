@@ -21,6 +21,38 @@ constexpr std::size_t kOutputTable = kInputTable + kOffsetSlots * 4; // 8192
 
 std::uint32_t u(long long v) { return static_cast<std::uint32_t>(v); }
 
+// A node row as its record stores it, with the data areas of the nodes before it.
+struct DeviceNetNode {
+  std::uint32_t id, in, out, resets, inBefore, outBefore;
+};
+
+constexpr FieldRow<DeviceNetNode> kNodeRows[] = {
+    numberRow<DeviceNetNode>(0, 1, "ID",
+                             [](const DeviceNetNode& n) -> std::uint64_t { return n.id; }),
+    numberRow<DeviceNetNode>(4, 2, "NB_IN",
+                             [](const DeviceNetNode& n) -> std::uint64_t { return n.in; }),
+    numberRow<DeviceNetNode>(6, 2, "NB_OUT",
+                             [](const DeviceNetNode& n) -> std::uint64_t { return n.out; }),
+    numberRow<DeviceNetNode>(10, 2, "Reset_DeviceNet, Reset_PROFINET",
+                             [](const DeviceNetNode& n) -> std::uint64_t { return n.resets; }),
+    numberRow<DeviceNetNode>(12, 2, "sum of NB_IN of the earlier nodes",
+                             [](const DeviceNetNode& n) -> std::uint64_t { return n.inBefore; }),
+    numberRow<DeviceNetNode>(14, 2, "sum of NB_OUT of the earlier nodes",
+                             [](const DeviceNetNode& n) -> std::uint64_t { return n.outBefore; }),
+};
+
+// One mapped byte of a node: where it comes from and where it goes.
+struct OffsetEntry {
+  std::uint32_t source, offset;
+};
+
+constexpr FieldRow<OffsetEntry> kOffsetRows[] = {
+    numberRow<OffsetEntry>(0, 2, "node address x 1024 + byte",
+                           [](const OffsetEntry& e) -> std::uint64_t { return e.source; }),
+    numberRow<OffsetEntry>(2, 2, "Offset",
+                           [](const OffsetEntry& e) -> std::uint64_t { return e.offset; }),
+};
+
 std::vector<std::string> offsetTexts(const pugi::xml_node& list) {
   std::vector<std::string> texts;
   for (pugi::xml_node row = list.child("row"); row; row = row.next_sibling("row"))
@@ -29,9 +61,11 @@ std::vector<std::string> offsetTexts(const pugi::xml_node& list) {
 }
 
 // Packs the entries of one direction from the first slot; returns their number.
+// Entries are noted as slots from firstSlot (1000 for input, 2000 for output entries).
 int packOffsets(Bytes& b, std::size_t table, const std::vector<std::uint32_t>& ids,
                 const std::vector<long long>& byteCounts,
-                const std::vector<const std::vector<std::string>*>& lists) {
+                const std::vector<const std::vector<std::string>*>& lists, FieldNotes* notes,
+                int firstSlot) {
   std::size_t slot = 0;
   for (std::size_t node = 0; node < lists.size(); ++node) {
     for (const auto& [k, offset] : deviceNetMappedBytes(*lists[node], byteCounts[node])) {
@@ -41,8 +75,14 @@ int packOffsets(Bytes& b, std::size_t table, const std::vector<std::uint32_t>& i
       if (slot >= kOffsetSlots)
         throw TableError("DNETM_DefOff.xml: more than " + std::to_string(kOffsetSlots) +
                          " mapped bytes do not fit the device's table");
-      putU16(b, table + 4 * slot, ids[node] * 1024 + static_cast<std::uint32_t>(k));
-      putU16(b, table + 4 * slot + 2, u(offset));
+      NoteSink sink;
+      if (notes)
+        sink = {notes,
+                std::string("DNETM_DefOff.xml ") + (firstSlot == 1000 ? "ByteIN" : "ByteOUT") +
+                    " entry " + std::to_string(slot + 1),
+                firstSlot + static_cast<int>(slot)};
+      writeRecord(b, table + 4 * slot, kOffsetRows,
+                  OffsetEntry{ids[node] * 1024 + static_cast<std::uint32_t>(k), u(offset)}, sink);
       ++slot;
     }
   }
@@ -146,8 +186,10 @@ DeviceNetOffsets parseDeviceNetOffsets(const ConfigurationFile& file, std::strin
   return result;
 }
 
-DeviceNetTables buildDeviceNetTables(const ListDocument* network, const DeviceNetOffsets& offsets) {
+DeviceNetTables buildDeviceNetTables(const ListDocument* network, const DeviceNetOffsets& offsets,
+                                     bool trace) {
   DeviceNetTables t;
+  FieldNotes* notes = trace ? &t.notes : nullptr;
   t.bytes.assign(kDeviceNetTablesSize, 0);
   fill(t.bytes, kInputTable, 2 * kOffsetSlots * 4, 0xFF);
   const std::string file = "DNETM_Net.xml";
@@ -163,15 +205,11 @@ DeviceNetTables buildDeviceNetTables(const ListDocument* network, const DeviceNe
     const auto id = r.field("ID", 8);
     const long long in = r.field("NB_IN", 16);
     const long long out = r.field("NB_OUT", 16);
-    putU8(t.bytes, at + 0, id);
-    putU16(t.bytes, at + 4, u(in));
-    putU16(t.bytes, at + 6, u(out));
     std::uint32_t resets = 0;
     if (r.flag("Reset_DeviceNet")) resets |= 1;
     if (r.flag("Reset_PROFINET")) resets |= 2;
-    putU16(t.bytes, at + 10, resets);
-    putU16(t.bytes, at + 12, sumIn);
-    putU16(t.bytes, at + 14, sumOut);
+    writeRecord(t.bytes, at, kNodeRows, DeviceNetNode{id, u(in), u(out), resets, sumIn, sumOut},
+                rowSink(notes, r, i));
     sumIn += u(in);
     sumOut += u(out);
     ids.push_back(id & 0xFF);
@@ -187,8 +225,8 @@ DeviceNetTables buildDeviceNetTables(const ListDocument* network, const DeviceNe
     inLists.push_back(n < offsets.nodes.size() ? &offsets.nodes[n].in : &kNone);
     outLists.push_back(n < offsets.nodes.size() ? &offsets.nodes[n].out : &kNone);
   }
-  t.inputEntries = packOffsets(t.bytes, kInputTable, ids, nbIn, inLists);
-  t.outputEntries = packOffsets(t.bytes, kOutputTable, ids, nbOut, outLists);
+  t.inputEntries = packOffsets(t.bytes, kInputTable, ids, nbIn, inLists, notes, 1000);
+  t.outputEntries = packOffsets(t.bytes, kOutputTable, ids, nbOut, outLists, notes, 2000);
 
   t.patches = {
       {ParamBlock::Main,

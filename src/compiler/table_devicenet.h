@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/configuration.h"
 #include "compiler/table_support.h"
+#include "shell/configuration.h"
 
 namespace tess {
 
@@ -32,9 +32,11 @@ struct DeviceNetTables {
   int inputEntries = 0;
   int outputEntries = 0;
   BlockPatches patches; // counts and device addresses in the main block
+  FieldNotes notes;     // when traced: nodes are slots 0 to 63, offset entries from 1000 and 2000
 };
 
 // DNETM_Net.xml (rows under the root; nullptr when missing) and the offsets.
-DeviceNetTables buildDeviceNetTables(const ListDocument* network, const DeviceNetOffsets& offsets);
+DeviceNetTables buildDeviceNetTables(const ListDocument* network, const DeviceNetOffsets& offsets,
+                                     bool trace = false);
 
 } // namespace tess

@@ -19,29 +19,73 @@ int writeCode(bool coil, long long nPoint, bool forceF16) {
   return code;
 }
 
-// Fields common to both tables; `code` is the function code already chosen.
-void putEntry(Bytes& b, std::size_t at, const RowReader& r, int code, bool write, int format) {
-  putU16(b, at + 0, r.field("Position", 16));
-  // The bit number matters only for coil and input-status entries.
-  const bool bitEntry = write ? (code == 5 || code == 15) : (code == 1 || code == 2);
-  putU16(b, at + 2, bitEntry ? r.field("Bit", 16) : 0);
-  putU32(b, at + 4, r.field("PollTime", 32));
-  putU8(b, at + 8, r.field("Slave_ID", 8));
-  putU8(b, at + 9, static_cast<std::uint32_t>(code));
-  putU16(b, at + 10, r.field("Address", 16));
-  const long long nPoint = r.field("NPoint", 16);
-  putU16(b, at + 12, static_cast<std::uint32_t>(nPoint));
-  putU32(b, at + 24, r.field("MaxError", 32));
-  putU8(b, at + 28, static_cast<std::uint32_t>(format));
-  // NPoint fits its 16-bit field (checked above), so neither sum overflows.
-  const long long byteCount = isBitKind(code) ? (nPoint + 7) / 8 : (nPoint * 2) & 0xFF;
-  putU8(b, at + 30, static_cast<std::uint32_t>(byteCount));
-  std::uint32_t flags = 0;
-  if (write && r.flag("OnChange")) flags |= 0x01;
-  if (r.flag("Swap")) flags |= 0x04;
-  if (r.flag("Swap_Word")) flags |= 0x08;
-  putU8(b, at + 31, flags);
+// An access row as its record stores it. `code` is the function code already chosen; the serial
+// table leaves the TCP fields 0.
+struct ModbusEntry {
+  const RowReader* row;
+  int code = 0;
+  bool write = false;
+  bool tcp = false;
+  int format = 0;
+};
+
+std::uint64_t byteCount(const ModbusEntry& e) {
+  // NPoint fits its 16-bit field (checked before), so neither sum overflows.
+  const long long nPoint = e.row->field("NPoint", 16);
+  return static_cast<std::uint64_t>(isBitKind(e.code) ? (nPoint + 7) / 8 : (nPoint * 2) & 0xFF);
 }
+
+constexpr FieldRow<ModbusEntry> kEntryRows[] = {
+    numberRow<ModbusEntry>(
+        0, 2, "Position",
+        [](const ModbusEntry& e) -> std::uint64_t { return e.row->field("Position", 16); }),
+    // The bit number matters only for coil and input-status entries.
+    numberRow<ModbusEntry>(2, 2, "Bit (coil and input-status entries)",
+                           [](const ModbusEntry& e) -> std::uint64_t {
+                             const bool bitEntry = e.write ? (e.code == 5 || e.code == 15)
+                                                           : (e.code == 1 || e.code == 2);
+                             return bitEntry ? e.row->field("Bit", 16) : 0;
+                           }),
+    numberRow<ModbusEntry>(
+        4, 4, "PollTime",
+        [](const ModbusEntry& e) -> std::uint64_t { return e.row->field("PollTime", 32); }),
+    numberRow<ModbusEntry>(
+        8, 1, "Slave_ID",
+        [](const ModbusEntry& e) -> std::uint64_t { return e.row->field("Slave_ID", 8); }),
+    numberRow<ModbusEntry>(
+        9, 1, "Type, NPoint, Force_F16 (function code)",
+        [](const ModbusEntry& e) -> std::uint64_t { return static_cast<std::uint64_t>(e.code); }),
+    numberRow<ModbusEntry>(
+        10, 2, "Address",
+        [](const ModbusEntry& e) -> std::uint64_t { return e.row->field("Address", 16); }),
+    numberRow<ModbusEntry>(
+        12, 2, "NPoint",
+        [](const ModbusEntry& e) -> std::uint64_t { return e.row->field("NPoint", 16); }),
+    numberRow<ModbusEntry>(
+        24, 4, "MaxError",
+        [](const ModbusEntry& e) -> std::uint64_t { return e.row->field("MaxError", 32); }),
+    numberRow<ModbusEntry>(
+        28, 1, "Format_SNMP (SNMP value format)",
+        [](const ModbusEntry& e) -> std::uint64_t { return static_cast<std::uint64_t>(e.format); }),
+    numberRow<ModbusEntry>(30, 1, "NPoint, Type (bytes of data)", byteCount),
+    numberRow<ModbusEntry>(31, 1, "OnChange, Swap, Swap_Word",
+                           [](const ModbusEntry& e) -> std::uint64_t {
+                             std::uint64_t flags = 0;
+                             if (e.write && e.row->flag("OnChange")) flags |= 0x01;
+                             if (e.row->flag("Swap")) flags |= 0x04;
+                             if (e.row->flag("Swap_Word")) flags |= 0x08;
+                             return flags;
+                           }),
+    // Read last, as the TCP fields always were: a row with several faults names the same one.
+    numberRow<ModbusEntry>(14, 2, "Port (TCP)",
+                           [](const ModbusEntry& e) -> std::uint64_t {
+                             return e.tcp ? e.row->fieldOr("Port", 502, 16) : 0;
+                           }),
+    numberRow<ModbusEntry>(16, 4, "IP_Address, first octet highest (TCP)",
+                           [](const ModbusEntry& e) -> std::uint64_t {
+                             return e.tcp ? e.row->ipv4("IP_Address", false) : 0;
+                           }),
+};
 
 BlockPatches countPatches(int count, const char* what) {
   return {{ParamBlock::Main, 72, 4, static_cast<std::uint32_t>(count), {}, what},
@@ -67,8 +111,9 @@ int snmpValueFormat(std::string_view text) {
   return 0;
 }
 
-ModbusTable buildModbusTable(const ListDocument* file, Variant variant, int mapType) {
+ModbusTable buildModbusTable(const ListDocument* file, Variant variant, int mapType, bool trace) {
   ModbusTable t;
+  FieldNotes* notes = trace ? &t.notes : nullptr;
   for (const std::string* section : {&kRead, &kWrite}) {
     const bool write = section == &kWrite;
     const auto rows = sectionRows(file, *section);
@@ -93,7 +138,8 @@ ModbusTable buildModbusTable(const ListDocument* file, Variant variant, int mapT
       const int format = formats ? snmpValueFormat(r.text("Format_SNMP")) : 0;
       const std::size_t at = t.bytes.size();
       t.bytes.resize(at + kModbusRecordSize, 0);
-      putEntry(t.bytes, at, r, code, write, format);
+      writeRecord(t.bytes, at, kEntryRows, ModbusEntry{&r, code, write, false, format},
+                  rowSink(notes, r, static_cast<std::size_t>(t.count)));
       t.rows.push_back({static_cast<std::size_t>(t.count), *section, static_cast<int>(i + 1)});
       ++t.count;
     }
@@ -102,8 +148,10 @@ ModbusTable buildModbusTable(const ListDocument* file, Variant variant, int mapT
   return t;
 }
 
-ModbusTable buildModbusTcpTable(const ListDocument* file, Variant variant, int mapType) {
+ModbusTable buildModbusTcpTable(const ListDocument* file, Variant variant, int mapType,
+                                bool trace) {
   ModbusTable t;
+  FieldNotes* notes = trace ? &t.notes : nullptr;
   t.bytes.assign(kModbusTcpSlots * kModbusRecordSize, 0);
   for (const std::string* section : {&kRead, &kWrite}) {
     const bool write = section == &kWrite;
@@ -127,9 +175,8 @@ ModbusTable buildModbusTcpTable(const ListDocument* file, Variant variant, int m
       const int format =
           (variant == 19 && mapType == 0) ? snmpValueFormat(r.text("Format_SNMP")) : 0;
       const std::size_t at = static_cast<std::size_t>(t.count) * kModbusRecordSize;
-      putEntry(t.bytes, at, r, code, write, format);
-      putU16(t.bytes, at + 14, r.fieldOr("Port", 502, 16));
-      putU32(t.bytes, at + 16, r.ipv4("IP_Address", false));
+      writeRecord(t.bytes, at, kEntryRows, ModbusEntry{&r, code, write, true, format},
+                  rowSink(notes, r, static_cast<std::size_t>(t.count)));
       t.rows.push_back({static_cast<std::size_t>(t.count), *section, static_cast<int>(i + 1)});
       ++t.count;
     }

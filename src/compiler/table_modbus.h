@@ -15,14 +15,17 @@ struct ModbusTable {
   int count = 0;
   BlockPatches patches;      // the count at main and K64 offset 72
   std::vector<SlotRow> rows; // the row of each used slot
+  FieldNotes notes;          // when traced: offsets inside the table
 };
 
 // SNMP value format code of a Format_SNMP text ("Byte" 0 ... "Float to Int 8 bytes" 9, else 0).
 int snmpValueFormat(std::string_view text);
 
 // ModbusM_SetAccess.xml (file nullptr when missing). mapType is the family's SNMP map type.
-ModbusTable buildModbusTable(const ListDocument* file, Variant variant, int mapType);
+ModbusTable buildModbusTable(const ListDocument* file, Variant variant, int mapType,
+                             bool trace = false);
 // ModbusTCPM_SetAccess.xml.
-ModbusTable buildModbusTcpTable(const ListDocument* file, Variant variant, int mapType);
+ModbusTable buildModbusTcpTable(const ListDocument* file, Variant variant, int mapType,
+                                bool trace = false);
 
 } // namespace tess

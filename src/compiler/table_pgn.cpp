@@ -1,75 +1,113 @@
 #include "compiler/table_pgn.h"
 
 #include "compiler/array_positions.h"
+#include "tables/pgn_rows.h"
 
 namespace tess {
 namespace {
 
-void putReceive(Bytes& b, std::size_t at, const RowReader& r, const PgnOptions& o,
-                std::uint32_t& sum) {
+// A receive row as its record stores it.
+struct PgnReceive {
+  std::uint32_t id = 0, timeout = 0, start = 0, count = 0, onRequestTime = 0, sum = 0;
+  std::uint32_t transportFlag = 0, flags = 0;
+};
+
+// The receive record; the NMEA 2000 rows leave the J1939-only fields 0.
+constexpr FieldRow<PgnReceive> kReceiveRows[] = {
+    numberRow<PgnReceive>(0, 4, "DP, PGN, SA (SA 0 with peer to peer)",
+                          [](const PgnReceive& r) -> std::uint64_t { return r.id; }),
+    reservedRow<PgnReceive>(4, 4),
+    numberRow<PgnReceive>(8, 4, "Delete (time-out from ParGen.xml)",
+                          [](const PgnReceive& r) -> std::uint64_t { return r.timeout; }),
+    numberRow<PgnReceive>(12, 2, "start in the input area (running sum)",
+                          [](const PgnReceive& r) -> std::uint64_t { return r.sum; }),
+    numberRow<PgnReceive>(14, 2, "TP_Start",
+                          [](const PgnReceive& r) -> std::uint64_t { return r.start; }),
+    numberRow<PgnReceive>(16, 2, "TP_NByte",
+                          [](const PgnReceive& r) -> std::uint64_t { return r.count; }),
+    numberRow<PgnReceive>(20, 4, "OnReq_Time",
+                          [](const PgnReceive& r) -> std::uint64_t { return r.onRequestTime; }),
+    numberRow<PgnReceive>(28, 2, "TP",
+                          [](const PgnReceive& r) -> std::uint64_t { return r.transportFlag; }),
+    numberRow<PgnReceive>(30, 1, "OnRequest, or TP and FP",
+                          [](const PgnReceive& r) -> std::uint64_t { return r.flags; }),
+};
+
+PgnReceive readReceive(const RowReader& r, const PgnOptions& o, std::uint32_t sum) {
   const bool j1939 = o.protocol == PgnProtocol::J1939;
-  std::uint32_t id = r.fieldOr("PGN", 0, 18) << 8;
-  if (!o.peerToPeer) id += r.fieldOr("SA", 0, 8);
-  if (j1939) id += r.fieldOr("DP", 0, 1) << 24;
-  putU32(b, at + 0, id);
-  putU32(b, at + 4, 0);
-  putU32(b, at + 8, r.flag("Delete") ? o.timeout : 0);
-  putU16(b, at + 12, sum);
+  PgnReceive v;
+  v.id = r.fieldOr("PGN", 0, 18) << 8;
+  if (!o.peerToPeer) v.id += r.fieldOr("SA", 0, 8);
+  if (j1939) v.id += r.fieldOr("DP", 0, 1) << 24;
+  v.timeout = r.flag("Delete") ? o.timeout : 0;
+  v.sum = sum;
   const PgnGroupBytes group = pgnReceiveBytes(r, j1939);
-  putU16(b, at + 14, group.start);
-  putU16(b, at + 16, group.count);
-  sum += group.count;
+  v.start = group.start;
+  v.count = group.count;
   if (j1939) {
-    putU32(b, at + 20, r.fieldOr("OnReq_Time", 0, 32));
-    putU16(b, at + 28, r.flag("TP") ? 1 : 0);
-    putU8(b, at + 30, r.flag("OnRequest") ? 0x80 : 0);
+    v.onRequestTime = r.fieldOr("OnReq_Time", 0, 32);
+    v.transportFlag = r.flag("TP") ? 1 : 0;
+    v.flags = r.flag("OnRequest") ? 0x80 : 0;
   } else {
-    std::uint32_t flags = 0;
-    if (r.flag("TP")) flags |= 0x02;
-    if (r.flag("FP")) flags |= 0x04;
-    putU8(b, at + 30, flags);
+    if (r.flag("TP")) v.flags |= 0x02;
+    if (r.flag("FP")) v.flags |= 0x04;
   }
+  return v;
 }
 
-void putTransmit(Bytes& b, std::size_t at, const RowReader& r, const PgnOptions& o,
-                 std::uint32_t& sum) {
-  const bool j1939 = o.protocol == PgnProtocol::J1939;
-  std::uint32_t id = (r.field("Priority", 3) << 26) + (r.field("PGN", 18) << 8) + r.field("SA", 8);
-  if (j1939) id += r.field("DP", 1) << 24;
-  putU32(b, at + 0, id);
+// A transmit row as its record stores it.
+struct PgnTransmit {
+  std::uint32_t id = 0, period = 0, sum = 0, count = 0, transportFlag = 0, flags = 0;
+};
 
-  std::uint32_t flags = 1;
-  std::uint32_t period = 0;
+constexpr FieldRow<PgnTransmit> kTransmitRows[] = {
+    numberRow<PgnTransmit>(0, 4, "Priority, DP, PGN, SA",
+                           [](const PgnTransmit& t) -> std::uint64_t { return t.id; }),
+    numberRow<PgnTransmit>(4, 4, "SendTimer (sent on timer)",
+                           [](const PgnTransmit& t) -> std::uint64_t { return t.period; }),
+    numberRow<PgnTransmit>(12, 2, "start in the output area (running sum)",
+                           [](const PgnTransmit& t) -> std::uint64_t { return t.sum; }),
+    reservedRow<PgnTransmit>(14, 2),
+    numberRow<PgnTransmit>(16, 2, "TP_NByte",
+                           [](const PgnTransmit& t) -> std::uint64_t { return t.count; }),
+    numberRow<PgnTransmit>(28, 2, "TP_NByte 9 or more",
+                           [](const PgnTransmit& t) -> std::uint64_t { return t.transportFlag; }),
+    numberRow<PgnTransmit>(30, 1, "On_Request, On_Data_Change, On_Timer or T_Type, FP",
+                           [](const PgnTransmit& t) -> std::uint64_t { return t.flags; }),
+};
+
+PgnTransmit readTransmit(const RowReader& r, const PgnOptions& o, std::uint32_t sum) {
+  const bool j1939 = o.protocol == PgnProtocol::J1939;
+  PgnTransmit v;
+  v.id = (r.field("Priority", 3) << 26) + (r.field("PGN", 18) << 8) + r.field("SA", 8);
+  if (j1939) v.id += r.field("DP", 1) << 24;
+  v.flags = 1;
   if (r.has("T_Type")) {
     // Files of the older layout name one send type.
     if (r.is("T_Type", "ON DATA CHANGE")) {
-      flags |= 0x20;
+      v.flags |= 0x20;
     } else {
-      flags |= 0x10;
-      period = r.fieldOr("SendTimer", 0, 32);
+      v.flags |= 0x10;
+      v.period = r.fieldOr("SendTimer", 0, 32);
     }
   } else {
-    if (r.flag("On_Request")) flags |= 0x40;
-    if (r.flag("On_Data_Change")) flags |= 0x20;
+    if (r.flag("On_Request")) v.flags |= 0x40;
+    if (r.flag("On_Data_Change")) v.flags |= 0x20;
     if (r.flag("On_Timer")) {
-      flags |= 0x10;
-      period = r.fieldOr("SendTimer", 0, 32);
+      v.flags |= 0x10;
+      v.period = r.fieldOr("SendTimer", 0, 32);
     }
   }
-  putU32(b, at + 4, period);
-  putU16(b, at + 12, sum);
-  putU16(b, at + 14, 0);
-  const std::uint32_t count = pgnTransmitBytes(r);
-  putU16(b, at + 16, count);
-  sum += count;
+  v.sum = sum;
+  v.count = pgnTransmitBytes(r);
   if (j1939) {
-    putU16(b, at + 28, count >= 9 ? 1 : 0);
+    v.transportFlag = v.count >= 9 ? 1 : 0;
   } else {
     const bool fastPacket = r.flag("FP");
-    if (fastPacket) flags |= 0x04;
-    if (fastPacket ? count > 233 : count >= 9) flags |= 0x02;
+    if (fastPacket) v.flags |= 0x04;
+    if (fastPacket ? v.count > 233 : v.count >= 9) v.flags |= 0x02;
   }
-  putU8(b, at + 30, flags);
+  return v;
 }
 
 } // namespace
@@ -91,12 +129,20 @@ PgnTables buildPgnTables(const ListDocument* receive, const ListDocument* transm
   if (rx.size() > kPgnSlots || tx.size() > kPgnSlots)
     throw TableError((rx.size() > kPgnSlots ? rxFile : txFile) + ": more than " +
                      std::to_string(kPgnSlots) + " parameter groups do not fit the device's table");
-  for (std::size_t i = 0; i < rx.size(); ++i)
-    putReceive(t.bytes, i * kPgnRecordSize, RowReader(rxFile, "", static_cast<int>(i + 1), rx[i]),
-               o, t.inputSize);
-  for (std::size_t i = 0; i < tx.size(); ++i)
-    putTransmit(t.bytes, (kPgnSlots + i) * kPgnRecordSize,
-                RowReader(txFile, "", static_cast<int>(i + 1), tx[i]), o, t.outputSize);
+  FieldNotes* notes = o.trace ? &t.notes : nullptr;
+  for (std::size_t i = 0; i < rx.size(); ++i) {
+    const RowReader r(rxFile, "", static_cast<int>(i + 1), rx[i]);
+    const PgnReceive v = readReceive(r, o, t.inputSize);
+    writeRecord(t.bytes, i * kPgnRecordSize, kReceiveRows, v, rowSink(notes, r, i));
+    t.inputSize += v.count;
+  }
+  for (std::size_t i = 0; i < tx.size(); ++i) {
+    const RowReader r(txFile, "", static_cast<int>(i + 1), tx[i]);
+    const PgnTransmit v = readTransmit(r, o, t.outputSize);
+    writeRecord(t.bytes, (kPgnSlots + i) * kPgnRecordSize, kTransmitRows, v,
+                rowSink(notes, r, kPgnSlots + i));
+    t.outputSize += v.count;
+  }
   t.receiveCount = static_cast<int>(rx.size());
   t.transmitCount = static_cast<int>(tx.size());
 

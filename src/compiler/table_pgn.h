@@ -17,6 +17,7 @@ struct PgnOptions {
   Variant variant = 6;
   bool peerToPeer = false;   // main offset 152 bit 0
   std::uint32_t timeout = 0; // J1939_TIMEOUT or NMEA2000_TIMEOUT, used by rows with Delete "Y"
+  bool trace = false;        // note the source of every field
 };
 
 struct PgnTables {
@@ -26,6 +27,7 @@ struct PgnTables {
   std::uint32_t inputSize = 0;  // running sum of the receive rows
   std::uint32_t outputSize = 0; // running sum of the transmit rows
   BlockPatches patches;         // counts (144, 148) and data sizes (116, 120), main and K64
+  FieldNotes notes;             // with PgnOptions::trace: offsets inside the table
 };
 
 // J1939_Rec_Frames.xml / J1939_Send_Frames.xml or the NMEA files (rows under the root).

@@ -102,6 +102,20 @@ std::uint32_t RowReader::ipv4(std::string_view name, bool clampParts) const {
   return value;
 }
 
+std::string RowReader::where() const { return rowWhere(m_file, m_section, m_row); }
+
+std::string rowWhere(std::string_view file, std::string_view section, int row) {
+  std::string out(file);
+  out += " row " + std::to_string(row);
+  if (!section.empty()) out += " (" + std::string(section) + ")";
+  return out;
+}
+
+NoteSink rowSink(FieldNotes* notes, const RowReader& row, std::size_t slot) {
+  if (!notes) return {};
+  return {notes, row.where(), static_cast<int>(slot)};
+}
+
 std::span<const ListDocument::Row> sectionRows(const ListDocument* file, std::string_view section) {
   return file ? file->rows(section) : std::span<const ListDocument::Row>();
 }

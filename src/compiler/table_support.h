@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compiler/byte_block.h"
+#include "compiler/record_rows.h"
 #include "tables/list_document.h"
 
 namespace tess {
@@ -107,6 +108,8 @@ public:
   // be an integer (else TableError); with clampParts a part outside 0..255 counts as 0.
   std::uint32_t ipv4(std::string_view name, bool clampParts) const;
   [[noreturn]] void fail(std::string_view name, const std::string& why) const;
+  // "FILE row N (SECTION)": the row as explain names it.
+  std::string where() const;
 
   // Plain decimal digits or "0x" and hexadecimal digits, as the dialogs write numbers, read
   // inline; false for anything else (blanks, a sign, "$", many digits), which takes the full
@@ -146,6 +149,11 @@ private:
   int m_row;
   const ListDocument::Row& m_data;
 };
+
+// "FILE row N (SECTION)", without the section when it is empty.
+std::string rowWhere(std::string_view file, std::string_view section, int row);
+// The notes of one list row's record in a table slot (no notes when `notes` is nullptr).
+NoteSink rowSink(FieldNotes* notes, const RowReader& row, std::size_t slot);
 
 // The rows of a section of a read list file (empty when the file or section is missing).
 std::span<const ListDocument::Row> sectionRows(const ListDocument* file, std::string_view section);

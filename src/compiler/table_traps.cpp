@@ -20,30 +20,81 @@ bool isOneOf(Variant v, std::initializer_list<Variant> set) {
 bool hasConversion(Variant v) { return isOneOf(v, {17, 18, 19, 21, 30, 33, 35, 1018}); }
 bool hasK64Traps(Variant v) { return isOneOf(v, {17, 18, 35, 1018}); }
 
-void putTrap(Bytes& b, std::size_t at, const RowReader& r, Variant variant, bool write) {
-  const bool isInt = r.is("Type", "INT");
-  putU16(b, at + 0, r.field("Position", 16));
-  putU16(b, at + 2, r.field("Bit", 16));
-  const long long bits = r.field("NumBits", 13);
-  putU16(b, at + 4, static_cast<std::uint32_t>(trapBitCount(isInt, bits)));
-  const bool conversion = hasConversion(variant) && !(write && variant == 21);
-  putU8(b, at + 6,
-        conversion ? static_cast<std::uint32_t>(trapConversionCode(r.text("Conversion"))) : 0);
-  std::uint32_t flags = isInt ? 0x08 : 0;
-  if (!write) {
-    if (r.flag("On_Change")) flags |= 0x01;
-    if (!isOneOf(variant, {20, 21, 35}) && r.flag("On_Command")) flags |= 0x02;
+// A trap row as its record stores it.
+struct TrapEntry {
+  const RowReader* row;
+  Variant variant;
+  bool write;
+  bool isInt;
+  bool onTimer; // the period is checked (and needed) only for a trap on timer
+};
+
+std::uint64_t trapFlags(const TrapEntry& e) {
+  std::uint64_t flags = e.isInt ? 0x08 : 0;
+  if (!e.write) {
+    if (e.row->flag("On_Change")) flags |= 0x01;
+    if (!isOneOf(e.variant, {20, 21, 35}) && e.row->flag("On_Command")) flags |= 0x02;
   }
-  // The period is checked (and needed) only for a trap on timer; the dialog saves others with any
-  // text.
-  const bool onTimer = !write && r.flag("On_Timer");
-  if (onTimer) flags |= 0x04;
-  putU8(b, at + 7, flags);
-  putU32(b, at + 8, write ? 0 : onTimer ? r.field("Time", 32) : r.fieldOr("Time", 0, 32));
-  putText(b, at + 12, 16, r.text("Community_Name"));
-  putText(b, at + 28, 16, r.text("Description"));
-  putU32(b, at + 44, write ? 0 : r.ipv4("IP_Address", true));
+  if (e.onTimer) flags |= 0x04;
+  return flags;
 }
+
+std::string_view communityName(const TrapEntry& e) { return e.row->text("Community_Name"); }
+std::string_view description(const TrapEntry& e) { return e.row->text("Description"); }
+
+constexpr FieldRow<TrapEntry> kTrapCommonRows[] = {
+    numberRow<TrapEntry>(
+        0, 2, "Position",
+        [](const TrapEntry& e) -> std::uint64_t { return e.row->field("Position", 16); }),
+    numberRow<TrapEntry>(
+        2, 2, "Bit", [](const TrapEntry& e) -> std::uint64_t { return e.row->field("Bit", 16); }),
+    numberRow<TrapEntry>(4, 2, "NumBits, Type",
+                         [](const TrapEntry& e) -> std::uint64_t {
+                           return static_cast<std::uint64_t>(
+                               trapBitCount(e.isInt, e.row->field("NumBits", 13)));
+                         }),
+    numberRow<TrapEntry>(6, 1, "Conversion",
+                         [](const TrapEntry& e) -> std::uint64_t {
+                           const bool conversion =
+                               hasConversion(e.variant) && !(e.write && e.variant == 21);
+                           return conversion ? static_cast<std::uint64_t>(
+                                                   trapConversionCode(e.row->text("Conversion")))
+                                             : 0;
+                         }),
+};
+
+// Read traps: the flags, the period and the manager's address.
+constexpr FieldRow<TrapEntry> kTrapReadRows[] = {
+    kTrapCommonRows[0],
+    kTrapCommonRows[1],
+    kTrapCommonRows[2],
+    kTrapCommonRows[3],
+    numberRow<TrapEntry>(7, 1, "On_Change, On_Command, On_Timer, Type", trapFlags),
+    // The dialog saves a period with any text when the trap is not on timer.
+    numberRow<TrapEntry>(8, 4, "Time",
+                         [](const TrapEntry& e) -> std::uint64_t {
+                           return e.onTimer ? e.row->field("Time", 32)
+                                            : e.row->fieldOr("Time", 0, 32);
+                         }),
+    textRow<TrapEntry>(12, 16, "Community_Name", communityName),
+    textRow<TrapEntry>(28, 16, "Description", description),
+    numberRow<TrapEntry>(
+        44, 4, "IP_Address, first octet highest",
+        [](const TrapEntry& e) -> std::uint64_t { return e.row->ipv4("IP_Address", true); }),
+};
+
+// Write traps have neither period nor address.
+constexpr FieldRow<TrapEntry> kTrapWriteRows[] = {
+    kTrapCommonRows[0],
+    kTrapCommonRows[1],
+    kTrapCommonRows[2],
+    kTrapCommonRows[3],
+    numberRow<TrapEntry>(7, 1, "Type", trapFlags),
+    reservedRow<TrapEntry>(8, 4),
+    textRow<TrapEntry>(12, 16, "Community_Name", communityName),
+    textRow<TrapEntry>(28, 16, "Description", description),
+    reservedRow<TrapEntry>(44, 4),
+};
 
 } // namespace
 
@@ -57,7 +108,7 @@ int trapConversionCode(std::string_view text) {
   return 0;
 }
 
-TrapTables buildTrapTables(const ListDocument* file, Variant variant) {
+TrapTables buildTrapTables(const ListDocument* file, Variant variant, bool trace) {
   TrapTables t;
   for (const std::string* section : {&kRead, &kWrite}) {
     const bool write = section == &kWrite;
@@ -71,7 +122,12 @@ TrapTables buildTrapTables(const ListDocument* file, Variant variant) {
       if (static_cast<std::size_t>(count) >= kTrapSlots)
         throw TableError(kFile + ": more than " + std::to_string(kTrapSlots) + " traps in " +
                          *section + " do not fit the device's table");
-      putTrap(t.bytes, base + static_cast<std::size_t>(count) * kTrapRecordSize, r, variant, write);
+      const TrapEntry entry{&r, variant, write, r.is("Type", "INT"), !write && r.flag("On_Timer")};
+      const std::size_t slot = (write ? kTrapSlots : 0) + static_cast<std::size_t>(count);
+      writeRecord(t.bytes, base + static_cast<std::size_t>(count) * kTrapRecordSize,
+                  write ? std::span<const FieldRow<TrapEntry>>(kTrapWriteRows)
+                        : std::span<const FieldRow<TrapEntry>>(kTrapReadRows),
+                  entry, rowSink(trace ? &t.notes : nullptr, r, slot));
       t.rows.push_back({(write ? kTrapSlots : 0) + static_cast<std::size_t>(count), *section,
                         static_cast<int>(i + 1)});
       ++count;
@@ -112,12 +168,27 @@ TrapTables clearedTrapTables() {
   return t;
 }
 
-Bytes buildDmxTable(const ListDocument* file) {
+namespace {
+
+// A channel's default value; anything but a number is 0, a larger number keeps its low byte.
+constexpr FieldRow<ListDocument::Row> kDmxRows[] = {numberRow<ListDocument::Row>(
+    0, 1, "Default_Value", [](const ListDocument::Row& row) -> std::uint64_t {
+      const std::string_view* value = row.find("Default_Value");
+      return static_cast<std::uint8_t>(value ? toIntDef(*value, 0) : 0);
+    })};
+
+} // namespace
+
+Bytes buildDmxTable(const ListDocument* file, FieldNotes* notes) {
   Bytes bytes(kDmxTableSize, 0);
   const auto rows = sectionRows(file, "");
   for (std::size_t k = 0; k < rows.size() && k < kDmxTableSize; ++k) {
-    const std::string_view* value = rows[k].find("Default_Value");
-    bytes[k] = static_cast<std::uint8_t>(value ? toIntDef(*value, 0) : 0);
+    NoteSink sink;
+    if (notes)
+      sink = {notes,
+              rowWhere(projectFileName(ProjectFile::DmxDefaultValues), "", static_cast<int>(k + 1)),
+              static_cast<int>(k)};
+    writeRecord(bytes, k, kDmxRows, rows[k], sink);
   }
   return bytes;
 }

@@ -17,17 +17,19 @@ struct TrapTables {
   int writeCount = 0;
   BlockPatches patches;      // counts and device addresses
   std::vector<SlotRow> rows; // the row of each used slot
+  FieldNotes notes;          // when traced: offsets inside the table
 };
 
 // Conversion code of a Conversion text ("FLOAT" 1 ... "INT * 10" 10, else 0).
 int trapConversionCode(std::string_view text);
 
 // SNMP_Trap.xml (file nullptr when missing).
-TrapTables buildTrapTables(const ListDocument* file, Variant variant);
+TrapTables buildTrapTables(const ListDocument* file, Variant variant, bool trace = false);
 // The trap table of a family whose map type keeps the traps unread: cleared, both counts 0.
 TrapTables clearedTrapTables();
 
 // DMX_Default_Values.xml: byte k is the default value of channel k + 1.
-Bytes buildDmxTable(const ListDocument* file);
+// With notes: the source of each channel written.
+Bytes buildDmxTable(const ListDocument* file, FieldNotes* notes = nullptr);
 
 } // namespace tess

@@ -8,6 +8,7 @@
 #include "shell/text_util.h"
 #include "tables/j1939_tables.h"
 #include "tables/nmea_tables.h"
+#include "tables/pgn_rows.h"
 
 namespace tess {
 namespace {
@@ -104,22 +105,31 @@ bool isYes(const ListRow& row, const char* name) {
   return v && toUpper(trim(*v)) == "Y";
 }
 
+bool isNumberAttribute(const ListRow& row, const char* name) {
+  const std::string* v = row.find(name);
+  return v && parseInteger(*v).has_value();
+}
+
+// A group whose bytes come from its TP_NByte gives that number; nullopt when it holds none.
 std::optional<long long> byteCount(const ListRow& row) {
   const std::string* v = row.find("TP_NByte");
   if (!v) return std::nullopt;
   return parseInteger(*v);
 }
 
-// rowNeedsCount(row): the row must carry a numeric TP_NByte; otherwise a missing one counts 8.
 // Rows of the J1939 and NMEA 2000 frame tables (the receive and transmit tables hold as many).
 std::size_t framesTableRows(bool j1939) {
   return static_cast<std::size_t>(
       (j1939 ? j1939ReceiveSchema() : nmeaReceiveSchema()).grids[0].rows);
 }
 
-template <typename NeedsCount>
+// Sums the bytes of the groups as the banks count them (pgnCountSource). A group whose count
+// must come from its TP_NByte and holds none stops the description, as does a transmit group
+// without one when wholeFrameFails (NMEA 2000 names every transmit count).
+template <typename Transport>
 bool sumTable(const ListReadResult& table, const char* fileName, std::size_t maxRows,
-              NeedsCount rowNeedsCount, long long& total, std::string& error) {
+              PgnDirection direction, Transport transport, bool wholeFrameFails, long long& total,
+              std::string& error) {
   total = 0;
   if (!table.exists) return true;
   if (!table.ok()) {
@@ -136,14 +146,16 @@ bool sumTable(const ListReadResult& table, const char* fileName, std::size_t max
   for (size_t i = 0; i < rows->rows.size(); ++i) {
     const ListRow& row = rows->rows[i];
     const auto count = byteCount(row);
-    if (count) {
+    const PgnCountSource source = pgnCountSource(
+        direction, transport(row), isNumberAttribute(row, "TP_Start"), count.has_value());
+    if (source == PgnCountSource::ByteCount && count) {
       total += *count;
-    } else if (rowNeedsCount(row)) {
+    } else if (source == PgnCountSource::ByteCount || wholeFrameFails) {
       error = std::string("Row ") + std::to_string(i + 1) + " of " + fileName +
               " has no numeric byte count (TP_NByte); the description file was not written.";
       return false;
     } else {
-      total += 8;
+      total += kPgnFrameBytes;
     }
   }
   return true;
@@ -397,12 +409,14 @@ GsdmlValuesResult gsdmlValues(Variant variant, const ParGenFile& parGen,
     const bool j1939 = row->sizes == Sizes::J1939;
     const char* recName = j1939 ? "J1939_Rec_Frames.xml" : "NMEA_Rec_Frames.xml";
     const char* sendName = j1939 ? "J1939_Send_Frames.xml" : "NMEA_Send_Frames.xml";
-    auto receiveNeeds = [j1939](const ListRow& r) {
+    auto transport = [j1939](const ListRow& r) {
       return j1939 ? isYes(r, "TP") : (isYes(r, "TP") || isYes(r, "FP"));
     };
-    auto sendNeeds = [j1939](const ListRow&) { return !j1939; };
-    if (!sumTable(receive, recName, framesTableRows(j1939), receiveNeeds, v.input, result.error) ||
-        !sumTable(send, sendName, framesTableRows(j1939), sendNeeds, v.output, result.error))
+    auto noTransport = [](const ListRow&) { return false; };
+    if (!sumTable(receive, recName, framesTableRows(j1939), PgnDirection::Receive, transport, false,
+                  v.input, result.error) ||
+        !sumTable(send, sendName, framesTableRows(j1939), PgnDirection::Transmit, noTransport,
+                  !j1939, v.output, result.error))
       return result;
     if (v.input == 0) v.input = 1;
     if (v.output == 0) v.output = 1;
@@ -712,8 +726,7 @@ DescribeResult generateGsdml(const Configuration& config, const LanguageTable* l
   const Variant variant = config.variant;
   if (!hasGsdmlGenerator(variant))
     return DescribeResult::failure("This product has no PROFINET GSDML description.");
-  if (std::string e = describeRefusal(config, lang); !e.empty())
-    return DescribeResult::failure(e);
+  if (std::string e = describeRefusal(config, lang); !e.empty()) return DescribeResult::failure(e);
   const GsdmlValuesResult values = readGsdmlValues(config);
   if (!values.error.empty()) return DescribeResult::failure(values.error);
   return {gsdmlFile(variant, values.values, gsdmlIdentity(variant)), {}};

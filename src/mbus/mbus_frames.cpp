@@ -203,6 +203,15 @@ HexLine parseHexLine(std::string_view text, Bytes& bytes, std::size_t maxBytes,
     return result;
   };
   while (i < n) {
+    // The usual "XX " at once.
+    if (i + 3 <= n && out != end) {
+      const std::uint8_t hi = cls(i), lo = cls(i + 1);
+      if ((hi | lo) < 16 && cls(i + 2) == kBlank) {
+        *out++ = static_cast<std::uint8_t>(hi << 4 | lo);
+        i += 3;
+        continue;
+      }
+    }
     const std::uint8_t c = cls(i);
     if (c == kBlank) {
       ++i;

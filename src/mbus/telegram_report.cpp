@@ -28,6 +28,44 @@ bool anyNeedsEscape(std::uint64_t x) {
           ((x - kOnes * 0x20) & ~x & kHigh)) != 0;
 }
 
+// The JSON writer's string copy runs for every text of every record: left as a call, its entry
+// and exit cost as much as the copy.
+#if defined(__GNUC__)
+#define TESS_ALWAYS_INLINE [[gnu::always_inline]]
+#elif defined(_MSC_VER)
+#define TESS_ALWAYS_INLINE __forceinline
+#else
+#define TESS_ALWAYS_INLINE
+#endif
+
+// A JSON string with characters to escape, character by character; the end of what was written.
+char* writeEscaped(char* p, std::string_view text) {
+  *p++ = '"';
+  for (const char ch : text) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (!kNeedsEscape[u]) {
+      *p++ = ch;
+      continue;
+    }
+    *p++ = '\\';
+    switch (u) {
+    case '"': *p++ = '"'; break;
+    case '\\': *p++ = '\\'; break;
+    case '\n': *p++ = 'n'; break;
+    case '\r': *p++ = 'r'; break;
+    case '\t': *p++ = 't'; break;
+    default:
+      *p++ = 'u';
+      *p++ = '0';
+      *p++ = '0';
+      *p++ = kHexDigits[u >> 4];
+      *p++ = kHexDigits[u & 0x0F];
+    }
+  }
+  *p++ = '"';
+  return p;
+}
+
 // Writes through a pointer into room made beforehand: `reserve` before each piece (a header, a
 // record) with a bound of what the piece can take, so that single writes need no checks.
 class Writer {
@@ -73,40 +111,31 @@ public:
 
   // A JSON string: quotes, and escapes for '"', '\' and control characters. Takes at most
   // 2 + 6 x its length.
-  Writer& quoted(std::string_view text) {
+  TESS_ALWAYS_INLINE Writer& quoted(std::string_view text) {
+    // Almost every text needs no escape: copied as it is checked, eight characters at a time,
+    // and written again with escapes at the first one that needs them.
     char* p = m_p;
     *p++ = '"';
     const char* c = text.data();
-    const char* const end = c + text.size();
-    while (c != end) {
-      // Runs of plain characters eight at a time, the rest one by one.
+    const std::size_t n = text.size();
+    if (n >= 8) {
       std::uint64_t eight;
-      if (end - c >= 8 && (std::memcpy(&eight, c, 8), !anyNeedsEscape(eight))) {
-        std::memcpy(p, c, 8);
-        p += 8;
-        c += 8;
-        continue;
+      // The last eight overlap the ones before: nothing is read or written past the end.
+      for (std::size_t i = 0; i + 8 < n; i += 8) {
+        std::memcpy(&eight, c + i, 8);
+        if (anyNeedsEscape(eight)) return escaped(text);
+        std::memcpy(p + i, &eight, 8);
       }
-      const auto u = static_cast<unsigned char>(*c++);
-      if (!kNeedsEscape[u]) {
-        *p++ = static_cast<char>(u);
-        continue;
-      }
-      *p++ = '\\';
-      switch (u) {
-      case '"': *p++ = '"'; break;
-      case '\\': *p++ = '\\'; break;
-      case '\n': *p++ = 'n'; break;
-      case '\r': *p++ = 'r'; break;
-      case '\t': *p++ = 't'; break;
-      default:
-        *p++ = 'u';
-        *p++ = '0';
-        *p++ = '0';
-        *p++ = kHexDigits[u >> 4];
-        *p++ = kHexDigits[u & 0x0F];
+      std::memcpy(&eight, c + n - 8, 8);
+      if (anyNeedsEscape(eight)) return escaped(text);
+      std::memcpy(p + n - 8, &eight, 8);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        if (kNeedsEscape[static_cast<unsigned char>(c[i])]) return escaped(text);
+        p[i] = c[i];
       }
     }
+    p += n;
     *p++ = '"';
     m_p = p;
     return *this;
@@ -122,6 +151,11 @@ public:
   }
 
 private:
+  Writer& escaped(std::string_view text) {
+    m_p = writeEscaped(m_p, text);
+    return *this;
+  }
+
   template <class N> Writer& number(N n) {
     m_p = std::to_chars(m_p, m_p + 24, n).ptr;
     return *this;

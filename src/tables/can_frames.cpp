@@ -32,27 +32,29 @@ ColumnDef list(int caption, const char* attribute, int width, std::vector<std::s
 struct FrameTexts {
   int prefix, type, cob11, cob29, dimension, time;
   int minDimension;
-  int timeColumn;
+  const char* timeAttribute; // TimeOut or Timer_Send
 };
 
 std::string checkFrames(const CheckContext& ctx, const GridDef& grid, const GridData& data,
                         const FrameTexts& t) {
   const LanguageTable& lang = ctx.lang;
+  const int kCobId = columnOf(grid, "Cob_Id"), kType = columnOf(grid, "Type"),
+            kDimension = columnOf(grid, "Dimension"), kTime = columnOf(grid, t.timeAttribute);
   const int end = tableEnd(grid, data);
   for (int r = 1; r < end; ++r) {
-    const std::string type = trimmed(data.cell(r, 2));
-    if (type.empty()) return rowMessage(lang[t.prefix], r, lang[t.type], 2);
-    const auto cob = static_cast<std::uint32_t>(cellInt(data.cell(r, 1), INT32_MIN));
+    const std::string type = trimmed(data.cell(r, kType));
+    if (type.empty()) return rowMessage(lang[t.prefix], r, lang[t.type], kType);
+    const auto cob = static_cast<std::uint32_t>(cellInt(data.cell(r, kCobId), INT32_MIN));
     if (toUpper(type) == "2.0A (11 BITS)") {
-      if (cob > 0x7FFu) return rowMessage(lang[t.prefix], r, lang[t.cob11], 1);
+      if (cob > 0x7FFu) return rowMessage(lang[t.prefix], r, lang[t.cob11], kCobId);
     } else if (cob > 0x1FFFFFFFu) {
-      return rowMessage(lang[t.prefix], r, lang[t.cob29], 1);
+      return rowMessage(lang[t.prefix], r, lang[t.cob29], kCobId);
     }
-    const std::int32_t dim = cellInt(data.cell(r, 3), -1);
-    if (dim < t.minDimension || dim > 8) return rowMessage(lang[t.prefix], r, lang[t.dimension], 3);
-    const std::int32_t time = cellInt(data.cell(r, t.timeColumn), -1);
-    if (time < 0 || time > 10000000)
-      return rowMessage(lang[t.prefix], r, lang[t.time], t.timeColumn);
+    const std::int32_t dim = cellInt(data.cell(r, kDimension), -1);
+    if (dim < t.minDimension || dim > 8)
+      return rowMessage(lang[t.prefix], r, lang[t.dimension], kDimension);
+    const std::int32_t time = cellInt(data.cell(r, kTime), -1);
+    if (time < 0 || time > 10000000) return rowMessage(lang[t.prefix], r, lang[t.time], kTime);
   }
   return {};
 }
@@ -139,13 +141,13 @@ const ListSchema& canSendFramesSchema() {
 std::string checkCanRecFrames(const CheckContext& context, const TableData& data) {
   if (data.empty()) return {};
   return checkFrames(context, canRecFramesSchema().grids[0], data[0],
-                     {308, 309, 310, 311, 312, 313, 1, 4});
+                     {308, 309, 310, 311, 312, 313, 1, "TimeOut"});
 }
 
 std::string checkCanSendFrames(const CheckContext& context, const TableData& data) {
   if (data.empty()) return {};
   return checkFrames(context, canSendFramesSchema().grids[0], data[0],
-                     {328, 329, 330, 331, 332, 333, 0, 6});
+                     {328, 329, 330, 331, 332, 333, 0, "Timer_Send"});
 }
 
 } // namespace tess

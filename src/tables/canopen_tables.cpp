@@ -52,6 +52,7 @@ ListSchema canopenBase(const char* dialog, ProjectFile file, const DialogTexts& 
   return s;
 }
 
+// The key is each page's first column (Index, Device_ID, COB-ID).
 GridDef page(const char* objectName, const char* section, int pageCaption, int rows,
              int numberCaption, std::vector<ColumnDef> columns) {
   GridDef g;
@@ -59,10 +60,10 @@ GridDef page(const char* objectName, const char* section, int pageCaption, int r
   g.section = section;
   g.pageCaptionEntry = pageCaption;
   g.rows = rows;
-  g.keyColumn = 1;
   g.keyTrimmed = true;
   g.numberCaptionEntry = numberCaption;
   g.columns = std::move(columns);
+  setKey(g, g.columns.front().attribute);
   return g;
 }
 
@@ -184,11 +185,11 @@ ListSchema makeNodeGuardSchema() {
   GridDef g;
   g.objectName = "ASG";
   g.rows = 32;
-  g.keyColumn = 1;
   g.keyTrimmed = true;
   g.numberCaptionEntry = 1706;
   g.columns = {optionalText(1707, "NodeID"), optionalText(1708, "GuardTime"),
                optionalText(1709, "LifeTimeFactor", 100), optionalText(1710, "Mnemonic", 180)};
+  setKey(g, "NodeID");
   s.grids = {g};
   s.check = checkNodeGuard;
   return s;
@@ -216,22 +217,24 @@ constexpr const char* kServerPageTags[2] = {"!! [SDO in Read] ", "!! [SDO in Wri
 std::string checkServerPage(const LanguageTable& lang, const GridDef& grid, const GridData& d,
                             int bound, const SdoTexts& t, int page) {
   const std::string& prefix = lang[528];
+  const int kIndex = columnOf(grid, "Index"), kSub = columnOf(grid, "SubIndex"),
+            kNByte = columnOf(grid, "NByte"), kAddress = columnOf(grid, "Address_B1");
   const int end = tableEnd(grid, d);
   for (int r = 1; r < end; ++r) {
-    const long long index = cellInt(d.cell(r, 1), -1);
-    if (!inRange(index, 0x2000, 0x7FFF)) return rowMessage(prefix, r, lang[t.index], 1);
+    const long long index = cellInt(d.cell(r, kIndex), -1);
+    if (!inRange(index, 0x2000, 0x7FFF)) return rowMessage(prefix, r, lang[t.index], kIndex);
     // The description file places the PDO data objects there.
     if (inRange(index, 0x7000, 0x701D) || inRange(index, 0x7050, 0x706D))
-      return rowMessage(prefix, r, lang[t.exclusion], 1);
-    const long long sub = cellInt(d.cell(r, 2), -1);
-    if (!inRange(sub, 0, 255)) return rowMessage(prefix, r, lang[t.subIndex], 2);
+      return rowMessage(prefix, r, lang[t.exclusion], kIndex);
+    const long long sub = cellInt(d.cell(r, kSub), -1);
+    if (!inRange(sub, 0, 255)) return rowMessage(prefix, r, lang[t.subIndex], kSub);
     if (sub == kSdoStructureSubIndex)
-      return rowMessage(prefix, r,
-                        std::string(kServerPageTags[page]) + sdoStructureSubIndexText(), 2);
-    const long long nByte = cellInt(d.cell(r, 3), -1);
-    if (nByte != 1 && nByte != 2 && nByte != 4) return rowMessage(prefix, r, lang[t.nByte], 3);
+      return rowMessage(prefix, r, std::string(kServerPageTags[page]) + sdoStructureSubIndexText(),
+                        kSub);
+    const long long nByte = cellInt(d.cell(r, kNByte), -1);
+    if (nByte != 1 && nByte != 2 && nByte != 4) return rowMessage(prefix, r, lang[t.nByte], kNByte);
     const std::string m =
-        checkAddresses(lang, prefix, r, d, 4, addressCount(nByte), bound, t.address);
+        checkAddresses(lang, prefix, r, d, kAddress, addressCount(nByte), bound, t.address);
     if (!m.empty()) return m;
   }
   return {};
@@ -240,26 +243,28 @@ std::string checkServerPage(const LanguageTable& lang, const GridDef& grid, cons
 struct ClientTexts {
   int device, index, subIndex, nByte, poll, address;
   long long pollMin;
-  int firstAddressColumn;
 };
 
 std::string checkClientPage(const LanguageTable& lang, const GridDef& grid, const GridData& d,
                             int bound, const ClientTexts& t) {
   const std::string& prefix = lang[482];
+  const int kDevice = columnOf(grid, "Device_ID"), kIndex = columnOf(grid, "Index"),
+            kSub = columnOf(grid, "SubIndex"), kNByte = columnOf(grid, "NByte"),
+            kPoll = columnOf(grid, "Poll_Time"), kAddress = columnOf(grid, "Address_B1");
   const int end = tableEnd(grid, d);
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, 1), -1), 1, 127))
-      return rowMessage(prefix, r, lang[t.device], 1);
-    if (!inRange(cellInt(d.cell(r, 2), -1), 0x1000, 0xFFFF))
-      return rowMessage(prefix, r, lang[t.index], 2);
-    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 255))
-      return rowMessage(prefix, r, lang[t.subIndex], 3);
-    const long long nByte = cellInt(d.cell(r, 4), -1);
-    if (nByte != 1 && nByte != 2 && nByte != 4) return rowMessage(prefix, r, lang[t.nByte], 4);
-    if (!inRange(cellInt(d.cell(r, 5), -1), t.pollMin, 100000000))
-      return rowMessage(prefix, r, lang[t.poll], 5);
-    const std::string m = checkAddresses(lang, prefix, r, d, t.firstAddressColumn,
-                                         addressCount(nByte), bound, t.address);
+    if (!inRange(cellInt(d.cell(r, kDevice), -1), 1, 127))
+      return rowMessage(prefix, r, lang[t.device], kDevice);
+    if (!inRange(cellInt(d.cell(r, kIndex), -1), 0x1000, 0xFFFF))
+      return rowMessage(prefix, r, lang[t.index], kIndex);
+    if (!inRange(cellInt(d.cell(r, kSub), -1), 0, 255))
+      return rowMessage(prefix, r, lang[t.subIndex], kSub);
+    const long long nByte = cellInt(d.cell(r, kNByte), -1);
+    if (nByte != 1 && nByte != 2 && nByte != 4) return rowMessage(prefix, r, lang[t.nByte], kNByte);
+    if (!inRange(cellInt(d.cell(r, kPoll), -1), t.pollMin, 100000000))
+      return rowMessage(prefix, r, lang[t.poll], kPoll);
+    const std::string m =
+        checkAddresses(lang, prefix, r, d, kAddress, addressCount(nByte), bound, t.address);
     if (!m.empty()) return m;
   }
   return {};
@@ -273,19 +278,26 @@ struct PdoTexts {
 std::string checkPdoPage(const LanguageTable& lang, const GridDef& grid, const GridData& d,
                          int bound, const PdoTexts& t) {
   const std::string& prefix = lang[427];
+  const int kCobId = columnOf(grid, "COB-ID"), kDimension = columnOf(grid, "Dimension"),
+            kAddress = columnOf(grid, "Address_B1"),
+            kTime = columnOf(grid, t.transmit ? "Send_Time" : "TimeOut");
+  // Only transmit PDOs have the synchronous columns.
+  const int kSync = t.transmit ? columnOf(grid, "EnableSync") : 0,
+            kNumSync = t.transmit ? columnOf(grid, "NumSync") : 0;
   const int end = tableEnd(grid, d);
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 0x7FF))
-      return rowMessage(prefix, r, lang[t.cobId], 1);
-    const long long dimension = cellInt(d.cell(r, 3), -1);
-    if (!inRange(dimension, 1, 8)) return rowMessage(prefix, r, lang[t.dimension], 3);
+    if (!inRange(cellInt(d.cell(r, kCobId), -1), 0, 0x7FF))
+      return rowMessage(prefix, r, lang[t.cobId], kCobId);
+    const long long dimension = cellInt(d.cell(r, kDimension), -1);
+    if (!inRange(dimension, 1, 8)) return rowMessage(prefix, r, lang[t.dimension], kDimension);
     const std::string m =
-        checkAddresses(lang, prefix, r, d, 4, static_cast<int>(dimension), bound, t.address);
+        checkAddresses(lang, prefix, r, d, kAddress, static_cast<int>(dimension), bound, t.address);
     if (!m.empty()) return m;
-    if (!inRange(cellInt(d.cell(r, 12), -1), 0, 100000000))
-      return rowMessage(prefix, r, lang[t.time], 12);
-    if (t.transmit && ticked(d.cell(r, 14)) && !inRange(cellInt(d.cell(r, 15), -1), 0, 127))
-      return rowMessage(prefix, r, lang[2005], 15);
+    if (!inRange(cellInt(d.cell(r, kTime), -1), 0, 100000000))
+      return rowMessage(prefix, r, lang[t.time], kTime);
+    if (t.transmit && ticked(d.cell(r, kSync)) &&
+        !inRange(cellInt(d.cell(r, kNumSync), -1), 0, 127))
+      return rowMessage(prefix, r, lang[2005], kNumSync);
   }
   return {};
 }
@@ -300,13 +312,17 @@ std::string checkServerObjects(const LanguageTable& lang, const std::vector<Grid
   };
   std::map<std::pair<int, int>, Use> objects;
   std::map<int, int> subCounts;
+  int kNByte = 0; // the same column on both pages
   for (int page = 0; page < 2; ++page) {
-    const int end = tableEnd(grids[static_cast<size_t>(page)], data[static_cast<size_t>(page)]);
+    const GridDef& grid = grids[static_cast<size_t>(page)];
+    const int end = tableEnd(grid, data[static_cast<size_t>(page)]);
     const GridData& d = data[static_cast<size_t>(page)];
+    const int kIndex = columnOf(grid, "Index"), kSub = columnOf(grid, "SubIndex");
+    kNByte = columnOf(grid, "NByte");
     for (int r = 1; r < end; ++r) {
-      const int index = static_cast<int>(cellInt(d.cell(r, 1), -1));
-      const int sub = static_cast<int>(cellInt(d.cell(r, 2), -1));
-      const int bytes = static_cast<int>(cellInt(d.cell(r, 3), -1));
+      const int index = static_cast<int>(cellInt(d.cell(r, kIndex), -1));
+      const int sub = static_cast<int>(cellInt(d.cell(r, kSub), -1));
+      const int bytes = static_cast<int>(cellInt(d.cell(r, kNByte), -1));
       const auto [it, added] = objects.try_emplace({index, sub}, Use{page, r, bytes});
       if (added) {
         ++subCounts[index];
@@ -315,7 +331,7 @@ std::string checkServerObjects(const LanguageTable& lang, const std::vector<Grid
         return rowMessage(lang[528], r,
                           std::string(kServerPageTags[page]) +
                               sdoSizeConflictText(index, sub, it->second.bytes, bytes),
-                          3);
+                          kNByte);
       }
     }
   }
@@ -324,7 +340,7 @@ std::string checkServerObjects(const LanguageTable& lang, const std::vector<Grid
       setCheckSpotGrid(use.page);
       return rowMessage(lang[528], use.row,
                         std::string(kServerPageTags[use.page]) + sdoSubZeroConflictText(key.first),
-                        3);
+                        kNByte);
     }
   return {};
 }
@@ -368,7 +384,8 @@ std::string checkSdoServer(const CheckContext& context, const TableData& data) {
   const auto& grids = sdoServerSchema().grids;
   const int in = canopenArrayIn(context.env.parGen);
   const int out = canopenArrayOut(context.env.parGen);
-  std::string m = checkServerPage(context.lang, grids[0], data[0], in, {529, 530, 531, 532, 533}, 0);
+  std::string m =
+      checkServerPage(context.lang, grids[0], data[0], in, {529, 530, 531, 532, 533}, 0);
   setCheckSpotGrid(1);
   if (m.empty())
     m = checkServerPage(context.lang, grids[1], data[1], out, {537, 538, 539, 540, 541}, 1);
@@ -377,9 +394,9 @@ std::string checkSdoServer(const CheckContext& context, const TableData& data) {
 }
 
 std::string sdoSizeConflictText(int index, int sub, int firstBytes, int secondBytes) {
-  return "index " + sdoIndexText(index) + " sub-index " + std::to_string(sub) +
-         " is listed with " + std::to_string(firstBytes) + " and with " +
-         std::to_string(secondBytes) + " bytes, but an object has one size";
+  return "index " + sdoIndexText(index) + " sub-index " + std::to_string(sub) + " is listed with " +
+         std::to_string(firstBytes) + " and with " + std::to_string(secondBytes) +
+         " bytes, but an object has one size";
 }
 
 std::string sdoSubZeroConflictText(int index) {
@@ -398,10 +415,10 @@ std::string checkSdoClient(const CheckContext& context, const TableData& data) {
   const int in = canopenArrayIn(context.env.parGen);
   const int out = canopenArrayOut(context.env.parGen);
   std::string m =
-      checkClientPage(context.lang, grids[0], data[0], out, {483, 484, 485, 486, 487, 488, 1, 6});
+      checkClientPage(context.lang, grids[0], data[0], out, {483, 484, 485, 486, 487, 488, 1});
   setCheckSpotGrid(1);
   if (m.empty())
-    m = checkClientPage(context.lang, grids[1], data[1], in, {492, 493, 494, 495, 496, 497, 0, 7});
+    m = checkClientPage(context.lang, grids[1], data[1], in, {492, 493, 494, 495, 496, 497, 0});
   return m;
 }
 
@@ -421,11 +438,17 @@ std::string checkNodeGuard(const CheckContext& context, const TableData& data) {
   const LanguageTable& lang = context.lang;
   const GridData& d = data[0];
   const std::string& prefix = lang[1711];
-  const int end = tableEnd(nodeGuardSchema().grids[0], d);
+  static const GridDef& grid = nodeGuardSchema().grids[0];
+  static const int kNode = columnOf(grid, "NodeID"), kGuard = columnOf(grid, "GuardTime"),
+                   kLife = columnOf(grid, "LifeTimeFactor");
+  const int end = tableEnd(grid, d);
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, 1), -1), 1, 127)) return rowMessage(prefix, r, lang[1712], 1);
-    if (!inRange(cellInt(d.cell(r, 2), -1), 1, 65535)) return rowMessage(prefix, r, lang[1713], 2);
-    if (!inRange(cellInt(d.cell(r, 3), -1), 1, 255)) return rowMessage(prefix, r, lang[1714], 3);
+    if (!inRange(cellInt(d.cell(r, kNode), -1), 1, 127))
+      return rowMessage(prefix, r, lang[1712], kNode);
+    if (!inRange(cellInt(d.cell(r, kGuard), -1), 1, 65535))
+      return rowMessage(prefix, r, lang[1713], kGuard);
+    if (!inRange(cellInt(d.cell(r, kLife), -1), 1, 255))
+      return rowMessage(prefix, r, lang[1714], kLife);
   }
   return {};
 }

@@ -40,7 +40,6 @@ ListSchema makeNetSchema() {
   GridDef g;
   g.objectName = "ASG";
   g.rows = 64;
-  g.keyColumn = 1;
   g.numberCaptionEntry = 552;
   g.columns = {text(553, "ID", 60),
                text(554, "NB_IN", 90),
@@ -48,6 +47,7 @@ ListSchema makeNetSchema() {
                check(955, "Reset_DeviceNet", true, 130),
                check(956, "Reset_PROFINET", true, 130),
                text(556, "Mnemonic", 180)};
+  setKey(g, "ID");
   s.grids = {g};
   s.check = checkDnetNet;
   s.hasFollower = true;
@@ -94,11 +94,16 @@ std::string checkDnetNet(const CheckContext& context, const TableData& data) {
   const LanguageTable& lang = context.lang;
   const GridData& d = data[0];
   const std::string& prefix = lang[557];
-  const int end = tableEnd(dnetNetSchema().grids[0], d);
+  static const GridDef& grid = dnetNetSchema().grids[0];
+  static const int kId = columnOf(grid, "ID"), kIn = columnOf(grid, "NB_IN"),
+                   kOut = columnOf(grid, "NB_OUT");
+  const int end = tableEnd(grid, d);
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 63)) return rowMessage(prefix, r, lang[558], 1);
-    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 65535)) return rowMessage(prefix, r, lang[559], 2);
-    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 65535)) return rowMessage(prefix, r, lang[560], 3);
+    if (!inRange(cellInt(d.cell(r, kId), -1), 0, 63)) return rowMessage(prefix, r, lang[558], kId);
+    if (!inRange(cellInt(d.cell(r, kIn), -1), 0, 65535))
+      return rowMessage(prefix, r, lang[559], kIn);
+    if (!inRange(cellInt(d.cell(r, kOut), -1), 0, 65535))
+      return rowMessage(prefix, r, lang[560], kOut);
   }
   return {};
 }
@@ -201,11 +206,10 @@ DnetOffsetLoad matchOffsets(const ListReadResult& net, const std::string& netLab
 DnetOffsetLoad loadDnetOffsets(const std::filesystem::path& netFile,
                                const std::filesystem::path& offsetFile) {
   std::error_code ec;
-  return matchOffsets(readListFile(netFile, {}), pathText(netFile), pathText(offsetFile),
-                      std::filesystem::exists(offsetFile, ec),
-                      [&](std::string& bytes, std::string& why) {
-                        return readFileBytes(offsetFile, bytes, &why);
-                      });
+  return matchOffsets(
+      readListFile(netFile, {}), pathText(netFile), pathText(offsetFile),
+      std::filesystem::exists(offsetFile, ec),
+      [&](std::string& bytes, std::string& why) { return readFileBytes(offsetFile, bytes, &why); });
 }
 
 DnetOffsetLoad loadDnetOffsets(const Configuration& config) {

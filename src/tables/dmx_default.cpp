@@ -61,9 +61,10 @@ const ListSchema& dmxDefaultSchema() {
 std::string checkDmxDefault(const CheckContext& context, const TableData& data) {
   if (data.empty()) return {};
   const GridData& grid = data[0];
+  static const int kValue = columnOf(dmxDefaultSchema().grids[0], "Default_Value");
   for (int r = 1; r <= grid.rowCount(); ++r) {
-    const std::int32_t v = cellInt(grid.cell(r, 1), -1);
-    if (v < 0 || v > 255) return rowMessage(context.lang[948], r, context.lang[949], 1);
+    const std::int32_t v = cellInt(grid.cell(r, kValue), -1);
+    if (v < 0 || v > 255) return rowMessage(context.lang[948], r, context.lang[949], kValue);
   }
   return {};
 }

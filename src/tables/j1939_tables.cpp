@@ -25,12 +25,19 @@ bool dataPageOk(const std::string& cell) {
 // Older transmit files name one send type in T_Type instead of the three boxes, and may leave
 // the byte count empty.
 void adaptTransmitRow(const ListRow& fileRow, std::vector<std::string>& cells) {
-  if (trim(cells[4]).empty()) cells[4] = "8";
+  // Cells are 0-based; the schema exists before any row is read.
+  static const GridDef& grid = j1939TransmitSchema().grids[0];
+  static const std::size_t kCount = static_cast<std::size_t>(columnOf(grid, "TP_NByte") - 1),
+                           kOnRequest = static_cast<std::size_t>(columnOf(grid, "On_Request") - 1),
+                           kOnChange =
+                               static_cast<std::size_t>(columnOf(grid, "On_Data_Change") - 1),
+                           kOnTimer = static_cast<std::size_t>(columnOf(grid, "On_Timer") - 1);
+  if (trim(cells[kCount]).empty()) cells[kCount] = "8";
   if (const std::string* type = fileRow.find("T_Type")) {
     const std::string up = toUpper(*type);
-    cells[5] = "N";
-    cells[6] = up == "ON DATA CHANGE" ? "Y" : "N";
-    cells[7] = up == "ON TIMER" ? "Y" : "N";
+    cells[kOnRequest] = "N";
+    cells[kOnChange] = up == "ON DATA CHANGE" ? "Y" : "N";
+    cells[kOnTimer] = up == "ON TIMER" ? "Y" : "N";
   }
 }
 
@@ -52,7 +59,6 @@ ListSchema makeReceiveSchema() {
   GridDef g;
   g.objectName = "sga";
   g.rows = 62;
-  g.keyColumn = 2;
   g.numberCaptionEntry = 589;
   g.columns = {list(590, "DP", 70, {"0", "1"}),
                optionalText(591, "PGN", 80),
@@ -64,6 +70,7 @@ ListSchema makeReceiveSchema() {
                check(2000, "OnRequest", true, 80),
                optionalText(2001, "OnReq_Time", 70, "1000"),
                optionalText(597, "Mnemonic", 180)};
+  setKey(g, "PGN");
   g.columns[0].optional = true;
   s.grids = {g};
   s.check = checkJ1939Receive;
@@ -88,13 +95,13 @@ ListSchema makeTransmitSchema() {
   GridDef g;
   g.objectName = "sga";
   g.rows = 62;
-  g.keyColumn = 3;
   g.numberCaptionEntry = 612;
   g.columns = {optionalText(613, "Priority", 60),      list(614, "DP", 70, {"0", "1"}),
                optionalText(615, "PGN", 80),           optionalText(616, "SA", 100),
                optionalText(618, "TP_NByte", 70, "8"), check(619, "On_Request", true, 70),
                check(617, "On_Data_Change", true, 90), check(632, "On_Timer", true, 70),
                optionalText(620, "SendTimer", 80),     optionalText(621, "Mnemonic", 180)};
+  setKey(g, "PGN");
   g.columns[1].optional = true;
   g.adaptRow = adaptTransmitRow;
   s.grids = {g};
@@ -122,22 +129,32 @@ std::string checkJ1939Receive(const CheckContext& context, const TableData& data
   if (data.empty()) return {};
   const LanguageTable& lang = context.lang;
   const GridData& d = data[0];
+  static const GridDef& grid = j1939ReceiveSchema().grids[0];
+  static const int kDp = columnOf(grid, "DP"), kPgn = columnOf(grid, "PGN"),
+                   kSa = columnOf(grid, "SA"), kTp = columnOf(grid, "TP"),
+                   kStart = columnOf(grid, "TP_Start"), kCount = columnOf(grid, "TP_NByte"),
+                   kOnRequest = columnOf(grid, "OnRequest"),
+                   kRequestTime = columnOf(grid, "OnReq_Time");
   const std::string& prefix = lang[598];
   const PgnRangeTexts texts{602, 603, 633, 634, 635, 636};
-  const int end = tableEnd(j1939ReceiveSchema().grids[0], d);
+  const int end = tableEnd(grid, d);
   long long total = 0;
   for (int r = 1; r < end; ++r) {
-    if (!dataPageOk(d.cell(r, 1))) return rowMessage(prefix, r, lang[599], 1);
-    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 0xFFFF)) return rowMessage(prefix, r, lang[600], 2);
-    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 255)) return rowMessage(prefix, r, lang[601], 3);
+    if (!dataPageOk(d.cell(r, kDp))) return rowMessage(prefix, r, lang[599], kDp);
+    if (!inRange(cellInt(d.cell(r, kPgn), -1), 0, 0xFFFF))
+      return rowMessage(prefix, r, lang[600], kPgn);
+    if (!inRange(cellInt(d.cell(r, kSa), -1), 0, 255)) return rowMessage(prefix, r, lang[601], kSa);
     const PgnTransfer transfer =
-        ticked(d.cell(r, 4)) ? PgnTransfer::MultiPacket : PgnTransfer::SingleFrame;
-    const PgnRange range = pgnReceiveRange(lang, transfer, 1785, d.cell(r, 5), d.cell(r, 6), texts);
-    if (!range.message.empty()) return rowMessage(prefix, r, range.message, range.onCount ? 6 : 5);
+        ticked(d.cell(r, kTp)) ? PgnTransfer::MultiPacket : PgnTransfer::SingleFrame;
+    const PgnRange range =
+        pgnReceiveRange(lang, transfer, 1785, d.cell(r, kStart), d.cell(r, kCount), texts);
+    if (!range.message.empty())
+      return rowMessage(prefix, r, range.message, range.onCount ? kCount : kStart);
     total += range.bytes;
     if (total > kJ1939MaxBytes) return bytesTotal(lang, 604);
-    if (ticked(d.cell(r, 8)) && !inRange(cellInt(d.cell(r, 9), -1), kJ1939MinRequestTime, 10000000))
-      return rowMessage(prefix, r, lang[2002], 9);
+    if (ticked(d.cell(r, kOnRequest)) &&
+        !inRange(cellInt(d.cell(r, kRequestTime), -1), kJ1939MinRequestTime, 10000000))
+      return rowMessage(prefix, r, lang[2002], kRequestTime);
   }
   return {};
 }
@@ -146,20 +163,28 @@ std::string checkJ1939Transmit(const CheckContext& context, const TableData& dat
   if (data.empty()) return {};
   const LanguageTable& lang = context.lang;
   const GridData& d = data[0];
+  static const GridDef& grid = j1939TransmitSchema().grids[0];
+  static const int kPriority = columnOf(grid, "Priority"), kDp = columnOf(grid, "DP"),
+                   kPgn = columnOf(grid, "PGN"), kSa = columnOf(grid, "SA"),
+                   kCount = columnOf(grid, "TP_NByte"), kOnTimer = columnOf(grid, "On_Timer"),
+                   kSendTimer = columnOf(grid, "SendTimer");
   const std::string& prefix = lang[622];
-  const int end = tableEnd(j1939TransmitSchema().grids[0], d);
+  const int end = tableEnd(grid, d);
   long long total = 0;
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 7)) return rowMessage(prefix, r, lang[623], 1);
-    if (!dataPageOk(d.cell(r, 2))) return rowMessage(prefix, r, lang[624], 2);
-    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 0x1FFFF)) return rowMessage(prefix, r, lang[625], 3);
-    if (!inRange(cellInt(d.cell(r, 4), -1), 0, 255)) return rowMessage(prefix, r, lang[626], 4);
-    const long long count = cellInt(d.cell(r, 5), -1);
-    if (!inRange(count, 1, kJ1939MaxBytes)) return rowMessage(prefix, r, bytesTotal(lang, 627), 5);
+    if (!inRange(cellInt(d.cell(r, kPriority), -1), 0, 7))
+      return rowMessage(prefix, r, lang[623], kPriority);
+    if (!dataPageOk(d.cell(r, kDp))) return rowMessage(prefix, r, lang[624], kDp);
+    if (!inRange(cellInt(d.cell(r, kPgn), -1), 0, 0x1FFFF))
+      return rowMessage(prefix, r, lang[625], kPgn);
+    if (!inRange(cellInt(d.cell(r, kSa), -1), 0, 255)) return rowMessage(prefix, r, lang[626], kSa);
+    const long long count = cellInt(d.cell(r, kCount), -1);
+    if (!inRange(count, 1, kJ1939MaxBytes))
+      return rowMessage(prefix, r, bytesTotal(lang, 627), kCount);
     total += count;
     if (total > kJ1939MaxBytes) return bytesTotal(lang, 628);
-    if (ticked(d.cell(r, 8)) && !inRange(cellInt(d.cell(r, 9), -1), 1, 65535))
-      return rowMessage(prefix, r, lang[630], 9);
+    if (ticked(d.cell(r, kOnTimer)) && !inRange(cellInt(d.cell(r, kSendTimer), -1), 1, 65535))
+      return rowMessage(prefix, r, lang[630], kSendTimer);
   }
   return {};
 }

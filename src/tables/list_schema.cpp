@@ -1,5 +1,7 @@
 #include "tables/list_schema.h"
 
+#include <stdexcept>
+
 #include "tables/list_document.h"
 
 #include <algorithm>
@@ -59,6 +61,16 @@ TableData emptyTable(const ListSchema& schema, const TableEnv& env) {
     data.push_back(std::move(gd));
   }
   return data;
+}
+
+int columnOf(const GridDef& grid, std::string_view attribute) {
+  for (std::size_t i = 0; i < grid.columns.size(); ++i)
+    if (grid.columns[i].attribute == attribute) return static_cast<int>(i + 1);
+  throw std::logic_error("grid " + grid.objectName + " has no column " + std::string(attribute));
+}
+
+void setKey(GridDef& grid, std::string_view attribute) {
+  grid.keyColumn = columnOf(grid, attribute);
 }
 
 int tableEnd(const GridDef& grid, const GridData& data) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,7 +59,7 @@ struct GridDef {
   int pageCaptionEntry = -1;                  // tab caption when the dialog has two grids
   int rows = 0;                               // capacity: data rows 1..rows
   int (*rowsRule)(const TableEnv&) = nullptr; // capacity computed from the environment
-  int keyColumn = 1; // data column (1-based) whose empty cell ends the table
+  int keyColumn = 1; // data column (1-based) whose empty cell ends the table: set by setKey
   bool keyTrimmed = false;
   bool noKey = false;             // every row is saved (restart, DMX)
   int numberCaptionEntry = -1;    // header of the fixed column 0
@@ -149,6 +150,13 @@ struct ListSchema {
 
 // The table with every data cell empty, or preset where the column says so.
 TableData emptyTable(const ListSchema& schema, const TableEnv& env);
+
+// The data column (1-based) of an attribute. Checks and readers resolve the columns they read
+// once per schema by name, so a column added to a grid moves no reader; a name the grid does not
+// have is a fault of the program (std::logic_error).
+int columnOf(const GridDef& grid, std::string_view attribute);
+// Names the grid's key column (by default its first): call after the columns are set.
+void setKey(GridDef& grid, std::string_view attribute);
 
 // Index (1-based) of the first row whose key cell is empty; rowCount+1 when there is none.
 int tableEnd(const GridDef& grid, const GridData& data);

@@ -220,7 +220,6 @@ GridDef page(bool write, bool tcp) {
   g.section = write ? "Modbus_Write" : "Modbus_Read";
   g.pageCaptionEntry = tcp ? (write ? 661 : 660) : (write ? 254 : 253);
   g.rows = tcp ? 480 : 512;
-  g.keyColumn = tcp ? 1 : 2;
   g.keyTrimmed = true;
   g.numberCaptionEntry = k.number;
   g.copyPaste = !tcp;
@@ -247,6 +246,7 @@ GridDef page(bool write, bool tcp) {
   c.push_back(box(k.swap, "Swap", "N"));
   c.push_back(box(k.swapWord, "Swap_Word", "N"));
   c.push_back(format(k.format, tcp));
+  setKey(g, tcp ? "IP_Address" : "Slave_ID");
   if (write) c.push_back(box(k.forceF16, "Force_F16", "N"));
   c.push_back(text(k.mnemonic, "Mnemonic", 160));
   return g;

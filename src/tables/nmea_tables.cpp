@@ -33,12 +33,12 @@ ListSchema makeReceiveSchema() {
   GridDef g;
   g.objectName = "sga";
   g.rows = 62;
-  g.keyColumn = 1;
   g.numberCaptionEntry = 203;
   g.columns = {optionalText(204, "PGN", 80),      optionalText(205, "SA", 100),
                check(206, "TP", true, 110),       check(207, "FP", true, 80),
                optionalText(208, "TP_Start", 70), optionalText(209, "TP_NByte", 70),
                check(210, "Delete", true, 80),    optionalText(211, "Mnemonic", 180)};
+  setKey(g, "PGN");
   s.grids = {g};
   s.check = checkNmeaReceive;
   return s;
@@ -62,13 +62,13 @@ ListSchema makeTransmitSchema() {
   GridDef g;
   g.objectName = "sga";
   g.rows = 62;
-  g.keyColumn = 2;
   g.numberCaptionEntry = 227;
   g.columns = {optionalText(228, "Priority", 60),      optionalText(229, "PGN", 80),
                optionalText(230, "SA", 100),           check(232, "FP", true, 80),
                optionalText(233, "TP_NByte", 70),      check(231, "On_Request", true, 70),
                check(234, "On_Data_Change", true, 90), check(641, "On_Timer", true, 70),
                optionalText(235, "SendTimer", 80),     optionalText(236, "Mnemonic", 180)};
+  setKey(g, "PGN");
   s.grids = {g};
   s.check = checkNmeaTransmit;
   return s;
@@ -94,24 +94,30 @@ std::string checkNmeaReceive(const CheckContext& context, const TableData& data)
   if (data.empty()) return {};
   const LanguageTable& lang = context.lang;
   const GridData& d = data[0];
+  static const GridDef& grid = nmeaReceiveSchema().grids[0];
+  static const int kPgn = columnOf(grid, "PGN"), kSa = columnOf(grid, "SA"),
+                   kTp = columnOf(grid, "TP"), kFp = columnOf(grid, "FP"),
+                   kStart = columnOf(grid, "TP_Start"), kCount = columnOf(grid, "TP_NByte");
   const std::string& prefix = lang[212];
-  const int end = tableEnd(nmeaReceiveSchema().grids[0], d);
+  const int end = tableEnd(grid, d);
   long long total = 0;
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 0x1FFFF)) return rowMessage(prefix, r, lang[213], 1);
-    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 255)) return rowMessage(prefix, r, lang[214], 2);
+    if (!inRange(cellInt(d.cell(r, kPgn), -1), 0, 0x1FFFF))
+      return rowMessage(prefix, r, lang[213], kPgn);
+    if (!inRange(cellInt(d.cell(r, kSa), -1), 0, 255)) return rowMessage(prefix, r, lang[214], kSa);
     PgnRange range;
     // Transport protocol wins over fast packet when both are ticked.
-    if (ticked(d.cell(r, 3)))
-      range = pgnReceiveRange(lang, PgnTransfer::MultiPacket, 1785, d.cell(r, 5), d.cell(r, 6),
-                              {215, 216, -1, -1, -1, -1});
-    else if (ticked(d.cell(r, 4)))
-      range = pgnReceiveRange(lang, PgnTransfer::MultiPacket, 223, d.cell(r, 5), d.cell(r, 6),
-                              {217, 218, -1, -1, -1, -1});
+    if (ticked(d.cell(r, kTp)))
+      range = pgnReceiveRange(lang, PgnTransfer::MultiPacket, 1785, d.cell(r, kStart),
+                              d.cell(r, kCount), {215, 216, -1, -1, -1, -1});
+    else if (ticked(d.cell(r, kFp)))
+      range = pgnReceiveRange(lang, PgnTransfer::MultiPacket, 223, d.cell(r, kStart),
+                              d.cell(r, kCount), {217, 218, -1, -1, -1, -1});
     else
-      range = pgnReceiveRange(lang, PgnTransfer::SingleFrame, 8, d.cell(r, 5), d.cell(r, 6),
-                              {-1, -1, 637, 638, 639, 640});
-    if (!range.message.empty()) return rowMessage(prefix, r, range.message, range.onCount ? 6 : 5);
+      range = pgnReceiveRange(lang, PgnTransfer::SingleFrame, 8, d.cell(r, kStart),
+                              d.cell(r, kCount), {-1, -1, 637, 638, 639, 640});
+    if (!range.message.empty())
+      return rowMessage(prefix, r, range.message, range.onCount ? kCount : kStart);
     total += range.bytes;
     if (total > kNmeaMaxBytes) return bytesTotal(lang, 219);
   }
@@ -122,19 +128,26 @@ std::string checkNmeaTransmit(const CheckContext& context, const TableData& data
   if (data.empty()) return {};
   const LanguageTable& lang = context.lang;
   const GridData& d = data[0];
+  static const GridDef& grid = nmeaTransmitSchema().grids[0];
+  static const int kPriority = columnOf(grid, "Priority"), kPgn = columnOf(grid, "PGN"),
+                   kSa = columnOf(grid, "SA"), kCount = columnOf(grid, "TP_NByte"),
+                   kOnTimer = columnOf(grid, "On_Timer"), kSendTimer = columnOf(grid, "SendTimer");
   const std::string& prefix = lang[237];
-  const int end = tableEnd(nmeaTransmitSchema().grids[0], d);
+  const int end = tableEnd(grid, d);
   long long total = 0;
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, 1), -1), 0, 7)) return rowMessage(prefix, r, lang[238], 1);
-    if (!inRange(cellInt(d.cell(r, 2), -1), 0, 0x1FFFF)) return rowMessage(prefix, r, lang[239], 2);
-    if (!inRange(cellInt(d.cell(r, 3), -1), 0, 255)) return rowMessage(prefix, r, lang[240], 3);
-    const long long count = cellInt(d.cell(r, 5), -1);
-    if (!inRange(count, 0, kNmeaMaxBytes)) return rowMessage(prefix, r, bytesTotal(lang, 241), 5);
+    if (!inRange(cellInt(d.cell(r, kPriority), -1), 0, 7))
+      return rowMessage(prefix, r, lang[238], kPriority);
+    if (!inRange(cellInt(d.cell(r, kPgn), -1), 0, 0x1FFFF))
+      return rowMessage(prefix, r, lang[239], kPgn);
+    if (!inRange(cellInt(d.cell(r, kSa), -1), 0, 255)) return rowMessage(prefix, r, lang[240], kSa);
+    const long long count = cellInt(d.cell(r, kCount), -1);
+    if (!inRange(count, 0, kNmeaMaxBytes))
+      return rowMessage(prefix, r, bytesTotal(lang, 241), kCount);
     total += count;
     if (total > kNmeaMaxBytes) return bytesTotal(lang, 243);
-    if (ticked(d.cell(r, 8)) && !inRange(cellInt(d.cell(r, 9), -1), 1, 65535))
-      return rowMessage(prefix, r, lang[245], 9);
+    if (ticked(d.cell(r, kOnTimer)) && !inRange(cellInt(d.cell(r, kSendTimer), -1), 1, 65535))
+      return rowMessage(prefix, r, lang[245], kSendTimer);
   }
   return {};
 }

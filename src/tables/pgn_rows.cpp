@@ -5,6 +5,14 @@
 
 namespace tess {
 
+PgnCountSource pgnCountSource(PgnDirection direction, bool transport, bool startIsNumber,
+                              bool countIsNumber) {
+  if (direction == PgnDirection::Transmit)
+    return countIsNumber ? PgnCountSource::ByteCount : PgnCountSource::WholeFrame;
+  return transport || (startIsNumber && countIsNumber) ? PgnCountSource::ByteCount
+                                                       : PgnCountSource::WholeFrame;
+}
+
 PgnRange pgnReceiveRange(const LanguageTable& lang, PgnTransfer transfer, int limit,
                          const std::string& startCell, const std::string& countCell,
                          const PgnRangeTexts& texts) {

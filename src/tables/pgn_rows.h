@@ -27,6 +27,16 @@ struct PgnRange {
   bool onCount = false; // the message is about the count cell rather than the start cell
 };
 
+enum class PgnDirection { Receive, Transmit };
+// Where the bytes a parameter-group row moves come from: its TP_NByte, or the 8 bytes of one
+// frame. The banks' data sizes, the description files' sums and the receive check's totals all
+// follow this rule. A receive row counts TP_NByte with transport (TP; TP or FP in NMEA 2000) or
+// when TP_Start and TP_NByte both hold numbers; a transmit row whenever TP_NByte holds a number.
+enum class PgnCountSource { ByteCount, WholeFrame };
+PgnCountSource pgnCountSource(PgnDirection direction, bool transport, bool startIsNumber,
+                              bool countIsNumber);
+constexpr long long kPgnFrameBytes = 8;
+
 // `limit` is the last byte a multi-packet group may reach (1785 by transport protocol, 223 by
 // fast packet).
 PgnRange pgnReceiveRange(const LanguageTable& lang, PgnTransfer transfer, int limit,

@@ -123,8 +123,6 @@ namespace {
 struct TrapColumns {
   int enable, community, type, onTimer, time, position, bit, numBits, description, ip, conversion;
 };
-constexpr TrapColumns kReadColumns{1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13};
-constexpr TrapColumns kWriteColumns{1, 2, 3, 0, 0, 4, 5, 6, 7, 0, 8};
 
 ColumnDef column(int caption, int hint, const char* attribute, int width,
                  EditorKind editor = EditorKind::Text) {
@@ -213,7 +211,6 @@ GridDef readGrid() {
   g.section = "SNMP_Trap_Read";
   g.pageCaptionEntry = 1008;
   g.rows = 256;
-  g.keyColumn = 2;
   g.keyTrimmed = true;
   g.numberCaptionEntry = 1016;
   g.copyPaste = true;
@@ -234,6 +231,7 @@ GridDef readGrid() {
                column(1028, 1050, "IP_Address", 110),
                conversion(1081, 1083),
                column(1029, 1051, "Mnemonic", 160)};
+  setKey(g, "Community_Name");
   return g;
 }
 
@@ -243,7 +241,6 @@ GridDef writeGrid() {
   g.section = "SNMP_Trap_Write";
   g.pageCaptionEntry = 1009;
   g.rows = 256;
-  g.keyColumn = 2;
   g.keyTrimmed = true;
   g.numberCaptionEntry = 1030;
   g.copyPaste = true;
@@ -253,6 +250,7 @@ GridDef writeGrid() {
       enableBox(1031, 1052),    community(1032, 1053),  typeList(1033, 1054),
       positionList(1034, 1055), bitList(1035, 1056),    column(1036, 1057, "NumBits", 110),
       description(1037, 1058),  conversion(1082, 1084), column(1038, 1059, "Mnemonic", 160)};
+  setKey(g, "Community_Name");
   return g;
 }
 
@@ -295,8 +293,30 @@ const ListSchema& snmpTrapSchema() {
   return schema;
 }
 
+// The columns of a page by attribute; 0 for those the write page does not have.
+TrapColumns trapColumns(const GridDef& grid) {
+  const auto optional = [&](const char* attribute) {
+    for (const ColumnDef& c : grid.columns)
+      if (c.attribute == attribute) return columnOf(grid, attribute);
+    return 0;
+  };
+  return {columnOf(grid, "Enable"),
+          columnOf(grid, "Community_Name"),
+          columnOf(grid, "Type"),
+          optional("On_Timer"),
+          optional("Time"),
+          columnOf(grid, "Position"),
+          columnOf(grid, "Bit"),
+          columnOf(grid, "NumBits"),
+          columnOf(grid, "Description"),
+          optional("IP_Address"),
+          columnOf(grid, "Conversion")};
+}
+
 std::vector<TrapRow> trapRows(const GridDef& grid, const GridData& data) {
-  const TrapColumns& c = grid.objectName == "ACG_SNMP_Write" ? kWriteColumns : kReadColumns;
+  static const TrapColumns kRead = trapColumns(snmpTrapSchema().grids[0]),
+                           kWrite = trapColumns(snmpTrapSchema().grids[1]);
+  const TrapColumns& c = grid.objectName == snmpTrapSchema().grids[1].objectName ? kWrite : kRead;
   std::vector<TrapRow> rows;
   const int end = tableEnd(grid, data);
   rows.reserve(static_cast<size_t>(end - 1));

@@ -58,6 +58,16 @@ TEST_F(CompileCli, ExplainWritesNothingAndNamesTheSources) {
       << r.out;
   EXPECT_TRUE(fs::is_empty(project / "bin"));
   EXPECT_EQ(run(0, {"explain"}).exitCode, 2);
+  const CliRun json = run(0, {"explain", "P", "--json"});
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(
+      json.out.rfind("{\"banks\": [{\"file\": \"bank1.bin\", \"size\": 2048, \"fields\": [", 0), 0u)
+      << json.out.substr(0, 200);
+  // 62500 = 0xF424 at offset 0.
+  EXPECT_NE(json.out.find("{\"offset\": 0, \"width\": 4, \"bytes\": \"24F40000\", \"source\": "
+                          "\"ParGen.xml CAN_BAUDRATE"),
+            std::string::npos)
+      << json.out.substr(0, 400);
   EXPECT_EQ(run(0, {"compile", "Nope"}).exitCode, 1);
 }
 

@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "compiler/explain.h"
 #include "compiler_test_util.h"
 
 namespace tess::test {
 namespace {
 
-TEST(Explain, NamesBlocksFieldsAndSourcesAndHidesPassPhrases) {
-  TempDir dir;
+// Variant 18 with SNMPv3 pass phrases, a time-out, an address and one Modbus read entry.
+CompileResult compileWithPassPhrases(const TempDir& dir) {
   writeText(dir.path() / "ParGen.xml", parGenXml({{"SNMP_MapType", "0"},
                                                   {"SNMP_VERSION3", "1"},
                                                   {"SNMP_VER3_USER", "ops"},
@@ -32,7 +36,12 @@ TEST(Explain, NamesBlocksFieldsAndSourcesAndHidesPassPhrases) {
                                                 {"Mnemonic", ""}}}}}));
   CompileOptions options;
   options.trace = true;
-  const CompileResult r = compileConfiguration(18, dir.path(), options);
+  return compileConfiguration(18, dir.path(), options);
+}
+
+TEST(Explain, NamesBlocksFieldsAndSourcesAndHidesPassPhrases) {
+  TempDir dir;
+  const CompileResult r = compileWithPassPhrases(dir);
   ASSERT_TRUE(r.ok()) << r.error;
   const std::string text = explainText(r.output);
   EXPECT_EQ(text.find("topsecret"), std::string::npos);
@@ -51,6 +60,47 @@ TEST(Explain, NamesBlocksFieldsAndSourcesAndHidesPassPhrases) {
   EXPECT_NE(
       text.find("26632   1     7 (0x07)  <- ModbusM_SetAccess.xml row 1 (Modbus_Read) Slave_ID"),
       std::string::npos);
+}
+
+TEST(Explain, JsonGivesEachFieldItsFilePlaceBytesAndSourceAndNoPassPhrase) {
+  TempDir dir;
+  const CompileResult r = compileWithPassPhrases(dir);
+  ASSERT_TRUE(r.ok()) << r.error;
+  const std::string json = explainJson(r.output);
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+  const QJsonArray banks = doc.object()["banks"].toArray();
+  ASSERT_EQ(banks.size(), 3);
+  const QJsonObject bank = banks[0].toObject();
+  EXPECT_EQ(bank["file"].toString(), "bank.bin");
+  EXPECT_EQ(bank["size"].toInt(), 26656);
+  auto field = [&](const QString& source) { // the first field whose source starts so
+    for (const QJsonValue f : bank["fields"].toArray())
+      if (f.toObject()["source"].toString().startsWith(source)) return f.toObject();
+    return QJsonObject();
+  };
+  // Slave 7 in the Modbus table after the trap tables (24576) and the main block (2048), at
+  // byte 8 of slot 0.
+  const QJsonObject slave = field("ModbusM_SetAccess.xml row 1 (Modbus_Read) Slave_ID");
+  EXPECT_EQ(slave["offset"].toInt(), 26632);
+  EXPECT_EQ(slave["width"].toInt(), 1);
+  EXPECT_EQ(slave["bytes"].toString(), "07");
+  // 321 = 0x141, little-endian, at main block offset 32.
+  const QJsonObject timeout = field("ParGen.xml MODBUS_MASTER_TIMEOUT");
+  EXPECT_EQ(timeout["offset"].toInt(), 24608);
+  EXPECT_EQ(timeout["bytes"].toString(), "41010000");
+  EXPECT_EQ(field("ParGen.xml PROFINET_IP1-4")["bytes"].toString(), "0AA80005");
+  // A pass phrase is named, its bytes are not given, and no form of it appears.
+  int hidden = 0;
+  for (const QJsonValue f : bank["fields"].toArray())
+    if (f.toObject()["bytes"].isNull()) {
+      ++hidden;
+      EXPECT_NE(f.toObject()["source"].toString().indexOf("SNMP_VER3"), -1);
+    }
+  EXPECT_EQ(hidden, 2);
+  EXPECT_EQ(json.find("topsecret"), std::string::npos);
+  EXPECT_EQ(json.find("746F70736563726574"), std::string::npos); // "topsecret" in hexadecimal
 }
 
 } // namespace

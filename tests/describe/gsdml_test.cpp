@@ -403,6 +403,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "<Receive_NMEA_2000><row TP=\"Y\"/></Receive_NMEA_2000>", nullptr, 0, 0, true},
         SumCase{"NmeaSendRowNeedsCount", 28, nullptr,
                 "<Receive_NMEA_2000><row PGN=\"1\"/></Receive_NMEA_2000>", 0, 0, true},
+        // A single frame counts TP_NByte only with a TP_Start, as the device's tables do.
+        SumCase{"SingleFrameCountWithoutStartIsTheWholeFrame", 6,
+                "<Receive_J1939><row PGN=\"1\" TP_NByte=\"20\"/></Receive_J1939>", nullptr, 8, 1,
+                false},
+        SumCase{"SingleFramePartCountsItsBytes", 6,
+                "<Receive_J1939><row PGN=\"1\" TP_Start=\"2\" TP_NByte=\"4\"/></Receive_J1939>",
+                nullptr, 4, 1, false},
         SumCase{"NoTablesGiveOne", 7, nullptr, nullptr, 1, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -400,5 +400,47 @@ TEST(DecodeTelegramKind, JsonGivesValidityFirstAndNullForFieldsNotCarried) {
             "\"Buffer too long, truncated\", \"records\": []}");
 }
 
+// Texts are checked and copied eight characters at a time, the last eight overlapping: an escape
+// at either end of a word, in the overlap only, and texts of every length about a word.
+TEST(DecodeTelegramKind, JsonEscapesTextsOfAnyLengthAtAnyPlace) {
+  struct Case {
+    std::string_view text;
+    std::string_view json;
+  };
+  const Case cases[] = {
+      {"", R"("")"},
+      {"a", R"("a")"},
+      {"1234567", R"("1234567")"},
+      {"12345678", R"("12345678")"},
+      {"123456789", R"("123456789")"},
+      {"1234567812345678", R"("1234567812345678")"},
+      {"12345678123456789", R"("12345678123456789")"},
+      {"\"", R"("\"")"},
+      {"\\abcdef", R"("\\abcdef")"},
+      {"abcdef\\", R"("abcdef\\")"},
+      {"\"bcdefgh", R"("\"bcdefgh")"},
+      {"abcdefg\"", R"("abcdefg\"")"},
+      {"abcdefgh\"", R"("abcdefgh\"")"},   // only in the last, overlapping eight
+      {"abcdefghi\n", R"("abcdefghi\n")"}, // the same
+      {"abcdefgh\tjklmnopq", R"("abcdefgh\tjklmnopq")"},
+      {"\r\n", R"("\r\n")"},
+      {std::string_view("a\0b", 3), R"("a\u0000b")"},
+      {"\x01\x1F", R"("\u0001\u001F")"},
+      {"0123456789ABCDE\x1F", R"("0123456789ABCDE\u001F")"},
+      {" !#~\x7F", "\" !#~\x7F\""}, // space and DEL are plain
+      {"\xC2\xB0"
+       "C, \xC3\xA9t\xC3\xA9",
+       "\"\xC2\xB0"
+       "C, \xC3\xA9t\xC3\xA9\""}, // UTF-8 as it is
+  };
+  DecodedTelegram t = decodeTelegram(buildFrame(0x70, {0x02}));
+  for (const Case& c : cases) {
+    t.error = std::string(c.text);
+    const std::string json = telegramJson(t);
+    const std::string expected = "{\"valid\": true, \"error\": " + std::string(c.json) + ", ";
+    EXPECT_EQ(json.substr(0, expected.size()), expected) << testing::PrintToString(c.text);
+  }
+}
+
 } // namespace
 } // namespace tess::mbus

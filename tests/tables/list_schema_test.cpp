@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "support/test_support.h"
 #include "tables/can_frames.h"
+#include "tables/j1939_tables.h"
 #include "tables/list_schema.h"
+#include "tables/nmea_tables.h"
 #include "tables/table_text.h"
 
 namespace tess {
@@ -183,6 +187,29 @@ TEST(CellText, IsAlnumName) {
     EXPECT_EQ(isAlnumName(c.text, false), c.community) << c.text;
     EXPECT_EQ(isAlnumName(c.text, true), c.description) << c.text;
   }
+}
+
+} // namespace
+} // namespace tess
+
+namespace tess {
+namespace {
+
+// Key columns are named in the schemas; the names resolve to the columns the tables end on.
+TEST(ListSchema, KeyColumnsAreNamedAndColumnsResolveByAttribute) {
+  struct Case {
+    const GridDef& grid;
+    const char* key;
+  } cases[] = {{j1939ReceiveSchema().grids[0], "PGN"},
+               {j1939TransmitSchema().grids[0], "PGN"},
+               {nmeaReceiveSchema().grids[0], "PGN"},
+               {nmeaTransmitSchema().grids[0], "PGN"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.grid.keyColumn, columnOf(c.grid, c.key)) << c.key;
+    EXPECT_EQ(c.grid.columns[static_cast<std::size_t>(c.grid.keyColumn - 1)].attribute, c.key);
+  }
+  EXPECT_EQ(columnOf(j1939ReceiveSchema().grids[0], "TP_NByte"), 6);
+  EXPECT_THROW(columnOf(j1939ReceiveSchema().grids[0], "NoSuchColumn"), std::logic_error);
 }
 
 } // namespace
