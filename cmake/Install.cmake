@@ -1,4 +1,10 @@
-# Install rules and the Debian package (cpack -G DEB in the build folder).
+# Install rules and the packages: on Linux the Debian package (cpack -G DEB in the build folder),
+# on Windows an NSIS installer (cpack -G NSIS), which holds the programs, the stand-in updaters
+# under the updater names, README and icon, a Start-menu entry and an uninstaller.
+if(WIN32)
+  include(cmake/InstallWindows.cmake)
+  return()
+endif()
 include(GNUInstallDirs)
 
 install(TARGETS tesselator tesselator-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

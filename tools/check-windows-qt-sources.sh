@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The Windows branches beside Qt code (src/*/io/*_windows.cpp) cannot be built here, since Qt for
-# Windows is not installable; this checks at least that they compile (syntax and types) with
-# MinGW-w64 against this machine's Qt headers, so a slip such as a wrong header order shows here
-# and not first on a Windows machine.
+# The Windows branches beside Qt code (src/*/io/*_windows.cpp) are built only in the whole Windows
+# tree (TESS_WINDOWS_FULL=1 ./test, which first builds Qt for Windows); without it this checks at
+# least that they compile (syntax and types) with MinGW-w64 against this machine's Qt headers, so a
+# slip such as a wrong header order shows here and not first on a Windows machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cxx=$(command -v x86_64-w64-mingw32-g++-posix || command -v x86_64-w64-mingw32-g++)

@@ -10,6 +10,11 @@ WINEPREFIX="$(cd "${1:?build folder}" && pwd)/wine-prefix"
 # No .NET or HTML engine installers, no debug chatter, no window.
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 export WINE
+# The offscreen platform of the Windows window tests reads fonts from a folder, not from the
+# system: Debian's DejaVu fonts, through Wine's drive Z: (the Linux root).
+if [ -d /usr/share/fonts/truetype/dejavu ]; then
+  export QT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Preparing the Wine prefix $WINEPREFIX"
   "$WINE" wineboot --init >/dev/null 2>&1

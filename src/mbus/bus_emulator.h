@@ -51,6 +51,10 @@ public:
     m_faultAfter = afterFrames;
   }
 
+  // A segment reached through a serial level converter: frames are answered with no analyzer
+  // mode to enter first.
+  void setDirect() { m_enabled = true; }
+
   // The answer datagram to one received datagram; nothing when the gateway stays silent.
   std::optional<Bytes> handle(std::span<const std::uint8_t> datagram);
 

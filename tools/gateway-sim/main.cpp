@@ -11,6 +11,7 @@
 #include "mbus/io/gateway_sim_server.h"
 
 #include "diag_part.h"
+#include "serial_part.h"
 
 namespace {
 
@@ -56,7 +57,11 @@ int main(int argc, char** argv) {
       QStringLiteral("mbus-fault-after"),
       QStringLiteral("M-Bus frames answered well before the fault starts (default 0)."),
       QStringLiteral("frames"), QStringLiteral("0"));
-  parser.addOptions({listen, port, meters, delay, verbose, fault, faultAfter});
+  const QCommandLineOption serialPty(
+      QStringLiteral("serial-pty"),
+      QStringLiteral("Also answer on a pseudo-terminal, as a serial level converter would "
+                     "(POSIX systems); its path is printed."));
+  parser.addOptions({listen, port, meters, delay, verbose, fault, faultAfter, serialPty});
   const gateway_sim::DiagOptions diag;
   diag.addTo(parser);
   parser.process(app);
@@ -116,6 +121,15 @@ int main(int argc, char** argv) {
     meterList = std::move(parsed.meters);
   }
   const std::size_t meterCount = meterList.size();
+  if (parser.isSet(serialPty)) {
+    QString terminal;
+    QString why;
+    if (!gateway_sim::startSerialPart(meterList, terminal, why, &app)) {
+      std::fprintf(stderr, "error: %s\n", qPrintable(why));
+      return 1;
+    }
+    std::printf("gateway-sim serial line %s\n", qPrintable(terminal));
+  }
 
   tess::mbus::GatewaySimServer server(std::move(meterList));
   server.setAnswerDelayMs(delayMs);

@@ -1,7 +1,8 @@
 #include "mbus/io/serial_scan_transport.h"
 
-#include <QSerialPort>
 #include <QTimer>
+
+#include "mbus/io/serial_line.h"
 
 namespace tess::mbus {
 
@@ -22,22 +23,16 @@ QString SerialScanTransport::portName(const std::string& comPort) {
 
 bool SerialScanTransport::open(const ScanSettings& settings, std::string& error) {
   close();
-  m_port = new QSerialPort(portName(settings.ComPort), this);
-  m_port->setBaudRate(115200);
-  m_port->setDataBits(QSerialPort::Data8);
-  m_port->setParity(QSerialPort::NoParity);
-  m_port->setStopBits(QSerialPort::OneStop);
-  m_port->setFlowControl(QSerialPort::NoFlowControl);
-  m_port->setReadBufferSize(kBufferSize);
-  if (!m_port->open(QIODevice::ReadWrite)) {
-    error = "cannot open " + portName(settings.ComPort).toStdString() + ": " +
-            m_port->errorString().toStdString();
+  m_port = new SerialLine(this);
+  std::string why;
+  if (!m_port->open(portName(settings.ComPort), 115200, why)) {
+    error = "cannot open " + portName(settings.ComPort).toStdString() + ": " + why;
     delete m_port;
     m_port = nullptr;
     return false;
   }
   m_assembler.setInterByteTimeout(AnswerAssembler::gapForBaud(settings.Baudrate));
-  connect(m_port, &QSerialPort::readyRead, this, &SerialScanTransport::readBytes);
+  connect(m_port, &SerialLine::readyRead, this, &SerialScanTransport::readBytes);
   discardAnswers();
   return true;
 }
@@ -59,7 +54,7 @@ void SerialScanTransport::discardAnswers() {
 
 void SerialScanTransport::send(std::span<const std::uint8_t> bytes) {
   if (!m_port) return;
-  m_port->write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  m_port->write(bytes);
 }
 
 std::optional<Bytes> SerialScanTransport::takeAnswer() {

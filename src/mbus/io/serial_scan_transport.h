@@ -9,16 +9,15 @@
 #include "mbus/answer_assembler.h"
 #include "mbus/scan_engine.h"
 
-class QSerialPort;
 class QTimer;
 
 namespace tess::mbus {
 
+class SerialLine;
+
 class SerialScanTransport : public QObject, public ScanTransport {
   Q_OBJECT
 public:
-  static constexpr qint64 kBufferSize = 4096;
-
   SerialScanTransport(ScanClock& clock, QObject* parent = nullptr);
   ~SerialScanTransport() override;
 
@@ -39,7 +38,7 @@ private:
   void closeAnswer();
 
   ScanClock& m_clock;
-  QSerialPort* m_port = nullptr;
+  SerialLine* m_port = nullptr;
   QTimer* m_gapTimer = nullptr;
   AnswerAssembler m_assembler;
   std::mutex m_mutex; // guards m_answers

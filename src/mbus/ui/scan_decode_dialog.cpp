@@ -13,8 +13,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSerialPort>
-#include <QSerialPortInfo>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -23,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "mbus/io/scan_decode.h"
+#include "mbus/io/serial_line.h"
 #include "mbus/scan_progress.h"
 #include "mbus/scan_result_xml.h"
 #include "mbus/ui/scan_result_model.h"
@@ -404,19 +403,10 @@ void TFScanDecode::FormShow() {
 void TFScanDecode::refreshComPorts() {
   const QString previous = m_comPort->currentData().toString();
   m_comPort->clear();
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-    // A port another program holds is listed as such; the user may still pick it.
-    QSerialPort probe(info);
-    QString text = info.portName();
-    if (!probe.open(QIODevice::ReadWrite)) {
-      if (probe.error() == QSerialPort::PermissionError ||
-          probe.error() == QSerialPort::ResourceError)
-        text += QStringLiteral(" (in use)");
-    } else {
-      probe.close();
-    }
-    m_comPort->addItem(text, info.systemLocation());
-  }
+  // A port another program holds is listed as such; the user may still pick it.
+  for (const mbus::SerialPortChoice& port : mbus::serialPorts())
+    m_comPort->addItem(port.inUse ? port.name + QStringLiteral(" (in use)") : port.name,
+                       port.location);
   const int again = m_comPort->findData(previous);
   if (again >= 0) m_comPort->setCurrentIndex(again);
 }
