@@ -306,6 +306,8 @@ private:
             const std::string& where = {}) {
     m_oldBytes = &o.bank->bytes;
     m_newBytes = &n.bank->bytes;
+    // An empty span of an empty bank has no data pointer for memcmp.
+    if (len == 0) return;
     const std::uint8_t* a = m_oldBytes->data() + oldAt;
     const std::uint8_t* b = m_newBytes->data() + newAt;
     if (std::memcmp(a, b, len) == 0) return;
