@@ -2,25 +2,9 @@
 
 #include <algorithm>
 
+#include "shell/text_util.h"
+
 namespace tess {
-namespace {
-
-std::string xmlEscaped(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-    case '&': out += "&amp;"; break;
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '"': out += "&quot;"; break;
-    default: out += c;
-    }
-  }
-  return out;
-}
-
-} // namespace
 
 long long MapGeometry::cellAt(int x, int y, long long cells) const {
   if (x < labelWidth || y < 0 || x >= width()) return -1;
@@ -63,7 +47,7 @@ std::string dataMapSvg(const MapArea& area, const MapGeometry& g) {
     std::string title = "byte " + std::to_string(b);
     for (const MapRange& u : area.used)
       if (u.start <= b && b < u.start + u.length) title += "\n" + u.source;
-    svg += "><title>" + xmlEscaped(title) + "</title></rect>";
+    svg += "><title>" + xmlText(title) + "</title></rect>";
   }
   return svg + "</svg>";
 }

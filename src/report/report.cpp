@@ -13,31 +13,11 @@
 #include "params/par_gen_descriptors.h"
 #include "params/par_gen_lists.h"
 #include "params/par_gen_rows.h"
+#include "shell/text_util.h"
 #include "tables/table_registry.h"
 
 namespace tess {
 namespace {
-
-std::string esc(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-    case '&': out += "&amp;"; break;
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '"': out += "&quot;"; break;
-    case '\r': break;
-    default:
-      // Control characters are not allowed in XML; a file may still hold them.
-      if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t')
-        out += ' ';
-      else
-        out += c;
-    }
-  }
-  return out;
-}
 
 std::string base64(std::string_view bytes) {
   static constexpr char kDigits[] =
@@ -65,7 +45,7 @@ std::string hex32(std::uint32_t v) {
 std::string row(std::initializer_list<std::string> cells, const char* tag = "td") {
   std::string s = "<tr>";
   for (const std::string& c : cells)
-    s += std::string("<") + tag + ">" + esc(c) + "</" + tag + ">";
+    s += std::string("<") + tag + ">" + xmlText(c) + "</" + tag + ">";
   return s + "</tr>";
 }
 
@@ -95,7 +75,7 @@ std::string parametersSection(const Configuration& config, const LanguageTable& 
   std::string html = "<h2>Set Communication</h2>";
   if (!config.parGenExists()) html += "<p>ParGen.xml is missing: the defaults are listed.</p>";
   for (const GroupSpec* group : groupsFor(config.variant)) {
-    html += "<h3>" + esc(lang[groupCaption(*group, config.variant)]) + "</h3><table>" +
+    html += "<h3>" + xmlText(lang[groupCaption(*group, config.variant)]) + "</h3><table>" +
             row({"Parameter", "Value"}, "th");
     for (const RowSpec* r : rowsFor(config.variant, group->objectName)) {
       if (!rowVisible(*r, config.variant, config.values)) continue;
@@ -124,21 +104,21 @@ std::string gridTable(const GridDef& grid, const GridData& data, int fileRows, c
                       const LanguageTable& lang) {
   std::vector<int> columns;
   std::string html = "<table><tr><th>" +
-                     esc(grid.numberCaptionEntry >= 0 ? lang[grid.numberCaptionEntry] : "#") +
+                     xmlText(grid.numberCaptionEntry >= 0 ? lang[grid.numberCaptionEntry] : "#") +
                      "</th>";
   for (int c = 1; c <= grid.columnCount(); ++c) {
     if (grid.hidden(c, env)) continue;
     columns.push_back(c);
     const ColumnDef& col = grid.columns[static_cast<std::size_t>(c - 1)];
-    html += "<th>" + esc(col.captionEntry >= 0 ? lang[col.captionEntry] : col.attribute) + "</th>";
+    html += "<th>" + xmlText(col.captionEntry >= 0 ? lang[col.captionEntry] : col.attribute) + "</th>";
   }
   html += "</tr>";
   // Rows up to the table's end, and no more than the file holds (mapping rows follow frames).
   const int end = std::min(grid.noKey ? data.rowCount() + 1 : tableEnd(grid, data), fileRows + 1);
   for (int r = 1; r < end; ++r) {
-    html += "<tr><td>" + esc(grid.rowLabel ? grid.rowLabel(data, r) : std::to_string(r)) + "</td>";
+    html += "<tr><td>" + xmlText(grid.rowLabel ? grid.rowLabel(data, r) : std::to_string(r)) + "</td>";
     for (int c : columns)
-      html += "<td>" + esc(data.cell(r, c)) + "</td>";
+      html += "<td>" + xmlText(data.cell(r, c)) + "</td>";
     html += "</tr>";
   }
   return html + "</table>" + (end == 1 ? "<p>No rows.</p>" : "");
@@ -148,7 +128,7 @@ std::string deviceNetOffsetsTable(const Configuration& config) {
   std::string error;
   const DeviceNetOffsets offsets =
       parseDeviceNetOffsets(config.file(ProjectFile::DnetDefOff), &error);
-  if (!error.empty()) return "<p>" + esc(error) + "</p>";
+  if (!error.empty()) return "<p>" + xmlText(error) + "</p>";
   std::string html = "<table>" + row({"Node", "List", "Byte", "Offset"}, "th");
   for (std::size_t n = 0; n < offsets.nodes.size(); ++n)
     for (const bool in : {true, false}) {
@@ -161,7 +141,7 @@ std::string deviceNetOffsetsTable(const Configuration& config) {
 
 std::string meterTable(const Configuration& config) {
   const mbus::NetworkReadResult& read = config.network();
-  if (!read.ok()) return "<p>" + esc(read.error) + "</p>";
+  if (!read.ok()) return "<p>" + xmlText(read.error) + "</p>";
   std::string html =
       "<table>" + row({"Meter", "Enabled", "Description", "Address", "Value", "Enabled"}, "th");
   for (std::size_t n = 0; n < read.network.nodes.size(); ++n) {
@@ -183,7 +163,7 @@ std::string tablesSection(const Configuration& config, const LanguageTable& lang
     const std::string name = projectFileName(file);
     const ConfigurationFile& f = config.file(file);
     if (file == ProjectFile::SnmpTrap && !hasStep(config.variant, Step::SnmpTrap)) continue;
-    html += "<h3>" + esc(name) + "</h3>";
+    html += "<h3>" + xmlText(name) + "</h3>";
     if (!f.exists) {
       html += "<p>The file is missing.</p>";
       continue;
@@ -200,13 +180,13 @@ std::string tablesSection(const Configuration& config, const LanguageTable& lang
     if (!schema) continue;
     TableData data = emptyTable(*schema, env);
     const std::string error = fillTable(*schema, env, config.list(file), name, data);
-    if (!error.empty()) html += "<p>" + esc(error) + "</p>";
+    if (!error.empty()) html += "<p>" + xmlText(error) + "</p>";
     for (std::size_t g = 0; g < schema->grids.size(); ++g) {
       const GridDef& grid = schema->grids[g];
       if (grid.pageHidden(env)) continue;
       if (schema->grids.size() > 1)
         html += "<h4>" +
-                esc(grid.pageCaptionEntry >= 0 ? lang[grid.pageCaptionEntry] : grid.section) +
+                xmlText(grid.pageCaptionEntry >= 0 ? lang[grid.pageCaptionEntry] : grid.section) +
                 "</h4>";
       const int fileRows = static_cast<int>(sectionRows(&config.list(file), grid.section).size());
       html += gridTable(grid, data[g], fileRows, env, lang);
@@ -218,12 +198,12 @@ std::string tablesSection(const Configuration& config, const LanguageTable& lang
 std::string mapSection(const Configuration& config, const ReportOptions& options) {
   std::string html = "<h2>Data-array map</h2>";
   const DataMap map = buildDataMap(config);
-  if (!map.error.empty()) return html + "<p>" + esc(map.error) + "</p>";
+  if (!map.error.empty()) return html + "<p>" + xmlText(map.error) + "</p>";
   if (!map.mapped) return html + "<p>This product maps no table rows into its data arrays.</p>";
   html += "<table>" + row({"Colour", "Table"}, "th");
   for (std::size_t t = 0; t < map.tables.size(); ++t)
     html += std::string("<tr><td style=\"background-color:") + mapTableColour(static_cast<int>(t)) +
-            "\">&#160;&#160;&#160;&#160;</td><td>" + esc(map.tables[t].name) + "</td></tr>";
+            "\">&#160;&#160;&#160;&#160;</td><td>" + xmlText(map.tables[t].name) + "</td></tr>";
   html += std::string("<tr><td style=\"background-color:") + kMapOverlapColour +
           "\">&#160;&#160;&#160;&#160;</td><td>two or more sources fill the byte</td></tr></table>";
   for (const MapDirection d : {MapDirection::Input, MapDirection::Output}) {
@@ -235,7 +215,7 @@ std::string mapSection(const Configuration& config, const ReportOptions& options
       const std::string& picture = input ? options.inputPicture : options.outputPicture;
       const std::string src =
           picture.empty() ? "data:image/svg+xml;base64," + base64(dataMapSvg(a)) : picture;
-      html += "<p><img src=\"" + esc(src) + "\" alt=\"" + (input ? "input" : "output") +
+      html += "<p><img src=\"" + xmlText(src) + "\" alt=\"" + (input ? "input" : "output") +
               " array\"/></p>";
     }
     auto bytes = [](long long start, long long length) {
@@ -253,12 +233,12 @@ std::string mapSection(const Configuration& config, const ReportOptions& options
       std::string all;
       for (const std::string& s : o.sources)
         all += (all.empty() ? "" : " | ") + s;
-      html += "<p class=\"warn\">Overlap at " + esc(bytes(o.start, o.length)) + ": " + esc(all) +
+      html += "<p class=\"warn\">Overlap at " + xmlText(bytes(o.start, o.length)) + ": " + xmlText(all) +
               "</p>";
     }
     for (const MapRange& r : a.outside)
-      html += "<p class=\"warn\">Beyond the array at " + esc(bytes(r.start, r.length)) + ": " +
-              esc(r.source) + "</p>";
+      html += "<p class=\"warn\">Beyond the array at " + xmlText(bytes(r.start, r.length)) + ": " +
+              xmlText(r.source) + "</p>";
   }
   return html;
 }
@@ -269,14 +249,14 @@ std::string banksSection(const Configuration& config, const LanguageTable& lang)
   options.lang = &lang;
   const CompileResult compiled = compileConfiguration(config, options);
   if (!compiled.ok())
-    return html + "<p>The configuration does not compile: " + esc(compiled.error) + "</p>";
+    return html + "<p>The configuration does not compile: " + xmlText(compiled.error) + "</p>";
   html += "<table>" + row({"File", "Bytes", "Byte sum (32 bit)", "CRC-32"}, "th");
   for (const BankImage& bank : compiled.output.banks)
     html += row({bank.file, std::to_string(bank.bytes.size()), hex32(byteSum32(bank.bytes)),
                  hex32(crc32(bank.bytes))});
   html += "</table>";
   for (const std::string& remark : compiled.output.remarks)
-    html += "<p>" + esc(remark) + "</p>";
+    html += "<p>" + xmlText(remark) + "</p>";
   return html;
 }
 
@@ -295,7 +275,7 @@ std::string descriptionSection(Variant variant, const ReportOptions& o) {
   if (names.empty()) return html + "<p>This product needs no description file.</p>";
   html += "<ul>";
   for (const std::string& n : names)
-    html += "<li>" + esc(n) + "</li>";
+    html += "<li>" + xmlText(n) + "</li>";
   return html + "</ul>";
 }
 
@@ -334,12 +314,12 @@ std::string reportHtml(const Configuration& config, const LanguageTable& lang,
   std::string html =
       "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/><title>" +
-      esc(title) +
+      xmlText(title) +
       "</title><style>body{font-family:sans-serif;font-size:10pt}"
       "table{border-collapse:collapse;margin-bottom:8pt}"
       "th,td{border:1px solid #999999;padding:1px 4px;text-align:left}"
       "th{background-color:#e8e8e8}.warn{color:#b00000}</style></head><body>";
-  html += "<h1>" + esc(title) + "</h1><table>";
+  html += "<h1>" + xmlText(title) + "</h1><table>";
   html += row({"Product", hardwareCode(config.variant) + " " + info.description});
   html += row({"Software", softwareCode(config.variant) + " version " + info.version});
   html += row({"Configuration", config.name});

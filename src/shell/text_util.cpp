@@ -204,4 +204,25 @@ std::string jsonQuote(std::string_view text) {
   return out + "\"";
 }
 
+std::string xmlText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '"': out += "&quot;"; break;
+    case '\r': break;
+    default:
+      // Control characters are not allowed in XML; a file may still hold them.
+      if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t')
+        out += ' ';
+      else
+        out += c;
+    }
+  }
+  return out;
+}
+
 } // namespace tess

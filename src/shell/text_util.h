@@ -36,5 +36,8 @@ std::vector<std::string> split(std::string_view text, char separator);
 
 // A JSON string literal: quotes, backslashes and control characters escaped.
 std::string jsonQuote(std::string_view text);
+// Text for XML character data or an attribute value: markup characters escaped, control
+// characters other than tab and line feed (which XML does not allow) turned into blanks.
+std::string xmlText(std::string_view text);
 
 } // namespace tess
