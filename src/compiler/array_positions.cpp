@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "shell/text_util.h"
+#include "shell/variant_sets.h"
 
 namespace tess {
 
@@ -43,35 +44,17 @@ long long trapBitCount(bool isInt, long long numBits) { return isInt ? numBits :
 
 int snmpMapType(Variant variant, const ParGenFile& parGen) {
   if (!parGen.exists) return 0;
-  switch (variant) {
-  case 16:
-  case 17:
-  case 18:
-  case 19: return static_cast<int>(parGen.integer("SNMP_MapType", 0));
-  case 30:
-  case 1018: return 1;
-  default: return 0;
-  }
+  if (vset::kChoosesMapType.has(variant))
+    return static_cast<int>(parGen.integer("SNMP_MapType", 0));
+  return vset::kDynamicMapOnly.has(variant) ? 1 : 0;
 }
 
 bool readsTrapTable(Variant variant, int mapType, const ParGenFile& parGen) {
-  switch (variant) {
-  case 15:
-  case 20:
-  case 32:
-  case 33:
-  case 34:
-  case 35:
-  case 37: return true;
-  case 16:
-  case 17:
-  case 18:
-  case 19:
-  case 30:
-  case 1018: return mapType == 1;
-  case 21: return toUpper(trim(parGen.text("SNMP_MAP").value_or(""))) == "VARIABLE";
-  default: return false;
-  }
+  if (vset::kTrapsAlways.has(variant)) return true;
+  if (vset::kMapType.has(variant)) return mapType == 1;
+  if (vset::kReadsSnmpMap.has(variant))
+    return toUpper(trim(parGen.text("SNMP_MAP").value_or(""))) == "VARIABLE";
+  return false;
 }
 
 std::uint16_t mbusDataAreaSize(Variant variant, const ParGenFile& parGen) {

@@ -15,6 +15,7 @@
 #include "compiler/table_pgn.h"
 #include "compiler/table_traps.h"
 #include "shell/text_util.h"
+#include "shell/variant_sets.h"
 
 namespace tess {
 
@@ -34,9 +35,9 @@ constexpr std::size_t kBufferB = 131073;
 constexpr std::size_t kBufferMBusTraps = 400001;
 
 std::size_t bankCapacity(Variant v, std::size_t bankIndex) {
-  if (v == 10 || v == 21) return bankIndex == 3 ? kBufferMBusTraps : kMBusNetworkCapacity;
+  if (isMBusVariant(v)) return bankIndex == 3 ? kBufferMBusTraps : kMBusNetworkCapacity;
   if (bankIndex > 0) return kBufferB;
-  return (v == 18 || v == 19 || v == 30 || v == 1018) ? kBufferB : kBufferA;
+  return vset::kTrapFirstBank.has(v) ? kBufferB : kBufferA;
 }
 
 // ---- device addresses patched into the parameter blocks ----------------------------------------
@@ -91,73 +92,57 @@ struct BankSpec {
 
 using B = BlockKind;
 
-std::vector<BankSpec> banksOf(Variant v) {
-  switch (v) {
-  case 0: return {{"bank1.bin", {B::Main}}, {"bank2.bin", {B::CanFrames}}, {"bank3.bin", {B::K64}}};
-  case 27: return {{"bank1.bin", {B::Main}}, {"bank2.bin", {B::CanFrames}}};
-  case 15:
-  case 34: return {{"bank1.bin", {B::Main, B::Traps}}, {"bank2.bin", {B::CanFrames}}};
-  case 1: return {{"bank.bin", {B::DeviceNetTables, B::Main}}};
-  case 2: return {{"bank.bin", {B::Main}, true}};
-  case 3: return {{"bank.bin", {B::Profibus}}};
-  case 4:
-  case 2004:
-    return {
-        {"bank.bin", {B::Main, B::Modbus}}, {"bank1.bin", {B::K64}}, {"bank2.bin", {B::Modbus}}};
-  case 25: return {{"bank.bin", {B::Main, B::Modbus}}};
-  case 18:
-  case 1018:
-    return {{"bank.bin", {B::Traps, B::Main, B::Modbus}},
-            {"bank1.bin", {B::K64}},
-            {"bank2.bin", {B::Traps, B::Modbus}}};
-  case 30: return {{"bank.bin", {B::Traps, B::Main, B::Modbus}}};
-  case 5:
-  case 26: return {{"bank.bin", {B::Main}}};
-  case 16:
-  case 37: return {{"bank.bin", {B::Main, B::Traps}}};
-  case 6: return {{"bank1.bin", {B::Main}}, {"bank2.bin", {B::PgnTables}}, {"bank3.bin", {B::K64}}};
-  case 14: return {{"bank1.bin", {B::Main}}, {"bank2.bin", {B::PgnTables}}};
-  case 32: return {{"bank1.bin", {B::Main, B::Traps}}, {"bank2.bin", {B::PgnTables}}};
-  case 7:
-  case 28: return {{"bank1.bin", {B::Main}, true}, {"bank2.bin", {B::PgnTables}}};
-  case 8:
-    return {{"bank1.bin", {B::Main, B::CanopenNodes}},
-            {"bank2.bin", {B::CanopenTables}},
-            {"bank3.bin", {B::K64}},
-            {"bank4.bin", {B::CanopenTables, B::CanopenNodes}}};
-  case 24: return {{"bank1.bin", {B::Main}}, {"bank2.bin", {B::CanopenTables}}};
-  case 33:
-    return {{"bank1.bin", {B::Main, B::CanopenNodes, B::Traps}}, {"bank2.bin", {B::CanopenTables}}};
-  case 9:
-  case 36: return {{"bank.bin", {B::Main}, true}, {"bank_K64.bin", {B::K64}}};
-  case 10:
-  case 21:
-    return {{"bank.bin", {B::MBusParams, B::MBusNetwork}},
-            {"bank1.bin", {B::MBusAux}},
-            {"bank2.bin", {B::MBusNetwork}},
-            {"bank3.bin", {B::MBusTraps}}};
-  case 11:
-    return {{"bank1.bin", {B::Main}, true}, {"bank2.bin", {B::ModbusTcp}}, {"bank3.bin", {B::K64}}};
-  case 19: return {{"bank.bin", {B::Traps, B::Main, B::ModbusTcp}}};
-  case 12: return {{"bank.bin", {B::Main}}, {"bank1.bin", {B::K64}}};
-  case 17:
-    return {{"bank.bin", {B::Main, B::Traps}},
-            {"bank1.bin", {B::K64}},
-            {"bank1_K64.bin", {B::K64}},
-            {"bank2_K64.bin", {B::Traps}}};
-  case 13: return {{"bank.bin", {B::Main}, true}, {"bank1.bin", {B::K64}}};
-  case 35:
-    return {{"bank.bin", {B::Main}, true}, {"bank1.bin", {B::K64}}, {"bank2.bin", {B::Traps}}};
-  case 20: return {{"bank.bin", {B::Main, B::Traps}}};
-  case 22: return {{"bank.bin", {B::K64, B::Dmx}}};
-  case 29: return {{"bank1.bin", {B::K64}}, {"bank2.bin", {B::Dmx}}};
-  case 23: return {{"bank.bin", {B::Main}, true}};
-  case 31: return {{"bank.bin", {B::Ethernet}}};
-  default: return {};
-  }
-}
+struct BankFamily {
+  VariantSet variants;
+  std::vector<BankSpec> banks;
+};
 
-bool isMBusFamily(Variant v) { return v == 10 || v == 21; }
+// clang-format off
+const std::vector<BankFamily>& bankFamilies() {
+  static const std::vector<BankFamily> kFamilies = {
+      {{0}, {{"bank1.bin", {B::Main}}, {"bank2.bin", {B::CanFrames}}, {"bank3.bin", {B::K64}}}},
+      {{27}, {{"bank1.bin", {B::Main}}, {"bank2.bin", {B::CanFrames}}}},
+      {{15, 34}, {{"bank1.bin", {B::Main, B::Traps}}, {"bank2.bin", {B::CanFrames}}}},
+      {{1}, {{"bank.bin", {B::DeviceNetTables, B::Main}}}},
+      {{2}, {{"bank.bin", {B::Main}, true}}},
+      {{3}, {{"bank.bin", {B::Profibus}}}},
+      {{4, 2004}, {{"bank.bin", {B::Main, B::Modbus}}, {"bank1.bin", {B::K64}}, {"bank2.bin", {B::Modbus}}}},
+      {{25}, {{"bank.bin", {B::Main, B::Modbus}}}},
+      {{18, 1018}, {{"bank.bin", {B::Traps, B::Main, B::Modbus}}, {"bank1.bin", {B::K64}}, {"bank2.bin", {B::Traps, B::Modbus}}}},
+      {{30}, {{"bank.bin", {B::Traps, B::Main, B::Modbus}}}},
+      {{5, 26}, {{"bank.bin", {B::Main}}}},
+      {{16, 37}, {{"bank.bin", {B::Main, B::Traps}}}},
+      {{6}, {{"bank1.bin", {B::Main}}, {"bank2.bin", {B::PgnTables}}, {"bank3.bin", {B::K64}}}},
+      {{14}, {{"bank1.bin", {B::Main}}, {"bank2.bin", {B::PgnTables}}}},
+      {{32}, {{"bank1.bin", {B::Main, B::Traps}}, {"bank2.bin", {B::PgnTables}}}},
+      {{7, 28}, {{"bank1.bin", {B::Main}, true}, {"bank2.bin", {B::PgnTables}}}},
+      {{8}, {{"bank1.bin", {B::Main, B::CanopenNodes}}, {"bank2.bin", {B::CanopenTables}}, {"bank3.bin", {B::K64}}, {"bank4.bin", {B::CanopenTables, B::CanopenNodes}}}},
+      {{24}, {{"bank1.bin", {B::Main}}, {"bank2.bin", {B::CanopenTables}}}},
+      {{33}, {{"bank1.bin", {B::Main, B::CanopenNodes, B::Traps}}, {"bank2.bin", {B::CanopenTables}}}},
+      {{9, 36}, {{"bank.bin", {B::Main}, true}, {"bank_K64.bin", {B::K64}}}},
+      {{10, 21}, {{"bank.bin", {B::MBusParams, B::MBusNetwork}}, {"bank1.bin", {B::MBusAux}}, {"bank2.bin", {B::MBusNetwork}}, {"bank3.bin", {B::MBusTraps}}}},
+      {{11}, {{"bank1.bin", {B::Main}, true}, {"bank2.bin", {B::ModbusTcp}}, {"bank3.bin", {B::K64}}}},
+      {{19}, {{"bank.bin", {B::Traps, B::Main, B::ModbusTcp}}}},
+      {{12}, {{"bank.bin", {B::Main}}, {"bank1.bin", {B::K64}}}},
+      {{17}, {{"bank.bin", {B::Main, B::Traps}}, {"bank1.bin", {B::K64}}, {"bank1_K64.bin", {B::K64}}, {"bank2_K64.bin", {B::Traps}}}},
+      {{13}, {{"bank.bin", {B::Main}, true}, {"bank1.bin", {B::K64}}}},
+      {{35}, {{"bank.bin", {B::Main}, true}, {"bank1.bin", {B::K64}}, {"bank2.bin", {B::Traps}}}},
+      {{20}, {{"bank.bin", {B::Main, B::Traps}}}},
+      {{22}, {{"bank.bin", {B::K64, B::Dmx}}}},
+      {{29}, {{"bank1.bin", {B::K64}}, {"bank2.bin", {B::Dmx}}}},
+      {{23}, {{"bank.bin", {B::Main}, true}}},
+      {{31}, {{"bank.bin", {B::Ethernet}}}},
+  };
+  return kFamilies;
+}
+// clang-format on
+
+// The banks of a compile family, in file order; none for a number that is not a product.
+std::vector<BankSpec> banksOf(Variant v) {
+  for (const BankFamily& f : bankFamilies())
+    if (f.variants.has(v)) return f.banks;
+  return {};
+}
 
 // ---- table resets
 // --------------------------------------------------------------------------------
@@ -205,7 +190,8 @@ void readParGen(CompileState& s) {
   const std::filesystem::path path = s.config.path(ProjectFile::ParGen);
   if (!s.parGen.readError.empty()) throw CompileError(s.parGen.readError);
   if (s.parGen.exists && !s.parGen.wellFormed)
-    throw CompileError("ParGen.xml is not well-formed XML (" + s.parGen.parseError +
+    throw CompileError(std::string(projectFileName(ProjectFile::ParGen)) +
+                       " is not well-formed XML (" + s.parGen.parseError +
                        "); correct or delete it (" + pathText(path) + ").");
   const ParamReaderSpec& reader = paramReader(s.variant);
   for (const auto& rows : reader.always)
@@ -214,10 +200,6 @@ void readParGen(CompileState& s) {
   for (const auto& rows : reader.fromFile)
     applyFields(rows, s.parGen, s.params);
   s.mapType = snmpMapType(s.variant, s.parGen);
-}
-
-bool hasMapType(Variant v) {
-  return v == 16 || v == 17 || v == 18 || v == 19 || v == 30 || v == 1018;
 }
 
 bool readsTraps(const CompileState& s) { return readsTrapTable(s.variant, s.mapType, s.parGen); }
@@ -237,8 +219,8 @@ void setTable(TableImage& t, Bytes bytes, std::size_t slotSize, std::size_t slot
 void applyTablePatches(CompileState& s, const BlockPatches& patches) {
   for (const BlockPatch& p : patches) {
     const ParamRecord rec = p.block == ParamBlock::Main ? M : K;
-    // Variant 24 has no node list of its own: its addresses are not announced.
-    if (s.variant == 24 && ((rec == M && p.offset == 560) || (rec == K && p.offset == 1744)))
+    if (vset::kUnannouncedNodeList.has(s.variant) &&
+        ((rec == M && p.offset == 560) || (rec == K && p.offset == 1744)))
       continue;
     if (p.width <= 4)
       s.params.put(rec, p.offset, p.width, p.value, s.trace ? p.source : std::string());
@@ -261,8 +243,7 @@ void readModbusTables(CompileState& s, bool tcp) {
 void readTraps(CompileState& s) {
   const ListDocument& list = compilerList(s.config, ProjectFile::SnmpTrap);
   TrapTables traps = buildTrapTables(&list, s.variant, s.trace);
-  if (s.variant != 21)
-    applyTablePatches(s, traps.patches); // variant 21 keeps them in the M-Bus blocks
+  if (!vset::kTrapsInMBusBlocks.has(s.variant)) applyTablePatches(s, traps.patches);
   setTable(s.traps, std::move(traps.bytes), kTrapRecordSize, 2 * kTrapSlots,
            static_cast<std::size_t>(traps.readCount + traps.writeCount), false,
            std::move(traps.notes));
@@ -326,36 +307,20 @@ void readDmx(CompileState& s) {
   setTable(s.dmx, std::move(bytes), 1, kDmxTableSize, rows, false, std::move(notes));
 }
 
+// The table readers follow the list files the registry gives the variant.
 void readTables(CompileState& s) {
-  switch (s.variant) {
-  case 0:
-  case 15:
-  case 27:
-  case 34: readCanFrames(s); break;
-  case 4:
-  case 18:
-  case 25:
-  case 30:
-  case 1018:
-  case 2004: readModbusTables(s, false); break;
-  case 11:
-  case 19: readModbusTables(s, true); break;
-  case 6:
-  case 14:
-  case 32: readPgn(s, true); break;
-  case 7:
-  case 28: readPgn(s, false); break;
-  case 8:
-  case 24:
-  case 33: readCanopen(s); break;
-  case 1: readDeviceNet(s); break;
-  case 22:
-  case 29: readDmx(s); break;
-  default: break;
-  }
+  const auto has = [&](ProjectFile f) { return hasProjectFile(s.variant, f); };
+  if (has(ProjectFile::CanRecFrames)) readCanFrames(s);
+  if (has(ProjectFile::ModbusSetAccess)) readModbusTables(s, false);
+  if (has(ProjectFile::ModbusTcpSetAccess)) readModbusTables(s, true);
+  if (has(ProjectFile::J1939RecFrames)) readPgn(s, true);
+  if (has(ProjectFile::NmeaRecFrames)) readPgn(s, false);
+  if (has(ProjectFile::SdoServer)) readCanopen(s);
+  if (has(ProjectFile::DnetNet)) readDeviceNet(s);
+  if (has(ProjectFile::DmxDefaultValues)) readDmx(s);
   if (readsTraps(s))
     readTraps(s);
-  else if (hasMapType(s.variant))
+  else if (vset::kMapType.has(s.variant))
     applyTablePatches(s, clearedTrapTables().patches);
 }
 
@@ -501,7 +466,7 @@ Serialized serialize(CompileState& s, BlockKind kind, ImageBuffer& buffer) {
     break;
   }
   case B::MBusTraps:
-    if (s.variant != 21) break;
+    if (!isSnmpCapable(s.variant)) break; // the M-Bus product without an agent has no traps
     if (s.mbus->variableMap) {
       table = &s.traps;
     } else {
@@ -551,9 +516,9 @@ CompileOutput compileAll(Variant requested, const Configuration& config, bool tr
   resetTables(s, banks);
   s.mapType = 0;
   // 2. read
-  if (!isMBusFamily(s.variant)) readParGen(s);
+  if (!isMBusVariant(s.variant)) readParGen(s);
   readTables(s);
-  if (isMBusFamily(s.variant))
+  if (isMBusVariant(s.variant))
     s.mbus = std::make_unique<MBusCompile>(
         prepareMBus(s.variant, config.network(), s.parGen, trace, s.traps.used, 0));
   // 3. patch

@@ -1,6 +1,12 @@
 #include "compiler/param_families.h"
 
+#include <algorithm>
+#include <list>
 #include <map>
+#include <stdexcept>
+
+#include "params/par_gen_descriptors.h"
+#include "shell/variant_sets.h"
 
 namespace tess {
 
@@ -45,9 +51,9 @@ constexpr FieldSpec kPort10000[] = {cnst(M, 52, 2, 10000)};
 constexpr FieldSpec kCanPre[] = {cnst(M, 96, 1, 2), cnst(M, 52, 2, 5000)};
 constexpr FieldSpec kCanSnmpPre[] = {cnst(M, 96, 1, 0), cnst(M, 52, 2, 10000)};
 constexpr FieldSpec kCanPort[] = {canPort(M, 104, "PROFINET_PORT", 2000)};
-constexpr FieldSpec kCanSizes[] = {num(M, 116, 4, "PROFINET_NB_IN", 1440),
-                                   num(M, 120, 4, "PROFINET_NB_OUT", 1440),
-                                   copyMain(K, 116, 4, 116), copyMain(K, 120, 4, 120)};
+constexpr FieldSpec kCanSizes[] = {num(M, 116, 4, "PROFINET_NB_IN"),
+                                   num(M, 120, 4, "PROFINET_NB_OUT"), copyMain(K, 116, 4, 116),
+                                   copyMain(K, 120, 4, 120)};
 constexpr FieldSpec kCanProto[] = {rate(M, 0, "CAN_BAUDRATE", RateTable::Can, 9),
                                    copyMain(K, 0, 4, 0),
                                    copyMain(K, 4, 4, 0),
@@ -60,10 +66,12 @@ constexpr FieldSpec kCanPolls[] = {
 
 // ---- CANopen 8, 24, 33 -------------------------------------------------------------------------
 
+// Variants 24 and 33 read the node-absent value and the sync timeout as well, though only
+// variant 8 has those parameters: their defaults stand here, equal to variant 8's record.
 constexpr FieldSpec kCoPre[] = {cnst(M, 96, 1, 2), cnst(M, 99, 1, 2)};
-constexpr FieldSpec kCoPort[] = {num(M, 104, 2, "PROFINET_PORT", 10002)};
-constexpr FieldSpec kCoSizes[] = {num(M, 116, 4, "PROFINET_NB_IN", 1440),
-                                  num(M, 120, 4, "PROFINET_NB_OUT", 1440), copyMain(K, 116, 4, 116),
+constexpr FieldSpec kCoPort[] = {num(M, 104, 2, "PROFINET_PORT")};
+constexpr FieldSpec kCoSizes[] = {num(M, 116, 4, "PROFINET_NB_IN"),
+                                  num(M, 120, 4, "PROFINET_NB_OUT"), copyMain(K, 116, 4, 116),
                                   copyMain(K, 120, 4, 120)};
 constexpr FieldSpec kCoProto[] = {rate(M, 0, "CANopen_BAUDRATE", RateTable::CanOpen, 5),
                                   copyMain(K, 0, 4, 0),
@@ -72,7 +80,7 @@ constexpr FieldSpec kCoProto[] = {rate(M, 0, "CANopen_BAUDRATE", RateTable::CanO
                                   copyMain(K, 1789, 1, 131),
                                   bit(M, 58, 2, 10, "CANopen_Reset_Data_PROFINET_Fault"),
                                   bit(K, 1520, 4, 5, "CANopen_Reset_Data_PROFINET_Fault"),
-                                  num(M, 156, 4, "CANopen_IDDev", 1),
+                                  num(M, 156, 4, "CANopen_IDDev"),
                                   copyMain(K, 156, 4, 156),
                                   bit(M, 160, 4, 0, "CANopen_Set_Operational"),
                                   bit(M, 160, 4, 1, "CANopen_Network_Start"),
@@ -83,7 +91,7 @@ constexpr FieldSpec kCoProto[] = {rate(M, 0, "CANopen_BAUDRATE", RateTable::CanO
                                   copyMain(K, 160, 4, 160),
                                   numTimes(M, 164, 4, "CANopen_Delay", 0, 1000),
                                   copyMain(K, 164, 4, 164),
-                                  num(M, 168, 4, "CANopen_SDO_TimeOut", 10000),
+                                  num(M, 168, 4, "CANopen_SDO_TimeOut"),
                                   copyMain(K, 168, 4, 168)};
 constexpr FieldSpec kCoProto2[] = {
     plusOne(M, 302, 2, "PROFINET_CANOPEN_STATUS_BYTE", "PROFINET_ENABLE_CANOPEN_STATUS_BYTE"),
@@ -91,15 +99,15 @@ constexpr FieldSpec kCoProto2[] = {
     ifSwitch(M, 356, 4, "PROFINET_CANOPEN_TIMEOUT_SYNC", 1000,
              "PROFINET_ENABLE_CANOPEN_TIMEOUT_SYNC", 0),
     copyMain(K, 280, 4, 356),
-    num(M, 360, 4, "CANopen_Sync_Time", 1000),
+    num(M, 360, 4, "CANopen_Sync_Time"),
     copyMain(K, 1708, 4, 360),
     plusOne(M, 436, 4, "PROFINET_CANOPEN_CMD_INDEX", "PROFINET_ENABLE_CANOPEN_CMD"),
     copyMain(K, 1696, 4, 436),
-    num(M, 580, 4, "CANopen_Triggered_SDO_Address_Input", 0),
+    num(M, 580, 4, "CANopen_Triggered_SDO_Address_Input"),
     copyMain(K, 1712, 4, 580),
-    num(M, 584, 4, "CANopen_Triggered_SDO_Address_Output", 0),
+    num(M, 584, 4, "CANopen_Triggered_SDO_Address_Output"),
     copyMain(K, 1716, 4, 584),
-    num(M, 668, 2, "CANopen_HeartBeat_Time", 1000),
+    num(M, 668, 2, "CANopen_HeartBeat_Time"),
     copyMain(K, 1790, 2, 668),
     plusOne(M, 676, 4, "CANopen_ID_Baud_ProfiNet", "CANopen_Enable_ID_Baud_ProfiNet"),
     copyMain(K, 1752, 4, 676)};
@@ -110,10 +118,10 @@ constexpr FieldSpec kJPre[] = {cnst(M, 96, 1, 2), cnst(M, 99, 1, 0x10), cnst(M, 
 constexpr FieldSpec kJProto[] = {rate(M, 0, "J1939_BAUDRATE", RateTable::CanOpen, 5),
                                  copyMain(K, 0, 4, 0),
                                  copyMain(K, 4, 4, 0),
-                                 num(M, 28, 4, "J1939_ID", 0),
+                                 num(M, 28, 4, "J1939_ID"),
                                  copyMain(K, 28, 4, 28),
-                                 ifSwitch(M, 131, 1, "J1939_NOT_STANDARD_CANCEL_DATA_VALUE", 255,
-                                          "J1939_EN_NOT_STANDARD_CANCEL_DATA", 255),
+                                 ifSwitch(M, 131, 1, "J1939_NOT_STANDARD_CANCEL_DATA_VALUE",
+                                          kFromRecord, "J1939_EN_NOT_STANDARD_CANCEL_DATA", 255),
                                  copyMain(K, 1789, 1, 131),
                                  bit(M, 152, 4, 0, "J1939_PEER_TO_PEER"),
                                  copyMain(K, 152, 4, 152)};
@@ -128,17 +136,17 @@ constexpr FieldSpec kNProto[] = {rate(M, 0, "NMEA2000_BAUDRATE", RateTable::CanO
 
 constexpr FieldSpec kMmPre[] = {cnst(M, 96, 1, 2), cnst(M, 97, 1, 0x10), cnst(M, 52, 2, 5000)};
 constexpr FieldSpec kMmSnmpPre[] = {cnst(M, 96, 1, 0), cnst(M, 97, 1, 0), cnst(M, 52, 2, 10000)};
-constexpr FieldSpec kPort10001[] = {num(M, 104, 2, "PROFINET_PORT", 10001)};
+constexpr FieldSpec kPort10001[] = {num(M, 104, 2, "PROFINET_PORT")};
 constexpr FieldSpec kPortZero[] = {cnst(M, 104, 2, 0)};
-constexpr FieldSpec kMmSizes[] = {num(M, 116, 4, "MODBUS_MASTER_NB_IN", 512),
-                                  num(M, 120, 4, "MODBUS_MASTER_NB_OUT", 512),
-                                  copyMain(K, 116, 4, 116), copyMain(K, 120, 4, 120)};
+constexpr FieldSpec kMmSizes[] = {num(M, 116, 4, "MODBUS_MASTER_NB_IN"),
+                                  num(M, 120, 4, "MODBUS_MASTER_NB_OUT"), copyMain(K, 116, 4, 116),
+                                  copyMain(K, 120, 4, 120)};
 constexpr FieldSpec kMmProto[] = {rate(M, 12, "MODBUS_MASTER_BAUDRATE", RateTable::ModbusMaster, 7),
-                                  num(M, 18, 2, "MODBUS_MASTER_PARITY", 0)};
+                                  num(M, 18, 2, "MODBUS_MASTER_PARITY")};
 constexpr FieldSpec kMmStopBits[] = {stopBits(M, 20, 4, "MODBUS_MASTER_STOPBITS")};
-constexpr FieldSpec kMmProto2[] = {num(M, 32, 4, "MODBUS_MASTER_TIMEOUT", 1000),
+constexpr FieldSpec kMmProto2[] = {num(M, 32, 4, "MODBUS_MASTER_TIMEOUT"),
                                    copyMain(K, 32, 4, 32),
-                                   num(M, 36, 4, "MODBUS_MASTER_CYCLICDELAY", 100),
+                                   num(M, 36, 4, "MODBUS_MASTER_CYCLICDELAY"),
                                    copyMain(K, 36, 4, 36),
                                    textIs(M, 97, 1, "MODBUS_MASTER_SERIAL", "0", 1, 0),
                                    bit(M, 98, 1, 6, "MODBUS_MASTER_ENABLE_MODE"),
@@ -159,12 +167,12 @@ constexpr FieldSpec kMmProto3[] = {
 
 constexpr FieldSpec kMsPre[] = {cnst(M, 96, 1, 2), cnst(M, 97, 1, 0x40), cnst(M, 52, 2, 5000)};
 constexpr FieldSpec kMsSnmpPre[] = {cnst(M, 96, 1, 0), cnst(M, 97, 1, 0), cnst(M, 52, 2, 10000)};
-constexpr FieldSpec kMsSizes[] = {num(M, 116, 4, "MODBUS_SLAVE_NB_IN", 512),
-                                  num(M, 120, 4, "MODBUS_SLAVE_NB_OUT", 512)};
+constexpr FieldSpec kMsSizes[] = {num(M, 116, 4, "MODBUS_SLAVE_NB_IN"),
+                                  num(M, 120, 4, "MODBUS_SLAVE_NB_OUT")};
 constexpr FieldSpec kMsProto[] = {rate(M, 12, "MODBUS_SLAVE_BAUDRATE", RateTable::ModbusSlave, 7),
-                                  num(M, 18, 2, "MODBUS_SLAVE_PARITY", 0),
+                                  num(M, 18, 2, "MODBUS_SLAVE_PARITY"),
                                   stopBits(M, 20, 4, "MODBUS_SLAVE_STOPBITS"),
-                                  num(M, 24, 4, "MODBUS_SLAVE_IDDEVICE", 1),
+                                  num(M, 24, 4, "MODBUS_SLAVE_IDDEVICE"),
                                   textIs(M, 97, 1, "MODBUS_SLAVE_SERIAL", "0", 0x41, 0x40),
                                   bit(M, 97, 1, 3, "MODBUS_SLAVE_SWAPBYTES"),
                                   bit(M, 58, 2, 0, "MODBUS_SLAVE_READ_INPUT_REG")};
@@ -172,12 +180,12 @@ constexpr FieldSpec kMsProto[] = {rate(M, 12, "MODBUS_SLAVE_BAUDRATE", RateTable
 // ---- Serial 9 (and 36) -------------------------------------------------------------------------
 
 constexpr FieldSpec kSerPre[] = {cnst(M, 96, 1, 2)};
-constexpr FieldSpec kSerSizes[] = {num(M, 116, 4, "PROFINET_NB_IN", 500),
-                                   num(M, 120, 4, "PROFINET_NB_OUT", 500), copyMain(K, 116, 4, 116),
+constexpr FieldSpec kSerSizes[] = {num(M, 116, 4, "PROFINET_NB_IN"),
+                                   num(M, 120, 4, "PROFINET_NB_OUT"), copyMain(K, 116, 4, 116),
                                    copyMain(K, 120, 4, 120)};
 constexpr FieldSpec kSerProto[] = {rate(M, 12, "SERIAL_BAUDRATE", RateTable::Serial, 7),
-                                   num(M, 16, 2, "SERIAL_DATABITS", 8),
-                                   num(M, 18, 2, "SERIAL_PARITY", 0),
+                                   num(M, 16, 2, "SERIAL_DATABITS"),
+                                   num(M, 18, 2, "SERIAL_PARITY"),
                                    textIs(M, 97, 1, "SERIAL_SERIAL", "0", 9, 8),
                                    copyMain(K, 97, 1, 97),
                                    cnst(K, 430, 1, 1),
@@ -196,12 +204,12 @@ constexpr FieldSpec kTmNet[] = {ipAddress(M, 304, "Modbus_TCP_Master_", "192.168
                                 ipGateway(M, 312, "Modbus_TCP_Master_")};
 constexpr FieldSpec kSecondNetToK64[] = {copyMain(K, 388, 4, 304), copyMain(K, 392, 4, 308),
                                          copyMain(K, 396, 4, 312)};
-constexpr FieldSpec kTmSizes[] = {num(M, 116, 4, "MODBUS_TCP_MASTER_NB_IN", 512),
-                                  num(M, 120, 4, "MODBUS_TCP_MASTER_NB_OUT", 512),
+constexpr FieldSpec kTmSizes[] = {num(M, 116, 4, "MODBUS_TCP_MASTER_NB_IN"),
+                                  num(M, 120, 4, "MODBUS_TCP_MASTER_NB_OUT"),
                                   copyMain(K, 116, 4, 116), copyMain(K, 120, 4, 120)};
-constexpr FieldSpec kTmProto[] = {
-    num(M, 32, 4, "Modbus_TCP_Master_TimeOut", 1000), copyMain(K, 32, 4, 32),
-    num(M, 36, 4, "Modbus_TCP_Master_Cyclic", 100), copyMain(K, 36, 4, 36)};
+constexpr FieldSpec kTmProto[] = {num(M, 32, 4, "Modbus_TCP_Master_TimeOut"),
+                                  copyMain(K, 32, 4, 32), num(M, 36, 4, "Modbus_TCP_Master_Cyclic"),
+                                  copyMain(K, 36, 4, 36)};
 
 // ---- Modbus TCP slave 12, 17 -------------------------------------------------------------------
 
@@ -210,10 +218,10 @@ constexpr FieldSpec kTs17Pre[] = {cnst(M, 96, 1, 0), cnst(M, 52, 2, 10000)};
 constexpr FieldSpec kTsNet[] = {ipAddress(M, 304, "Modbus_TCP_Slave_", "192.168.0.5"),
                                 ipMask(M, 308, "Modbus_TCP_Slave_"),
                                 ipGateway(M, 312, "Modbus_TCP_Slave_")};
-constexpr FieldSpec kTsPort[] = {num(M, 54, 2, "Modbus_TCP_Slave_Port", 502),
-                                 copyMain(K, 54, 2, 54), orBits(K, 97, 1, 0x40)};
-constexpr FieldSpec kTsSizes[] = {num(M, 116, 4, "MODBUS_TCP_Slave_NB_IN", 512),
-                                  num(M, 120, 4, "MODBUS_TCP_Slave_NB_OUT", 512),
+constexpr FieldSpec kTsPort[] = {num(M, 54, 2, "Modbus_TCP_Slave_Port"), copyMain(K, 54, 2, 54),
+                                 orBits(K, 97, 1, 0x40)};
+constexpr FieldSpec kTsSizes[] = {num(M, 116, 4, "MODBUS_TCP_Slave_NB_IN"),
+                                  num(M, 120, 4, "MODBUS_TCP_Slave_NB_OUT"),
                                   copyMain(K, 116, 4, 116), copyMain(K, 120, 4, 120)};
 constexpr FieldSpec kTsProto[] = {bit(M, 97, 1, 3, "Modbus_TCP_Slave_SWAPBYTES"),
                                   bit(M, 58, 2, 0, "Modbus_TCP_Slave_READ_INPUT_REG"),
@@ -222,15 +230,14 @@ constexpr FieldSpec kTsProto[] = {bit(M, 97, 1, 3, "Modbus_TCP_Slave_SWAPBYTES")
 
 // ---- DeviceNet master 1, slave 2 ---------------------------------------------------------------
 
-constexpr FieldSpec kDmSizes[] = {num(M, 116, 4, "PROFINET_NB_IN", 1438),
-                                  num(M, 120, 4, "PROFINET_NB_OUT", 1438)};
+constexpr FieldSpec kDmSizes[] = {num(M, 116, 4, "PROFINET_NB_IN"),
+                                  num(M, 120, 4, "PROFINET_NB_OUT")};
 constexpr FieldSpec kDmProto[] = {rate(M, 0, "DNETM_BAUDRATE", RateTable::DeviceNet, 2),
-                                  num(M, 128, 1, "DNETM_ID_DEV", 0)};
+                                  num(M, 128, 1, "DNETM_ID_DEV")};
 constexpr FieldSpec kDsPre[] = {cnst(M, 96, 1, 0xC0), cnst(M, 99, 1, 4), cnst(M, 52, 2, 5000)};
-constexpr FieldSpec kDsSizes[] = {num(M, 116, 4, "DNETS_NB_IN", 455),
-                                  num(M, 120, 4, "DNETS_NB_OUT", 455)};
+constexpr FieldSpec kDsSizes[] = {num(M, 116, 4, "DNETS_NB_IN"), num(M, 120, 4, "DNETS_NB_OUT")};
 constexpr FieldSpec kDsProto[] = {rate(M, 0, "DNETS_BAUDRATE", RateTable::DeviceNet, 2),
-                                  num(M, 28, 4, "DNETS_ID_DEV", 10)};
+                                  num(M, 28, 4, "DNETS_ID_DEV")};
 
 // ---- EtherNet/IP 13, 35; PROFINET / SNMP 20; PROFIBUS / SNMP 23
 // ----------------------------------
@@ -241,21 +248,21 @@ constexpr FieldSpec kEip35Pre[] = {cnst(M, 52, 2, 10000), cnst(M, 54, 2, 0), cns
                                    cnst(K, 54, 2, 0), cnst(K, 56, 2, 0)};
 constexpr FieldSpec kEipNet[] = {ipAddress(M, 304, "EtherNetIP_", "192.168.0.10"),
                                  ipMask(M, 308, "EtherNetIP_"), ipGateway(M, 312, "EtherNetIP_")};
-constexpr FieldSpec kEip13Sizes[] = {num(M, 116, 4, "PROFINET_NB_OUT", 496),
-                                     num(M, 120, 4, "PROFINET_NB_IN", 496),
-                                     copyMain(K, 116, 4, 116), copyMain(K, 120, 4, 120)};
-constexpr FieldSpec kEip35Sizes[] = {num(M, 116, 4, "EtherNetIP_Num_Byte_Out", 496),
-                                     num(M, 120, 4, "EtherNetIP_Num_Byte_In", 500),
+constexpr FieldSpec kEip13Sizes[] = {num(M, 116, 4, "PROFINET_NB_OUT"),
+                                     num(M, 120, 4, "PROFINET_NB_IN"), copyMain(K, 116, 4, 116),
+                                     copyMain(K, 120, 4, 120)};
+constexpr FieldSpec kEip35Sizes[] = {num(M, 116, 4, "EtherNetIP_Num_Byte_Out"),
+                                     num(M, 120, 4, "EtherNetIP_Num_Byte_In"),
                                      copyMain(K, 116, 4, 116), copyMain(K, 120, 4, 120)};
 constexpr FieldSpec kPsPre[] = {cnst(M, 52, 2, 5000), cnst(M, 54, 2, 44818), cnst(M, 56, 2, 44818)};
 constexpr FieldSpec kPsNet[] = {ipAddress(M, 304, "SNMP_", "192.168.0.10"), ipMask(M, 308, "SNMP_"),
                                 ipGateway(M, 312, "SNMP_")};
-constexpr FieldSpec kPsSizes[] = {num(M, 116, 4, "PROFINET_NB_OUT", 496),
-                                  num(M, 120, 4, "PROFINET_NB_IN", 496)};
+constexpr FieldSpec kPsSizes[] = {num(M, 116, 4, "PROFINET_NB_OUT"),
+                                  num(M, 120, 4, "PROFINET_NB_IN")};
 constexpr FieldSpec kPbStation[] = {text(M, 80, 16, "PROFINET_NAME_STA", "devicename1")};
-constexpr FieldSpec kPbSizes[] = {num(M, 116, 4, "PROFIBUS_SLAVE_NB_OUT", 244),
-                                  num(M, 120, 4, "PROFIBUS_SLAVE_NB_IN", 244),
-                                  num(M, 129, 1, "PROFIBUS_SLAVE_ID_DEV", 10)};
+constexpr FieldSpec kPbSizes[] = {num(M, 116, 4, "PROFIBUS_SLAVE_NB_OUT"),
+                                  num(M, 120, 4, "PROFIBUS_SLAVE_NB_IN"),
+                                  num(M, 129, 1, "PROFIBUS_SLAVE_ID_DEV")};
 
 // ---- DMX 22, 29 (K64 record only) --------------------------------------------------------------
 
@@ -270,19 +277,19 @@ constexpr FieldSpec kDmxFile[] = {ipAddress(K, 40, "PROFINET_", "192.168.0.5"),
 constexpr FieldSpec kProfibusFile[] = {ipAddress(P, 40, "PROFINET_", "192.168.0.5"),
                                        ipMask(P, 44, "PROFINET_"),
                                        ipGateway(P, 48, "PROFINET_"),
-                                       num(P, 58, 1, "PROFIBUS_SLAVE_ID_DEV", 0),
+                                       num(P, 58, 1, "PROFIBUS_SLAVE_ID_DEV"),
                                        text(P, 976, 32, "PROFINET_NAME_STA", "devicename1"),
-                                       num(P, 368, 4, "PROFIBUS_SLAVE_NB_IN", 0),
-                                       num(P, 372, 4, "PROFIBUS_SLAVE_NB_OUT", 0),
+                                       num(P, 368, 4, "PROFIBUS_SLAVE_NB_IN"),
+                                       num(P, 372, 4, "PROFIBUS_SLAVE_NB_OUT"),
                                        bit(P, 80, 4, 6, "PROFIBUS_SLAVE_RESET_DATA")};
 constexpr FieldSpec kEthernetFile[] = {ipAddress(E, 40, "PROFINET_", "192.168.0.5"),
                                        ipMask(E, 44, "PROFINET_"),
                                        ipGateway(E, 48, "PROFINET_"),
-                                       num(E, 54, 2, "Ethernet_TCP_Port", 10001),
-                                       num(E, 104, 2, "Ethernet_UDP_Port", 10001),
+                                       num(E, 54, 2, "Ethernet_TCP_Port"),
+                                       num(E, 104, 2, "Ethernet_UDP_Port"),
                                        text(E, 80, 32, "PROFINET_NAME_STA", "devicename1"),
-                                       num(E, 116, 4, "PROFINET_NB_OUT", 1438),
-                                       num(E, 120, 4, "PROFINET_NB_IN", 1438),
+                                       num(E, 116, 4, "PROFINET_NB_OUT"),
+                                       num(E, 120, 4, "PROFINET_NB_IN"),
                                        ipAddress(E, 304, "Ethernet_", "192.168.0.10"),
                                        ipMask(E, 308, "Ethernet_"),
                                        ipGateway(E, 312, "Ethernet_")};
@@ -367,34 +374,38 @@ std::map<Variant, ParamReaderSpec> buildReaders() {
   return r;
 }
 
+// The rows of a variant with their record defaults filled in.
+std::map<Variant, ParamReaderSpec> resolvedReaders() {
+  static std::list<std::vector<FieldSpec>> store; // the resolved rows the spans point into
+  std::map<Variant, ParamReaderSpec> readers = buildReaders();
+  for (auto& [variant, spec] : readers)
+    for (auto* list : {&spec.always, &spec.fromFile})
+      for (auto& rows : *list) {
+        const auto fromRecord = [](const FieldSpec& f) { return f.value == kFromRecord; };
+        if (std::none_of(rows.begin(), rows.end(), fromRecord)) continue;
+        std::vector<FieldSpec>& copy = store.emplace_back(rows.begin(), rows.end());
+        for (FieldSpec& f : copy) {
+          if (!fromRecord(f)) continue;
+          const ParamDescriptor* d = findElement(variant, f.key);
+          if (!d)
+            throw std::logic_error(std::string("no parameter record for ") + f.key +
+                                   " in variant " + std::to_string(variant));
+          f.value = bankDefault(*d);
+        }
+        rows = copy;
+      }
+  return readers;
+}
+
 } // namespace
 
 const ParamReaderSpec& paramReader(Variant variant) {
-  static const std::map<Variant, ParamReaderSpec> readers = buildReaders();
+  static const std::map<Variant, ParamReaderSpec> readers = resolvedReaders();
   static const ParamReaderSpec none;
   const auto it = readers.find(variant);
   return it == readers.end() ? none : it->second;
 }
 
-bool isSnmpCapable(Variant variant) {
-  switch (variant) {
-  case 15:
-  case 16:
-  case 17:
-  case 18:
-  case 19:
-  case 20:
-  case 21:
-  case 23:
-  case 30:
-  case 32:
-  case 33:
-  case 34:
-  case 35:
-  case 37:
-  case 1018: return true;
-  default: return false;
-  }
-}
+bool isSnmpCapable(Variant variant) { return vset::kSnmpCapable.has(variant); }
 
 } // namespace tess

@@ -99,6 +99,12 @@ constexpr FieldSpec orBits(ParamRecord r, int off, int w, long long v) {
 constexpr FieldSpec num(ParamRecord r, int off, int w, const char* key, long long def) {
   return {r, static_cast<std::uint16_t>(off), static_cast<std::uint8_t>(w), Rule::Int, key, def};
 }
+// The default of a row reading a parameter is the parameter record's bank default: the reader
+// of each variant fills it in (paramReader), so a layout never holds a second copy of it.
+inline constexpr long long kFromRecord = INT64_MIN;
+constexpr FieldSpec num(ParamRecord r, int off, int w, const char* key) {
+  return num(r, off, w, key, kFromRecord);
+}
 constexpr FieldSpec numTimes(ParamRecord r, int off, int w, const char* key, long long def,
                              int factor) {
   return {r,

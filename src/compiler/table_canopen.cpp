@@ -5,9 +5,9 @@
 namespace tess {
 namespace {
 
-const std::string kServerFile = "SDO_Server_CANopen.xml";
-const std::string kClientFile = "SDO_Client_CANopen.xml";
-const std::string kPdoFile = "PDO_CANopen.xml";
+const std::string kServerFile = projectFileName(ProjectFile::SdoServer);
+const std::string kClientFile = projectFileName(ProjectFile::SdoClient);
+const std::string kPdoFile = projectFileName(ProjectFile::Pdo);
 
 void resetSlot(Bytes& b, std::size_t at) {
   fill(b, at, kCanopenRecordSize, 0);

@@ -13,6 +13,8 @@
 namespace tess {
 namespace {
 
+const std::string kOffsetFile = projectFileName(ProjectFile::DnetDefOff);
+
 constexpr std::size_t kNodeSlots = 64;
 constexpr std::size_t kNodeRecord = 16;
 constexpr std::size_t kOffsetSlots = 1536;
@@ -70,16 +72,16 @@ int packOffsets(Bytes& b, std::size_t table, const std::vector<std::uint32_t>& i
   for (std::size_t node = 0; node < lists.size(); ++node) {
     for (const auto& [k, offset] : deviceNetMappedBytes(*lists[node], byteCounts[node])) {
       if (offset > 0xFFFF)
-        throw TableError("DNETM_DefOff.xml: offset " + std::to_string(offset) +
+        throw TableError(kOffsetFile + ": offset " + std::to_string(offset) +
                          " does not fit its field (0 to 65535)");
       if (slot >= kOffsetSlots)
-        throw TableError("DNETM_DefOff.xml: more than " + std::to_string(kOffsetSlots) +
+        throw TableError(kOffsetFile + ": more than " + std::to_string(kOffsetSlots) +
                          " mapped bytes do not fit the device's table");
       NoteSink sink;
       if (notes)
         sink = {notes,
-                std::string("DNETM_DefOff.xml ") + (firstSlot == 1000 ? "ByteIN" : "ByteOUT") +
-                    " entry " + std::to_string(slot + 1),
+                kOffsetFile + (firstSlot == 1000 ? " ByteIN" : " ByteOUT") + " entry " +
+                    std::to_string(slot + 1),
                 firstSlot + static_cast<int>(slot)};
       writeRecord(b, table + 4 * slot, kOffsetRows,
                   OffsetEntry{ids[node] * 1024 + static_cast<std::uint32_t>(k), u(offset)}, sink);
@@ -192,7 +194,7 @@ DeviceNetTables buildDeviceNetTables(const ListDocument* network, const DeviceNe
   FieldNotes* notes = trace ? &t.notes : nullptr;
   t.bytes.assign(kDeviceNetTablesSize, 0);
   fill(t.bytes, kInputTable, 2 * kOffsetSlots * 4, 0xFF);
-  const std::string file = "DNETM_Net.xml";
+  const std::string file = projectFileName(ProjectFile::DnetNet);
   const auto rows = sectionRows(network, "");
   if (rows.size() > kNodeSlots)
     throw TableError(file + ": more than 64 nodes do not fit the device's table");

@@ -5,8 +5,8 @@
 namespace tess {
 namespace {
 
-const std::string kSerialFile = "ModbusM_SetAccess.xml";
-const std::string kTcpFile = "ModbusTCPM_SetAccess.xml";
+const std::string kSerialFile = projectFileName(ProjectFile::ModbusSetAccess);
+const std::string kTcpFile = projectFileName(ProjectFile::ModbusTcpSetAccess);
 const std::string kRead = "Modbus_Read";
 const std::string kWrite = "Modbus_Write";
 

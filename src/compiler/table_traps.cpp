@@ -3,11 +3,12 @@
 #include "compiler/array_positions.h"
 
 #include "shell/text_util.h"
+#include "shell/variant_sets.h"
 
 namespace tess {
 namespace {
 
-const std::string kFile = "SNMP_Trap.xml";
+const std::string kFile = projectFileName(ProjectFile::SnmpTrap);
 const std::string kRead = "SNMP_Trap_Read";
 const std::string kWrite = "SNMP_Trap_Write";
 
@@ -17,8 +18,8 @@ bool isOneOf(Variant v, std::initializer_list<Variant> set) {
   return false;
 }
 
-bool hasConversion(Variant v) { return isOneOf(v, {17, 18, 19, 21, 30, 33, 35, 1018}); }
-bool hasK64Traps(Variant v) { return isOneOf(v, {17, 18, 35, 1018}); }
+bool hasConversion(Variant v) { return vset::kTrapConversion.has(v); }
+bool hasK64Traps(Variant v) { return vset::kK64Traps.has(v); }
 
 // A trap row as its record stores it.
 struct TrapEntry {
@@ -140,7 +141,7 @@ TrapTables buildTrapTables(const ListDocument* file, Variant variant, bool trace
   add(ParamBlock::Main, 420, static_cast<std::uint32_t>(t.writeCount),
       "number of SNMP write traps");
   std::uint32_t readAddress = 0;
-  if (isOneOf(variant, {18, 19, 30, 1018}))
+  if (vset::kTrapFirstBank.has(variant))
     readAddress = 0x62000;
   else if (variant == 33)
     readAddress = 0x68A00;

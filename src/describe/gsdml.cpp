@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "build_settings.h"
+#include "params/par_gen_sizes.h"
 #include "shell/text_util.h"
 #include "tables/j1939_tables.h"
 #include "tables/nmea_tables.h"
@@ -37,11 +38,11 @@ struct GsdmlRow {
 
 // clang-format off
 const GsdmlRow kRows[] = {
-  {0, "-A1", "SERIAL", Sizes::Keys, "PROFINET_NB_OUT", 1438, "PROFINET_NB_IN", 1438, false, false,
+  {0, "-A1", "SERIAL", Sizes::Keys, "PROFINET_NB_OUT", sizes::kCan.description, "PROFINET_NB_IN", sizes::kCan.description, false, false,
    "CAN", "Profinet CAN Adapter", "device CAN", "CAN", "CAN", "CAN", "CAN"},
-  {27, "", "SERIAL", Sizes::Keys, "PROFINET_NB_OUT", 1438, "PROFINET_NB_IN", 1438, false, false,
+  {27, "", "SERIAL", Sizes::Keys, "PROFINET_NB_OUT", sizes::kCan.description, "PROFINET_NB_IN", sizes::kCan.description, false, false,
    "CAN", "Profinet CAN Adapter", "device CAN", "CAN", "CAN", "CAN", "CAN"},
-  {1, "-A1", nullptr, Sizes::Keys, "PROFINET_NB_IN", 1438, "PROFINET_NB_OUT", 1438, false, false,
+  {1, "-A1", nullptr, Sizes::Keys, "PROFINET_NB_IN", sizes::kDeviceNetMaster.description, "PROFINET_NB_OUT", sizes::kDeviceNetMaster.description, false, false,
    "DEVICENET", "Profinet DEVICENET Master Adapter", "device DEVICENET", "DEVICENET ", "DEVICENET", "DEVICENET", "DEVICENET"},
   {2, "-A1", nullptr, Sizes::Keys, "DNETS_NB_OUT", 455, "DNETS_NB_IN", 455, false, false,
    "DEVICENET", "Profinet DEVICENET Slave Adapter", "device DEVICENET", "DEVICENET ", "DEVICENET", "DEVICENET", "DEVICENET"},
@@ -63,9 +64,9 @@ const GsdmlRow kRows[] = {
    "NMEA2000Device", "Profinet NMEA2000 Adapter", "device NMEA2000", "NMEA2000 Slave ", "NMEA2000", "NMEA2000", "NMEA2000"},
   {28, "", "SERIAL", Sizes::Nmea, nullptr, 0, nullptr, 0, true, false,
    "NMEA2000Device", "Profinet NMEA 2000 Adapter", "device NMEA 2000", "NMEA 2000 Slave ", "NMEA 2000", "NMEA 2000", "NMEA 2000"},
-  {8, "", nullptr, Sizes::Keys, "PROFINET_NB_OUT", 1440, "PROFINET_NB_IN", 1440, false, false,
+  {8, "", nullptr, Sizes::Keys, "PROFINET_NB_OUT", sizes::kCanopen.description, "PROFINET_NB_IN", sizes::kCanopen.description, false, false,
    "CANOPEN", "Profinet CANOPEN Adapter", "CANOPEN Device", "CANOPEN Master ", "CANOPEN", "CANOPEN", "CANOPEN module"},
-  {24, "", "SERIAL", Sizes::Keys, "PROFINET_NB_OUT", 1440, "PROFINET_NB_IN", 1440, false, false,
+  {24, "", "SERIAL", Sizes::Keys, "PROFINET_NB_OUT", sizes::kCanopen.description, "PROFINET_NB_IN", sizes::kCanopen.description, false, false,
    "CANOPEN", "Profinet CANOPEN Adapter", "CANOPEN Device", "CANOPEN Master ", "CANOPEN", "CANOPEN", "CANOPEN module"},
   {9, "", "SERIAL", Sizes::Keys, "PROFINET_NB_IN", 500, "PROFINET_NB_OUT", 500, true, false,
    "Serial", "Profinet SerialPort  Adapter", "device SerialPort ", "SerialPort  Slave ", "SerialPort ", "SerialPort ", "SerialPort "},
@@ -77,13 +78,13 @@ const GsdmlRow kRows[] = {
    "TCPSlave", "Modbus TCP Slave Adapter", "device ModBusTCPSlave", "ModBusTCPSlave ", "ModBusTCPSlave", "ModBusTCPSlave", "ModBusTCPSlave"},
   {13, "-A1", nullptr, Sizes::Keys, "PROFINET_NB_OUT", 496, "PROFINET_NB_IN", 496, false, false,
    "EtherNet/IP", "Profinet EtherNet/IP Adapter", "device EtherNet/IP", "EtherNet/IP", "EtherNet/IP", "EtherNet/IP", "EtherNet/IP"},
-  {20, "-A1", "SERIAL", Sizes::Keys, "PROFINET_NB_IN", 1024, "PROFINET_NB_OUT", 1024, false, false,
+  {20, "-A1", "SERIAL", Sizes::Keys, "PROFINET_NB_IN", sizes::kProfinetSnmp.description, "PROFINET_NB_OUT", sizes::kProfinetSnmp.description, false, false,
    "SNMPAgent", "SNMP Agent Adapter", "device SNMPAgent", "SNMPAgent ", "SNMPAgent", "SNMPAgent", "SNMPAgent"},
   {22, "-A1", nullptr, Sizes::Dmx, "PROFINET_NB_OUT", 512, "PROFINET_NB_IN", 512, false, false,
    "DMXSlave", "DMX Adapter", "device DMXSlave", "DMXSlave ", "DMXSlave", "DMXSlave", "DMXSlave"},
   {29, "", nullptr, Sizes::Dmx, "PROFINET_NB_OUT", 512, "PROFINET_NB_IN", 512, false, false,
    "DMXSlave", "DMX Adapter", "device DMXSlave", "DMXSlave ", "DMXSlave", "DMXSlave", "DMXSlave"},
-  {31, "", "SERIAL", Sizes::Keys, "PROFINET_NB_OUT", 512, "PROFINET_NB_IN", 512, true, false,
+  {31, "", "SERIAL", Sizes::Keys, "PROFINET_NB_OUT", sizes::kEthernet.description, "PROFINET_NB_IN", sizes::kEthernet.description, true, false,
    "ETHERNETDevice", "Profinet ETHERNET Adapter", "device ETHERNET", "ETHERNET Device ", "ETHERNET", "ETHERNET", "ETHERNET"},
 };
 // clang-format on

@@ -1,7 +1,9 @@
 #include "params/par_gen_check.h"
 
 #include <algorithm>
-#include <memory>
+#include <map>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "params/par_gen_descriptors.h"
@@ -19,12 +21,20 @@ struct CheckContext {
 
 using SpecialCheck = std::string (*)(const CheckContext&);
 
-// One step of the check, in order: the range of a value's descriptor, or a rule of its own.
+// One step of the check, in order: the range of a value's record, or a rule of its own.
 struct CheckStep {
   VariantSet variants;
   const char* key = nullptr;
   SpecialCheck special = nullptr;
 };
+
+// Keys live as long as the program.
+const char* intern(const std::string& key) {
+  static std::mutex lock;
+  static std::set<std::string> keys;
+  const std::lock_guard<std::mutex> guard(lock);
+  return keys.insert(key).first->c_str();
+}
 
 // Characters as the user sees them (UTF-8 continuation bytes not counted).
 size_t characters(std::string_view text) {
@@ -195,116 +205,97 @@ std::string ethernetPorts(const CheckContext& c) {
   return {};
 }
 
-void addRanges(std::vector<CheckStep>& steps, VariantSet variants,
-               std::initializer_list<const char*> keys) {
-  for (const char* k : keys)
-    steps.push_back({variants, k, nullptr});
-}
+// The rules of their own, each run just before a record's key (or last, when the variant has
+// no such record). Several before one key run in table order.
+struct SpecialStep {
+  VariantSet variants;
+  const char* before;
+  SpecialCheck check;
+};
 
-// The octets of an address block: IP 1-4, mask 1-4, gateway 1-4 (the gateway's own rule says
-// when it is checked).
-void addAddress(std::vector<CheckStep>& steps, VariantSet variants, const std::string& prefix) {
-  static std::vector<std::unique_ptr<std::string>> pool; // the steps keep pointers into it
-  for (const char* kind : {"IP", "SM", "GAT"})
-    for (int i = 1; i <= 4; ++i) {
-      pool.push_back(std::make_unique<std::string>(prefix + kind + std::to_string(i)));
-      steps.push_back({variants, pool.back()->c_str(), nullptr});
-    }
-}
-
-std::vector<CheckStep> buildSteps() {
-  std::vector<CheckStep> s;
+const std::vector<SpecialStep>& specialSteps() {
   const VariantSet all = VariantSet::all();
-  addAddress(s, all, "PROFINET_");
-  s.push_back({all, nullptr, textLengths});
-  s.push_back({vset::kSnmpAgent, nullptr, snmpVersion3});
-  s.push_back({all, nullptr, firstGroupPort});
-  // CAN and DeviceNet master
-  addRanges(s, {0, 27, 1}, {"PROFINET_NB_IN", "PROFINET_NB_OUT", "PROFINET_DIAGNOSTIC_ADDRESS"});
-  addRanges(s, {0}, {"PROFINET_MODBUS_POLLS_ADDRESS"});
-  addRanges(s, {1}, {"DNETM_ID_DEV"});
-  addRanges(s, {2}, {"DNETS_ID_DEV", "DNETS_NB_IN", "DNETS_NB_OUT"});
-  addRanges(s, {3, 23}, {"PROFIBUS_SLAVE_ID_DEV", "PROFIBUS_SLAVE_NB_IN", "PROFIBUS_SLAVE_NB_OUT"});
-  // Modbus master
   const VariantSet master{4, 18, 25, 30, 1018};
-  s.push_back({master, nullptr, rs232Baudrate});
-  addRanges(s, master, {"MODBUS_MASTER_TIMEOUT", "MODBUS_MASTER_CYCLICDELAY"});
-  addRanges(s, {4, 25},
-            {"MODBUS_MASTER_NB_IN", "MODBUS_MASTER_NB_OUT", "PROFINET_DIAGNOSTIC_ADDRESS",
-             "PROFINET_MODBUS_POLLS_ADDRESS"});
-  s.push_back({{4, 25}, nullptr, masterStopBits});
-  // Modbus slave
-  s.push_back({{5, 26}, nullptr, slaveStopBits});
-  addRanges(s, {5, 26}, {"MODBUS_SLAVE_IDDEVICE", "MODBUS_SLAVE_NB_IN", "MODBUS_SLAVE_NB_OUT"});
-  // J1939, NMEA 2000
-  addRanges(s, {6, 14, 32}, {"J1939_TIMEOUT", "J1939_ID", "J1939_NOT_STANDARD_CANCEL_DATA_VALUE"});
-  addRanges(s, {7, 28}, {"NMEA2000_TIMEOUT"});
-  // CANopen
   const VariantSet canopen{8, 24, 33};
-  addRanges(s, canopen, {"PROFINET_NB_IN", "PROFINET_NB_OUT"});
-  addRanges(s, {8},
-            {"PROFINET_DIAGNOSTIC_ADDRESS", "PROFINET_WHEN_NODE_IS_NOT_PRESENT",
-             "PROFINET_CANOPEN_CMD_INDEX", "PROFINET_CANOPEN_STATUS_BYTE",
-             "PROFINET_CANOPEN_TIMEOUT_SYNC"});
-  addRanges(s, canopen,
-            {"CANopen_IDDev", "CANopen_Delay", "CANopen_SDO_TimeOut", "CANopen_Sync_Time"});
-  s.push_back({canopen, nullptr, triggeredSdoInputSize});
-  addRanges(s, canopen, {"CANopen_Triggered_SDO_Address_Input"});
-  s.push_back({canopen, nullptr, triggeredSdoOutputSize});
-  addRanges(s, canopen, {"CANopen_Triggered_SDO_Address_Output", "CANopen_HeartBeat_Time"});
-  addRanges(s, {8, 24}, {"CANopen_ID_Baud_ProfiNet"});
-  // Serial
-  addRanges(s, {9, 36}, {"PROFINET_NB_IN", "PROFINET_NB_OUT"});
-  s.push_back({{9, 36}, nullptr, sevenBitsWithoutParity});
-  // M-Bus
-  addRanges(s, {10}, {"PROFINET_NB_OUT"});
-  addRanges(s, {10, 21}, {"Meter_Req_Delay", "Meter_NS_Error_Code"});
-  // Modbus TCP master
-  addRanges(s, {11, 19}, {"Modbus_TCP_Master_TimeOut", "Modbus_TCP_Master_Cyclic"});
-  addRanges(s, {11}, {"MODBUS_TCP_MASTER_NB_IN", "MODBUS_TCP_MASTER_NB_OUT"});
-  addAddress(s, {11, 19}, "Modbus_TCP_Master_");
-  // Modbus TCP slave
-  s.push_back({{12, 17}, nullptr, tcpSlavePort});
-  addRanges(s, {12}, {"MODBUS_TCP_Slave_NB_IN", "MODBUS_TCP_Slave_NB_OUT"});
-  addAddress(s, {12, 17}, "Modbus_TCP_Slave_");
-  // EtherNet/IP
-  addRanges(s, {13}, {"PROFINET_NB_IN", "PROFINET_NB_OUT"});
-  addAddress(s, {13, 35}, "EtherNetIP_");
-  addRanges(s, {35}, {"EtherNetIP_Num_Byte_In", "EtherNetIP_Num_Byte_Out"});
-  // Modbus slave / SNMP
-  addRanges(s, {16, 37}, {"MODBUS_SLAVE_IDDEVICE"});
-  // PROFINET slave / SNMP
-  addRanges(s, {20}, {"PROFINET_NB_IN", "PROFINET_NB_OUT"});
-  addAddress(s, {20}, "SNMP_");
-  s.push_back({{20}, nullptr, snmpGroupPrivacy});
-  // DMX
-  addRanges(s, {22, 29}, {key::kDmxChannels});
-  // Ethernet
-  addRanges(s, {31}, {"PROFINET_NB_IN", "PROFINET_NB_OUT"});
-  addAddress(s, {31}, "Ethernet_");
-  s.push_back({{31}, nullptr, ethernetPorts});
-  return s;
+  static const std::vector<SpecialStep> kSteps = {
+      {all, "PROFINET_PORT", textLengths},
+      {vset::kSnmpAgent, "PROFINET_PORT", snmpVersion3},
+      {all, "PROFINET_PORT", firstGroupPort},
+      {master, "MODBUS_MASTER_TIMEOUT", rs232Baudrate},
+      {{4, 25}, "MODBUS_MASTER_SERIAL", masterStopBits},
+      {{5, 26}, "MODBUS_SLAVE_IDDEVICE", slaveStopBits},
+      {canopen, "CANopen_Triggered_SDO_Address_Input", triggeredSdoInputSize},
+      {canopen, "CANopen_Triggered_SDO_Address_Output", triggeredSdoOutputSize},
+      {{9, 36}, "SERIAL_SERIAL", sevenBitsWithoutParity},
+      {{12, 17}, "Modbus_TCP_Slave_Port", tcpSlavePort},
+      {{20}, "SNMP_Name_of_Station", snmpGroupPrivacy},
+      {{31}, "Ethernet_TCP_Port", ethernetPorts},
+  };
+  return kSteps;
 }
 
-const std::vector<CheckStep>& steps() {
-  static const std::vector<CheckStep> kSteps = buildSteps();
-  return kSteps;
+// The check of a variant: every record's range in writing order (a record naming another key
+// moves just before it), with the rules of their own placed before their keys.
+std::vector<CheckStep> buildSteps(Variant variant) {
+  std::vector<const ParamDescriptor*> order;
+  const auto position = [&](const char* key) {
+    return std::find_if(order.begin(), order.end(),
+                        [&](const ParamDescriptor* d) { return d->hasKey() && d->key() == key; });
+  };
+  const std::vector<const ParamDescriptor*> records = descriptorsFor(variant);
+  order = records;
+  for (const ParamDescriptor* d : records) {
+    if (!d->checkedBefore) continue;
+    const auto anchor = position(d->checkedBefore);
+    if (anchor == order.end()) continue;
+    order.erase(std::find(order.begin(), order.end(), d));
+    order.insert(position(d->checkedBefore), d);
+  }
+  std::vector<CheckStep> steps;
+  std::vector<const SpecialStep*> pending;
+  for (const SpecialStep& sp : specialSteps())
+    if (sp.variants.has(variant)) pending.push_back(&sp);
+  const auto runSpecials = [&](const ParamDescriptor* at) {
+    for (auto it = pending.begin(); it != pending.end();) {
+      if (!at || (at->hasKey() && at->key() == (*it)->before)) {
+        steps.push_back({(*it)->variants, nullptr, (*it)->check});
+        it = pending.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  };
+  for (const ParamDescriptor* d : order) {
+    runSpecials(d);
+    if (d->hasKey() && d->checkedIn(variant))
+      steps.push_back({d->variants, intern(d->key()), nullptr});
+  }
+  runSpecials(nullptr);
+  return steps;
+}
+
+const std::vector<CheckStep>& steps(Variant variant) {
+  static std::mutex lock;
+  static std::map<Variant, std::vector<CheckStep>> byVariant;
+  const std::lock_guard<std::mutex> guard(lock);
+  auto it = byVariant.find(variant);
+  if (it == byVariant.end()) it = byVariant.emplace(variant, buildSteps(variant)).first;
+  return it->second;
 }
 
 } // namespace
 
 std::vector<std::string> rangeCheckKeys(Variant variant) {
   std::vector<std::string> keys;
-  for (const CheckStep& step : steps())
-    if (step.variants.has(variant) && step.key) keys.push_back(step.key);
+  for (const CheckStep& step : steps(variant))
+    if (step.key) keys.push_back(step.key);
   return keys;
 }
 
 std::string snmpUserFailure(Variant variant, const ParGenValues& values,
                             const LanguageTable& lang) {
   // USM has no anonymous access: version 3 needs a user name whatever the security level.
-  if (!(vset::kSnmpAgent | VariantSet{20}).has(variant) ||
-      values.index(key::kSnmpVersion) != item::kVersion3 ||
+  if (!vset::kSnmpCapable.has(variant) || values.index(key::kSnmpVersion) != item::kVersion3 ||
       !trim(values.get("SNMP_VER3_USER")).empty())
     return {};
   return "SNMP version 3 needs a " + lang[984] +
@@ -317,8 +308,7 @@ std::string controlloDati(Variant variant, const ParGenValues& valuesIn, const L
   values.set(key::kNumCanPolls, std::to_string(counts.numCanPolls));
   values.set(key::kNumModbusPolls, std::to_string(counts.numModbusPolls));
   const CheckContext c{variant, values, lang};
-  for (const CheckStep& step : steps()) {
-    if (!step.variants.has(variant)) continue;
+  for (const CheckStep& step : steps(variant)) {
     std::string message = step.special ? step.special(c) : rangeCheck(c, step.key);
     if (!message.empty()) return message;
   }

@@ -1,8 +1,10 @@
 #pragma once
-// One descriptor per ParGen.xml element per family: how the element is stored, its default, the
-// variants that use it, the model key (and so the dialog field) it belongs to and the range the
-// check applies to it. Reading, writing, the dialog and Controllo_Dati all work from these tables.
+// One record per ParGen.xml element per family: how the element is stored, its defaults in each
+// context, the variants that use it, the model key (and so the dialog field) it belongs to, the
+// range and message the check applies to it and where in the check it runs. Reading, writing,
+// the dialog, Controllo_Dati and the compiler's defaults all work from these records.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +42,17 @@ struct RangeRule {
   bool formatBound = false;       // the message holds "%d" for the upper bound
 };
 
+// A record's row in its family's group box of the Set Communication dialog. The first group box,
+// which several families share, is laid out in par_gen_rows.cpp.
+struct RowPlacement {
+  const char* group = nullptr; // "GB_CANopen"; null: no row of its own
+  int caption = -1;            // language entry, or -1 for fixedCaption
+  const char* fixedCaption = "";
+  const char* beside = nullptr; // the value field beside the record's check box
+  int caption2 = -1;            // a second label line
+  bool octets = false;          // the four octets of an address (or the gateway and its box)
+};
+
 struct ParamDescriptor;
 using DerivedWriter = std::string (*)(const ParGenValues& values);
 using SpecialReader = void (*)(const ParGenFile* file, ParGenValues& values);
@@ -57,6 +70,16 @@ struct ParamDescriptor {
   RangeRule range;
   DerivedWriter derive = nullptr;
   SpecialReader reader = nullptr; // reads the value(s) in place of the generic reading
+  // The check runs the range in writing order, or just before this key's record; not at all in
+  // the variants of uncheckedFor.
+  const char* checkedBefore = nullptr;
+  VariantSet uncheckedFor{};
+  // Defaults by context. `def` serves the dialog and a ParGen.xml read without the element;
+  // `newDef` a new configuration. Where the device or a description file assumes another value,
+  // the record names it here rather than letting one silently differ from the other:
+  std::optional<long long> bankDef;        // the compiler: ParGen.xml present without the element
+  std::optional<long long> descriptionDef; // the GSDML generator: no ParGen.xml value to read
+  RowPlacement row;
 
   std::string key() const { return keyName ? keyName : element; }
   bool hasKey() const { return !keyName || *keyName; }
@@ -126,13 +149,62 @@ struct ParamDescriptor {
     d.reader = r;
     return d;
   }
+  constexpr ParamDescriptor checkBefore(const char* k) const {
+    auto d = *this;
+    d.checkedBefore = k;
+    return d;
+  }
+  constexpr ParamDescriptor notCheckedFor(VariantSet v) const {
+    auto d = *this;
+    d.uncheckedFor = v;
+    return d;
+  }
+  constexpr ParamDescriptor inBank(long long v) const {
+    auto d = *this;
+    d.bankDef = v;
+    return d;
+  }
+  constexpr ParamDescriptor inDescription(long long v) const {
+    auto d = *this;
+    d.descriptionDef = v;
+    return d;
+  }
+  constexpr ParamDescriptor shownIn(const char* group, int caption,
+                                    const char* beside = nullptr) const {
+    auto d = *this;
+    d.row.group = group;
+    d.row.caption = caption;
+    d.row.beside = beside;
+    return d;
+  }
+  constexpr ParamDescriptor captioned(const char* fixedCaption) const {
+    auto d = *this;
+    d.row.caption = -1;
+    d.row.fixedCaption = fixedCaption;
+    return d;
+  }
+  constexpr ParamDescriptor secondLine(int caption) const {
+    auto d = *this;
+    d.row.caption2 = caption;
+    return d;
+  }
+  // The range applies in the check of this variant.
+  bool checkedIn(Variant v) const { return range.present && !uncheckedFor.has(v); }
 };
 
 // Every descriptor of the variant in writing order: identity, SNMP agent block, family block.
 std::vector<const ParamDescriptor*> descriptorsFor(Variant variant);
+// Every record of every family, in table order.
+std::vector<const ParamDescriptor*> allDescriptors();
 // The descriptor holding a model key for the variant (the first, in writing order); nullptr when
 // the variant has none.
 const ParamDescriptor* findDescriptor(Variant variant, const std::string& key);
+// The descriptor writing an element for the variant; nullptr when the variant has none.
+const ParamDescriptor* findElement(Variant variant, std::string_view element);
+// The element's default in the bank (ParGen.xml present without it) and in the description
+// files, each falling back to the dialog's default.
+long long bankDefault(const ParamDescriptor& d);
+long long descriptionDefault(const ParamDescriptor& d);
 
 // Model keys that are not element names.
 namespace key {

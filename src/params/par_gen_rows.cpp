@@ -4,6 +4,7 @@
 #include "params/par_gen_lists.h"
 
 #include <memory>
+#include <set>
 
 namespace tess {
 namespace {
@@ -12,7 +13,7 @@ const VariantSet kS = vset::kSnmpAgent;
 
 // Show_SNMP_Ver3: Version while the map is dynamic (variants 16 to 19 choose it) ...
 bool versionShown(Variant variant, const ParGenValues& v) {
-  if (VariantSet{16, 17, 18, 19}.has(variant)) return v.index("SNMP_MapType") == item::kDynamicMap;
+  if (vset::kChoosesMapType.has(variant)) return v.index("SNMP_MapType") == item::kDynamicMap;
   return true;
 }
 // ... User and Security Level with version 3 ...
@@ -113,7 +114,7 @@ std::vector<RowSpec> buildRows() {
   t.push_back(field(pn, {"SNMP_AUX_INT_DIM"}, 900, {21}));
   t.push_back(field(pn, {"SNMP_Contact"}, 964, kS - VariantSet{23}));
   t.push_back(field(pn, {"SNMP_Location"}, 965, kS - VariantSet{23}));
-  t.push_back({pn, RowKind::Field, {"SNMP_MapType"}, -1, "Map Type", {16, 17, 18, 19}});
+  t.push_back({pn, RowKind::Field, {"SNMP_MapType"}, -1, "Map Type", vset::kChoosesMapType});
   addVersionRows(t, pn, kS);
   t.push_back(field(pn, {"SNMP_MAP"}, 1837, {21}));
   const VariantSet profinetSizes{0, 27, 1, 8, 24, 9, 36, 13, 20, 31};
@@ -144,131 +145,44 @@ std::vector<RowSpec> buildRows() {
   t.push_back(field(pn, {"PROFINET_ENABLE_CANOPEN_TIMEOUT_SYNC", "PROFINET_CANOPEN_TIMEOUT_SYNC"},
                     1855, {8}));
 
-  t.push_back(field("GB_CAN", {"CAN_BAUDRATE"}, 100));
-
-  t.push_back(field("GB_DNET_Master", {"DNETM_ID_DEV"}, 102));
-  t.push_back(field("GB_DNET_Master", {"DNETM_BAUDRATE"}, 103));
-
-  t.push_back(field("GB_DNET_Slave", {"DNETS_ID_DEV"}, 105));
-  t.push_back(field("GB_DNET_Slave", {"DNETS_BAUDRATE"}, 106));
-  t.push_back(field("GB_DNET_Slave", {"DNETS_NB_IN"}, 107));
-  t.push_back(field("GB_DNET_Slave", {"DNETS_NB_OUT"}, 108));
-
-  const char* pb = "GB_PROFIBUS_Slave";
-  t.push_back(field(pb, {"PROFIBUS_SLAVE_ID_DEV"}, 110));
-  t.push_back(field(pb, {"PROFIBUS_SLAVE_BAUDRATE"}, 111));
-  t.push_back(field(pb, {"PROFIBUS_SLAVE_NB_IN"}, 112));
-  t.push_back(field(pb, {"PROFIBUS_SLAVE_NB_OUT"}, 113));
-  t.push_back(field(pb, {"PROFIBUS_SLAVE_RESET_DATA"}, 970, {3}));
-
-  const char* mm = "GB_Modbus_Master";
-  const VariantSet mmPn{4, 25};
-  t.push_back(field(mm, {"MODBUS_MASTER_SERIAL"}, 115));
-  t.push_back(field(mm, {"MODBUS_MASTER_BAUDRATE"}, 116));
-  t.push_back(field(mm, {"MODBUS_MASTER_PARITY"}, 117));
-  t.push_back(field(mm, {"MODBUS_MASTER_STOPBITS"}, 959, mmPn));
-  t.push_back(field(mm, {"MODBUS_MASTER_TIMEOUT"}, 118));
-  t.push_back(field(mm, {"MODBUS_MASTER_CYCLICDELAY"}, 119));
-  t.push_back(field(mm, {"MODBUS_MASTER_ENABLE_POLL"}, 966, mmPn));
-  t.push_back(field(mm, {"MODBUS_MASTER_CLEAR_DATA"}, 1835, mmPn));
-  t.push_back(field(mm, {"MODBUS_MASTER_ENABLE_MODE"}, 1852, mmPn));
-
-  const char* ms = "GB_Modbus_Slave";
-  t.push_back(field(ms, {"MODBUS_SLAVE_SERIAL"}, 121));
-  t.push_back(field(ms, {"MODBUS_SLAVE_BAUDRATE"}, 122));
-  t.push_back(field(ms, {"MODBUS_SLAVE_PARITY"}, 123));
-  t.push_back(field(ms, {"MODBUS_SLAVE_STOPBITS"}, 1829, {5, 26}));
-  t.push_back(field(ms, {"MODBUS_SLAVE_IDDEVICE"}, 124));
-  t.push_back(field(ms, {"MODBUS_SLAVE_READ_INPUT_REG"}, 968, {5, 26}));
-  t.push_back(field(ms, {"MODBUS_SLAVE_SWAPBYTES"}, 1804, {16, 37}));
-
-  t.push_back(field("GB_NMEA2000", {"NMEA2000_BAUDRATE"}, 126));
-  t.push_back(field("GB_NMEA2000", {"NMEA2000_TIMEOUT"}, 127));
-  t.push_back(field("GB_NMEA2000", {"NMEA2000_PEER_TO_PEER"}, 128));
-
-  const char* j = "GB_J1939";
-  t.push_back(field(j, {"J1939_BAUDRATE"}, 130));
-  t.push_back(field(j, {"J1939_TIMEOUT"}, 131));
-  t.push_back(field(j, {"J1939_PEER_TO_PEER"}, 132));
-  t.push_back(field(j, {"J1939_ID"}, 997));
-  t.push_back({j,
-               RowKind::Field,
-               {"J1939_EN_NOT_STANDARD_CANCEL_DATA", "J1939_NOT_STANDARD_CANCEL_DATA_VALUE"},
-               -1,
-               "Not Standard Cancel Data"});
-
-  const char* co = "GB_CANopen";
-  t.push_back(field(co, {"CANopen_IDDev"}, 134));
-  t.push_back(field(co, {"CANopen_BAUDRATE"}, 135));
-  t.push_back(field(co, {"CANopen_Set_Operational"}, 136));
-  t.push_back(field(co, {"CANopen_Network_Start", "CANopen_Delay"}, 137));
-  t.push_back(field(co, {"CANopen_SDO_TimeOut"}, 138));
-  t.push_back(field(co, {"CANopen_Sync_Enable", "CANopen_Sync_Time"}, 904));
-  t.push_back(field(co, {"CANopen_Enable_Restart"}, 975, {8, 33}));
-  t.push_back(field(co, {"CANopen_Enable_Reset_Data"}, 977, {8, 33}));
-  t.push_back(field(co, {"CANopen_Triggered_SDO_Enable"}, 990));
-  t.push_back(field(co, {"CANopen_Triggered_SDO_Address_Input"}, 991));
-  t.push_back(field(co, {"CANopen_Triggered_SDO_Address_Output"}, 992));
-  t.push_back(field(co, {"CANopen_HeartBeat_Time"}, 1831));
-  t.push_back(field(co, {"CANopen_Reset_Data_PROFINET_Fault"}, 1844, {8, 24}));
-  t.push_back(
-      field(co, {"CANopen_Enable_ID_Baud_ProfiNet", "CANopen_ID_Baud_ProfiNet"}, 1847, {8, 24}));
-
-  t.push_back(field("GB_Serial", {"SERIAL_SERIAL"}, 140));
-  t.push_back(field("GB_Serial", {"SERIAL_BAUDRATE"}, 141));
-  t.push_back(field("GB_Serial", {"SERIAL_PARITY"}, 142));
-  t.push_back(field("GB_Serial", {"SERIAL_DATABITS"}, 1833));
-
-  t.push_back(field("GB_MBus", {"Meter_Baud"}, 144));
-  t.push_back(field("GB_MBus", {"Meter_Par"}, 145));
-  t.push_back(field("GB_MBus", {"Meter_Req_Delay"}, 146));
-  t.push_back({"GB_MBus",
-               RowKind::TwoLines,
-               {"Meter_NS_Error_Code"},
-               147,
-               "",
-               VariantSet::all(),
-               -1,
-               {},
-               nullptr,
-               148});
-
-  const char* tm = "GB_Modbus_TCP_Master";
-  t.push_back(field(tm, {"Modbus_TCP_Master_TimeOut"}, 647));
-  t.push_back(field(tm, {"Modbus_TCP_Master_Cyclic"}, 648));
-  addAddressRows(t, tm, "Modbus_TCP_Master_", 713);
-
-  const char* ts = "GB_Modbus_TCP_Slave";
-  t.push_back(field(ts, {"Modbus_TCP_Slave_Port"}, 650));
-  addAddressRows(t, ts, "Modbus_TCP_Slave_", 716);
-  t.push_back(field(ts, {"Modbus_TCP_Slave_READ_INPUT_REG"}, 969));
-  t.push_back(field(ts, {"Modbus_TCP_Slave_SWAPBYTES"}, 1828, {17}));
-
-  const char* eip = "GB_EtherNetIP";
-  addAddressRows(t, eip, "EtherNetIP_", 881);
-  t.push_back(field(eip, {"EtherNetIP_PORT"}, 884));
-  t.push_back(field(eip, {"EtherNetIP_Num_Byte_In"}, 1840, {35}));
-  t.push_back(field(eip, {"EtherNetIP_Num_Byte_Out"}, 1841, {35}));
-
-  const char* sn = "GB_SNMP";
-  addAddressRows(t, sn, "SNMP_", 918);
-  t.push_back(field(sn, {"SNMP_Name_of_Station"}, 864));
-  t.push_back(field(sn, {"SNMP_Contact"}, 964, {20}));
-  t.push_back(field(sn, {"SNMP_Location"}, 965, {20}));
-  addVersionRows(t, sn, {20});
-
-  t.push_back(field("GB_DMX", {key::kDmxChannels}, 938));
-  t.push_back(field("GB_DMX", {"DMX_TYPE"}, 950));
-
-  const char* et = "GB_Ethernet";
-  addAddressRows(t, et, "Ethernet_", 1806);
-  t.push_back(field(et, {"Ethernet_TCP_Port"}, 1809));
-  t.push_back(field(et, {"Ethernet_UDP_Port"}, 1810));
+  // The agent's version rows follow the rows its records place in GB_SNMP.
+  addVersionRows(t, "GB_SNMP", {20});
   return t;
 }
 
+// The row a record places in its family's group box.
+RowSpec placedRow(const ParamDescriptor& d) {
+  static std::set<std::string> names; // the rows keep pointers into it
+  const auto name = [&](const std::string& n) { return names.insert(n).first->c_str(); };
+  RowSpec r{d.row.group, RowKind::Field, {}, d.row.caption, d.row.fixedCaption};
+  r.caption2 = d.row.caption2;
+  r.record = &d;
+  const std::string element = d.element;
+  if (d.row.octets) {
+    r.kind = RowKind::Octets;
+    const std::size_t at = element.size() - (element.ends_with("GAT1") ? 4 : 3);
+    const std::string prefix = element.substr(0, at);
+    const std::string kind = element.substr(at, element.size() - at - 1);
+    if (kind == "GAT") r.keys.push_back(name(prefix + "EN_GAT"));
+    for (int i = 1; i <= 4; ++i)
+      r.keys.push_back(name(prefix + kind + std::to_string(i)));
+  } else {
+    if (r.caption2 >= 0) r.kind = RowKind::TwoLines;
+    r.keys.push_back(name(d.key()));
+    if (d.row.beside) r.keys.push_back(d.row.beside);
+  }
+  return r;
+}
+
 const std::vector<RowSpec>& rows() {
-  static const std::vector<RowSpec> kRows = buildRows();
+  static const std::vector<RowSpec> kRows = [] {
+    std::vector<RowSpec> t;
+    for (const ParamDescriptor* d : allDescriptors())
+      if (d->row.group) t.push_back(placedRow(*d));
+    const std::vector<RowSpec> laidOut = buildRows();
+    t.insert(t.end(), laidOut.begin(), laidOut.end());
+    return t;
+  }();
   return kRows;
 }
 
@@ -314,9 +228,13 @@ std::vector<const GroupSpec*> groupsFor(Variant variant) {
 
 std::vector<const RowSpec*> rowsFor(Variant variant, const std::string& group) {
   std::vector<const RowSpec*> out;
-  for (const RowSpec& r : rows())
-    if (group == r.group && r.shownFor.has(variant) && findDescriptor(variant, r.keys.front()))
-      out.push_back(&r);
+  for (const RowSpec& r : rows()) {
+    if (group != r.group || !r.shownFor.has(variant)) continue;
+    // A record's own row shows where the variant has that very record.
+    const bool shown = r.record ? findDescriptor(variant, r.record->key()) == r.record
+                                : findDescriptor(variant, r.keys.front()) != nullptr;
+    if (shown) out.push_back(&r);
+  }
   return out;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The Set Communication dialog's rows: which group box holds which fields, in which order, for
-// which variants, and when the SNMP fields are visible. The dialog builds its widgets from this
-// table; the values behind the fields are the parameter descriptors' model keys.
+// which variants, and when the SNMP fields are visible. A family's own group box shows the rows
+// its parameter records place there, in record order; the first group box, which the families
+// share, and the agent's version rows are laid out here. The dialog builds its widgets from these
+// rows; the values behind the fields are the parameter records' model keys.
 
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "params/variant_set.h"
 
 namespace tess {
+
+struct ParamDescriptor;
 
 struct GroupSpec {
   const char* objectName; // "GB_PROFINET"
@@ -37,6 +41,7 @@ struct RowSpec {
   VariantSet altFor{};
   RowVisibility when = nullptr; // shown only while this holds
   int caption2 = -1;            // second label line (TwoLines)
+  const ParamDescriptor* record = nullptr; // the record that places the row, if one does
 };
 
 // The group boxes of a variant in stacking order: GB_PROFINET, then its second group if any.

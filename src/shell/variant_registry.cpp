@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "build_settings.h"
+#include "shell/variant_sets.h"
 
 namespace tess {
 namespace {
@@ -183,10 +184,6 @@ const std::vector<VariantInfo>& registry() {
   return reg;
 }
 
-bool isOneOf(Variant v, std::initializer_list<Variant> set) {
-  return std::find(set.begin(), set.end(), v) != set.end();
-}
-
 std::string hex4(unsigned value) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%04X", value & 0xFFFFu);
@@ -252,7 +249,7 @@ int variantOrdinal(Variant variant) {
   return -1;
 }
 
-bool isOemEdition(Variant variant) { return variant == 1018 || variant == 2004; }
+bool isOemEdition(Variant variant) { return vset::kOemEdition.has(variant); }
 
 std::string softwareCode(Variant variant) {
   const std::string model = variantInfo(variant).model;
@@ -301,19 +298,23 @@ std::vector<std::vector<Step>> stepRows(Variant variant) {
   return out;
 }
 
-bool hasSnmpAgentInFirstGroup(Variant v) {
-  return isOneOf(v, {15, 16, 17, 18, 19, 21, 23, 30, 32, 33, 34, 35, 37, 1018});
+bool hasProjectFile(Variant variant, ProjectFile file) {
+  const VariantInfo* info = findVariant(variant);
+  return info && std::find(info->familyFiles.begin(), info->familyFiles.end(), file) !=
+                     info->familyFiles.end();
 }
-bool readsSnmpMapType(Variant v) { return v == 18 || v == 19; }
-bool readsSnmpMap(Variant v) { return v == 21; }
-bool alwaysSnmpSteps(Variant v) { return v == 30 || v == 1018; }
-bool isMBusVariant(Variant v) { return v == 10 || v == 21; }
+
+bool hasSnmpAgentInFirstGroup(Variant v) { return vset::kSnmpAgent.has(v); }
+bool readsSnmpMapType(Variant v) { return vset::kReadsSnmpMapType.has(v); }
+bool readsSnmpMap(Variant v) { return vset::kReadsSnmpMap.has(v); }
+bool alwaysSnmpSteps(Variant v) { return vset::kAlwaysSnmpSteps.has(v); }
+bool isMBusVariant(Variant v) { return hasProjectFile(v, F::MBus); }
 bool hasScanDecode(Variant v) { return isMBusVariant(v); }
 bool hasVendorLink(Variant v) { return !isOemEdition(v); }
-bool hasAdvancedFunctionsPage(Variant v) { return v == 4 || v == 25; }
-bool hasSoftwareSettingsPage(Variant v) { return v == 15 || v == 34; }
+bool hasAdvancedFunctionsPage(Variant v) { return vset::kAdvancedFunctionsPage.has(v); }
+bool hasSoftwareSettingsPage(Variant v) { return vset::kSoftwareSettingsPage.has(v); }
 bool hasConnectionOptionsPage(Variant v) { return !isOemEdition(v); }
-bool usesModbusTcpAccess(Variant v) { return v == 11 || v == 19; }
+bool usesModbusTcpAccess(Variant v) { return hasProjectFile(v, F::ModbusTcpSetAccess); }
 
 std::string profinetDeviceId(Variant variant) {
   return hex4(build::kProfinetDeviceIdBase + static_cast<unsigned>(variantOrdinal(variant)));

@@ -121,7 +121,10 @@ bool hasStep(Variant variant, Step step);
 // Step rows as the main window shows them, row 1 first.
 std::vector<std::vector<Step>> stepRows(Variant variant);
 
-// Named variant sets.
+// Whether the variant's configuration holds the file (beyond ParGen.xml and SNMP_Trap.xml).
+bool hasProjectFile(Variant variant, ProjectFile file);
+
+// Named variant sets (shell/variant_sets.h); the M-Bus and Modbus TCP ones follow the list files.
 bool hasSnmpAgentInFirstGroup(Variant variant);
 bool readsSnmpMapType(Variant variant);  // 18, 19
 bool readsSnmpMap(Variant variant);      // 21

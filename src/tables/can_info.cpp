@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "params/par_gen_sizes.h"
 #include "shell/file_util.h"
 #include "shell/text_util.h"
 #include "tables/can_frames.h"
@@ -49,8 +50,9 @@ const ListSchema& canInfoSchema(CanDirection direction) {
 int numByteMax(Variant variant, const ParGenFile& parGen, CanDirection direction) {
   if (variant == 15 || variant == 34) return 1024;
   const char* name = direction == CanDirection::Receive ? "PROFINET_NB_OUT" : "PROFINET_NB_IN";
-  const long long v = parGen.integer(name, 1439);
-  return v < INT32_MIN || v > INT32_MAX ? 1439 : static_cast<int>(v);
+  const long long v = parGen.integer(name, sizes::kCan.dialog);
+  return v < INT32_MIN || v > INT32_MAX ? static_cast<int>(sizes::kCan.dialog)
+                                        : static_cast<int>(v);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "params/par_gen_sizes.h"
 #include "tables/field_columns.h"
 #include "tables/table_text.h"
 
@@ -21,8 +22,8 @@ const std::vector<VersionEntry> kCanopenVersions = {{8, "1.512"}, {24, "1.512"},
 bool inRange(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }
 
 int arraySize(const ParGenFile& parGen, const char* name) {
-  const long long v = parGen.integer(name, 1440);
-  return v < INT_MIN || v > INT_MAX ? 1440 : static_cast<int>(v);
+  const long long v = parGen.integer(name, sizes::kCanopen.bank);
+  return v < INT_MIN || v > INT_MAX ? static_cast<int>(sizes::kCanopen.bank) : static_cast<int>(v);
 }
 
 std::vector<ColumnDef> addressColumns(int firstCaption, int count, int width = 70) {

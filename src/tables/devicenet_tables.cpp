@@ -7,6 +7,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "params/par_gen_sizes.h"
 #include "shell/file_util.h"
 #include "shell/text_util.h"
 #include "shell/xml_budget.h"
@@ -126,8 +127,10 @@ void DnetSlave::setByteMnemonic(bool input, int byte, const std::string& text) {
 }
 
 int dnetArraySize(const ParGenFile& parGen, bool input) {
-  const long long v = parGen.integer(input ? "PROFINET_NB_IN" : "PROFINET_NB_OUT", 1438);
-  return v < INT_MIN || v > INT_MAX ? 1438 : static_cast<int>(v);
+  const long long v =
+      parGen.integer(input ? "PROFINET_NB_IN" : "PROFINET_NB_OUT", sizes::kDeviceNetMaster.bank);
+  return v < INT_MIN || v > INT_MAX ? static_cast<int>(sizes::kDeviceNetMaster.bank)
+                                    : static_cast<int>(v);
 }
 
 std::string dnetOffsetText(int offset) {

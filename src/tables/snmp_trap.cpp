@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/text_util.h"
+#include "shell/variant_sets.h"
 #include "tables/table_text.h"
 
 namespace tess {
@@ -111,8 +112,10 @@ bool trapOnCommandShown(Variant variant) { return isOneOf(variant, {15, 16, 17, 
 
 bool trapConversionShown(const TableEnv& env) {
   const Variant v = env.variant;
-  if (isOneOf(v, {17, 18, 19})) return trapMappingMode(env.parGen) == 1;
-  return isOneOf(v, {21, 30, 33, 35, 1018});
+  // Where ParGen.xml chooses the map, only the dynamic map has conversions.
+  if (vset::kChoosesMapType.has(v))
+    return vset::kTrapConversion.has(v) && trapMappingMode(env.parGen) == 1;
+  return vset::kTrapConversion.has(v);
 }
 
 bool trapWritePageShown(Variant variant) { return variant != 21; }

@@ -41,8 +41,7 @@ void registerTableSteps(StepRegistry& registry) {
   registry.add(Step::CanSendInfo, infoStep(CanDirection::Send));
   // "Set Access": the TCP master table in the Modbus TCP products, the serial one elsewhere.
   registry.add(Step::ModMSetAccess, [](AppContext& context, QWidget* mainWindow) {
-    const Variant v = context.variant();
-    const bool tcp = v == 11 || v == 19;
+    const bool tcp = usesModbusTcpAccess(context.variant());
     TableDialog dialog(context, tcp ? modbusTcpSetAccessSchema() : modbusSetAccessSchema(),
                        mainWindow);
     dialog.exec();
