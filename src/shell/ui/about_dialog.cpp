@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "build_settings.h"
+#include "shell/messages.h"
 #include "shell/ui/app_context.h"
 #include "shell/variant_registry.h"
 #include "shell/version_info.h"
@@ -154,8 +155,9 @@ void TFAbout::formShow() {
   const HomePaths& home = m_ctx.home();
   m_dataFolder->setVisible(home.userDataFallback);
   if (home.userDataFallback)
-    m_dataFolder->setText(QStringLiteral("The program's folder is not writable; data is kept in %1")
+    m_dataFolder->setText(QString::fromUtf8(msg::kNoWritableProgramFolder)
                               .arg(QString::fromStdString(home.home.string())));
+
   m_dataFolder->setToolTip(m_dataFolder->text());
   setFixedSize(406, home.userDataFallback ? 148 + 2 * fontMetrics().lineSpacing() + 6 : 148);
 
