@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "shell/messages.h"
 #include "shell/ui/app_context.h"
 #include "shell/ui/message_service.h"
 #include "tables/ui/dialog_frame.h"
@@ -197,7 +198,7 @@ bool CanInfoDialog::okClick() {
   std::string error;
   if (!saveCanInfo(path, m_direction, m_context.variant(), m_frames, &error)) {
     m_context.messages().error(
-        this, q(error.empty() ? "The file " + path.string() + " cannot be written." : error));
+        this, q(error.empty() ? msg::fileCannotBeWritten(path.string()) : error));
     return false;
   }
   accept();

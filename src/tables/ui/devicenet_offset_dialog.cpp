@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "shell/messages.h"
 #include "shell/ui/app_context.h"
 #include "shell/ui/message_service.h"
 #include "tables/field_columns.h"
@@ -246,7 +247,7 @@ bool DeviceNetOffsetDialog::okClick() {
   std::string error;
   if (!saveDnetOffsets(path, m_context.variant(), m_slaves, &error)) {
     m_context.messages().error(
-        this, q(error.empty() ? "The file " + path.string() + " cannot be written." : error));
+        this, q(error.empty() ? msg::fileCannotBeWritten(path.string()) : error));
     return false;
   }
   accept();
