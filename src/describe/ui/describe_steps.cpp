@@ -8,9 +8,11 @@
 #include "describe/eds.h"
 #include "describe/gsd.h"
 #include "describe/gsdml.h"
+#include "describe/messages.h"
 #include "describe/mib.h"
 #include "describe/ui/profinet_file_name_dialog.h"
 #include "shell/file_util.h"
+#include "shell/messages.h"
 #include "shell/ui/app_context.h"
 #include "shell/ui/file_dialog_service.h"
 #include "shell/ui/message_service.h"
@@ -42,13 +44,12 @@ bool writeResult(AppContext& c, QWidget* parent, const QString& path,
   std::string error;
   if (!writeFileAtomic(toPath(path), result.bytes, &error)) {
     c.messages().error(
-        parent,
-        QStringLiteral("The file could not be written (%1).").arg(QString::fromStdString(error)));
+        parent, QString::fromUtf8(msg::kFileNotWrittenBecause).arg(QString::fromStdString(error)));
     return false;
   }
   // The engineer needs the file next in another tool: say where it is.
   c.messages().information(parent,
-                           QStringLiteral("The file was written:\n%1")
+                           QString::fromUtf8(msg::kFileWritten)
                                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
   return true;
 }
@@ -58,9 +59,7 @@ bool writeResult(AppContext& c, QWidget* parent, const QString& path,
 void ProfinetXmlStep::run(AppContext& c, QWidget* mainWindow) {
   if (!hasGsdmlGenerator(c.variant())) {
     c.messages().information(
-        mainWindow, QStringLiteral("No PROFINET GSDML file can be generated for this product (%1); "
-                                   "no file was written.")
-                        .arg(c.softwareCode()));
+        mainWindow, QString::fromUtf8(msg::kNoGsdmlForProduct).arg(c.softwareCode()));
     return;
   }
   TFProfinetFileName dialog(c, m_fixedPart2, mainWindow);
