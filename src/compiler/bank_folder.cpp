@@ -90,7 +90,7 @@ BankFolderRead readBankFolder(const std::filesystem::path& dir, const CompileOut
     }
     bank.bytes.assign(bytes.begin(), bytes.end());
     if (const std::string misfit = placeBlocks(ref, bank); !misfit.empty()) {
-      out.error = "The bank file " + pathText(path) + misfit;
+      out.error = msg::kTheBankFile + pathText(path) + misfit;
       return out;
     }
     out.side.banks.push_back(std::move(bank));

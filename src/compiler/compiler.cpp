@@ -660,9 +660,9 @@ CompileResult compileConfiguration(const Configuration& config, const CompileOpt
   } catch (const CompileError& e) {
     result.error = e.what();
   } catch (const TableError& e) {
-    result.error = std::string("Error in ") + e.what() + ".";
+    result.error = msg::kErrorIn + std::string(e.what()) + ".";
   } catch (const std::exception& e) {
-    result.error = std::string("The compile stopped: ") + e.what();
+    result.error = msg::kCompileStopped + std::string(e.what());
   }
   if (!result.ok()) result.output = {};
   return result;

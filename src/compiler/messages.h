@@ -14,12 +14,16 @@ std::string notAProduct(int variant);
 constexpr char kInterruptedCompile[] = "The bank files were left by an interrupted compile: ";
 constexpr char kCompileAgain[] = ". Compile the configuration again.";
 constexpr char kInterruptedCompileFinished[] = "An interrupted compile was finished:";
+// Faults found while reading the table rows, and anything else that stops a compile.
+constexpr char kErrorIn[] = "Error in ";
+constexpr char kCompileStopped[] = "The compile stopped: ";
 constexpr char kBanksNotWritten[] = "The bank files were not written: ";
 // After a refused compile, on a line of its own.
 constexpr char kNoBankFileWritten[] = "No bank file was written.";
 std::string parGenAddressPart(const std::string& element, long long value);
 
-// Table rows the device's tables cannot take. `what` names the rows, e.g. "traps in SNMP_Trap_Read".
+// Table rows the device's tables cannot take. `what` names the rows, e.g. "traps in
+// SNMP_Trap_Read".
 std::string tableOverflow(const std::string& file, std::size_t slots, const std::string& what);
 // A row's attribute: where it is, then why it was refused.
 std::string rowAttributeError(const std::string& file, const std::string& section, int row,
@@ -30,6 +34,7 @@ std::string notFourNumbers(const std::string& text);
 std::string notAnIntegerValue(const std::string& text);
 
 // Bank files read back.
+constexpr char kTheBankFile[] = "The bank file "; // then the file and what is wrong with it
 std::string bankFolderMissing(const std::string& dir);
 std::string bankFileMissing(const std::string& file);
 std::string bankFileMisfit(std::size_t size, const std::string& expected);

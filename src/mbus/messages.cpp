@@ -39,7 +39,7 @@ std::string parGenCannotBeRead(const std::string& why, const std::string& file) 
   return "ParGen.xml cannot be read (" + why + "): " + file;
 }
 
-std::string reservedPrimaryAddress(const std::string& node, int address) {
+std::string reservedPrimaryAddress(const std::string& node, long long address) {
   return "Warning: M_Bus.xml " + node + " is polled at primary address " + std::to_string(address) +
          "; M-Bus reserves 251 to 253 (253 selects by secondary address) and uses 254 and 255 for "
          "broadcasts, so the meter may not answer there.";

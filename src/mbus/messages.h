@@ -36,7 +36,7 @@ constexpr char kAttributeNotInteger[] = "is not an integer.";
 constexpr char kAttributeMissing[] = " is missing.";
 std::string mbusNotWellFormed(const std::string& description, const std::string& place);
 std::string parGenCannotBeRead(const std::string& why, const std::string& file);
-std::string reservedPrimaryAddress(const std::string& node, int address);
+std::string reservedPrimaryAddress(const std::string& node, long long address);
 
 // The stand-in bus's script.
 constexpr char kPrimaryRange[] = "the primary address must be 0 to 250";

@@ -22,4 +22,13 @@ std::string descriptorNotWritten(const std::string& why) {
   return "The update descriptor cannot be written (" + why + "). The updater was not started.";
 }
 
+std::string productNotInFamily(int variant) {
+  return "Product " + std::to_string(variant) + " is not a product of this family.";
+}
+
+std::string updaterNotInstalled(const std::string& program, const std::string& foldersLooked) {
+  return "The updater " + program + " is not installed. It was looked for in:" + foldersLooked +
+         "\n\nThe update was not started.";
+}
+
 } // namespace tess::msg

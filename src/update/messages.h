@@ -25,6 +25,8 @@ std::string pollNumberRange(int count);
 constexpr char kPollStateWords[] = "the state must be on, off, Enable or Disable";
 
 // Updater launch.
+std::string productNotInFamily(int variant);
+std::string updaterNotInstalled(const std::string& program, const std::string& foldersLooked);
 std::string descriptorNotWritten(const std::string& why);
 
 // Diagnostics port (%1, %2, %3 as each text says).
