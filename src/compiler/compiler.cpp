@@ -602,8 +602,7 @@ std::span<const std::uint8_t> TableImage::emitted() const {
 }
 
 std::size_t TableImage::slotOffset(std::size_t slot, const char* tableName) const {
-  if (slot >= slots)
-    throw CompileError(msg::tableFull(tableName, slots));
+  if (slot >= slots) throw CompileError(msg::tableFull(tableName, slots));
   return slot * slotSize;
 }
 
@@ -680,8 +679,7 @@ BankSetRecovery recoverBankSet(const std::filesystem::path& binFolder) {
   std::error_code ec;
   if (!std::filesystem::is_directory(binFolder, ec)) return out;
   const FileSetRecovery r = recoverFileSet(binFolder, kBankJournal, bankFileNames());
-  if (!r.error.empty())
-    out.error = msg::kInterruptedCompile + r.error + msg::kCompileAgain;
+  if (!r.error.empty()) out.error = msg::kInterruptedCompile + r.error + msg::kCompileAgain;
   if (!r.completed.empty()) {
     out.note = msg::kInterruptedCompileFinished;
     for (const std::string& name : r.completed)

@@ -262,8 +262,7 @@ constexpr FieldRow<MBusTrap> kMBusTrapRows[] = {
 
 void putMBusTrap(MBusCompile& m, int position, int bits, const mbus::SnmpSettings& s,
                  const std::string& where) {
-  if (m.trapCount >= kMBusTrapSlots)
-    throw CompileError(msg::mbusTrapTableFull(kMBusTrapSlots));
+  if (m.trapCount >= kMBusTrapSlots) throw CompileError(msg::mbusTrapTableFull(kMBusTrapSlots));
   const std::size_t at = m.trapCount * kMBusTrapRecordSize;
   m.traps.resize(at + kMBusTrapRecordSize, 0);
   NoteSink sink;
@@ -501,10 +500,8 @@ MBusCompile prepareMBus(Variant variant, const mbus::NetworkReadResult& read, co
   m.variableMap = variant == kSnmpVariant && mbus::variableSnmpMap(pg);
   m.options = mbus::layoutOptions(variant, pg);
   m.layout = mbus::layoutNetwork(*m.network, m.options);
-  if (m.layout.nodes.size() > 255)
-    throw CompileError(msg::tooManyMeters(m.layout.nodes.size()));
-  if (m.layout.end > 0xFFFF)
-    throw CompileError(msg::meterAreaTooLarge(m.layout.end));
+  if (m.layout.nodes.size() > 255) throw CompileError(msg::tooManyMeters(m.layout.nodes.size()));
+  if (m.layout.end > 0xFFFF) throw CompileError(msg::meterAreaTooLarge(m.layout.end));
 
   static constexpr long long kIp[4] = {192, 168, 0, 5}, kMask[4] = {255, 255, 255, 0},
                              kGateway[4] = {192, 168, 0, 1};

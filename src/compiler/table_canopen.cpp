@@ -188,8 +188,7 @@ NodeList buildNodeList(const ListDocument* nodeGuard, const ListDocument* restar
   NodeList n;
   const std::string file = "NodeGuard.xml";
   const auto rows = sectionRows(nodeGuard, "");
-  if (rows.size() > 128)
-    throw TableError(msg::tableOverflow(file, 128, "guarded nodes"));
+  if (rows.size() > 128) throw TableError(msg::tableOverflow(file, 128, "guarded nodes"));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const RowReader r(file, "", static_cast<int>(i + 1), rows[i]);
     writeRecord(n.bytes, 4 * i, kNodeRows, r, rowSink(trace ? &n.notes : nullptr, r, i));

@@ -174,10 +174,10 @@ DeviceNetOffsets parseDeviceNetOffsets(const ConfigurationFile& file, std::strin
       read ? doc.load_buffer(bytes.data(), bytes.size()) : pugi::xml_parse_result();
   if (!read || !parsed) {
     if (error)
-      *error = read ? msg::fileNotWellFormed(pathText(path),
-                                             std::string(parsed.description()) + " at " +
-                                                 textPlace(bytes, parsed.offset))
-                    : msg::fileCannotBeRead(pathText(path), why);
+      *error =
+          read ? msg::fileNotWellFormed(pathText(path), std::string(parsed.description()) + " at " +
+                                                            textPlace(bytes, parsed.offset))
+               : msg::fileCannotBeRead(pathText(path), why);
     return result;
   }
   for (pugi::xml_node node = doc.document_element().child("Nodo_DNET"); node;
@@ -194,8 +194,7 @@ DeviceNetTables buildDeviceNetTables(const ListDocument* network, const DeviceNe
   fill(t.bytes, kInputTable, 2 * kOffsetSlots * 4, 0xFF);
   const std::string file = "DNETM_Net.xml";
   const auto rows = sectionRows(network, "");
-  if (rows.size() > kNodeSlots)
-    throw TableError(msg::tableOverflow(file, kNodeSlots, "nodes"));
+  if (rows.size() > kNodeSlots) throw TableError(msg::tableOverflow(file, kNodeSlots, "nodes"));
   std::vector<std::uint32_t> ids;
   std::vector<long long> nbIn, nbOut;
   std::uint32_t sumIn = 0, sumOut = 0;

@@ -66,8 +66,8 @@ std::string mergeSubEntries(EdsSdoIndex& x) {
     if (!merged.empty() && merged.back().sub == s.sub) {
       EdsSubEntry& m = merged.back();
       if (m.quantity != s.quantity)
-        return msg::kSdoServerFile +
-               sdoSizeConflictText(x.index, s.sub, m.quantity, s.quantity) + msg::kEdsNotWritten;
+        return msg::kSdoServerFile + sdoSizeConflictText(x.index, s.sub, m.quantity, s.quantity) +
+               msg::kEdsNotWritten;
       m.readOnly = m.readOnly && s.readOnly;
       continue;
     }

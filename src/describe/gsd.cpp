@@ -202,8 +202,7 @@ std::string gsdPrecondition(const std::filesystem::path& configFolder, const Lan
 
 std::string gsdPrecondition(const ParGenFile& parGen, const LanguageTable& lang) {
   if (!parGen.exists) return lang[336];
-  if (!parGen.wellFormed)
-    return msg::parGenNotWellFormed(parGen.parseError) + msg::kGsdNotWritten;
+  if (!parGen.wellFormed) return msg::parGenNotWellFormed(parGen.parseError) + msg::kGsdNotWritten;
   return {};
 }
 

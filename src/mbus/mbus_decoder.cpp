@@ -860,8 +860,8 @@ bool parseTelegram(std::span<const std::uint8_t> f, TelegramInfo& t,
   default: t.kind = TelegramKind::Unsupported; return false;
   }
   if (end - 7 < header) {
-    t.error = t.kind == TelegramKind::LongHeader ? msg::kLongHeaderTooShort
-                                                 : msg::kShortHeaderTooShort;
+    t.error =
+        t.kind == TelegramKind::LongHeader ? msg::kLongHeaderTooShort : msg::kShortHeaderTooShort;
     return false;
   }
   t.headerRead = true;

@@ -65,8 +65,7 @@ NetworkAddressCheck checkPrimaryAddresses(const LanguageTable& lang, const MBusN
       out.error = lang[787] + "(M_Bus.xml " + node + ": " + std::to_string(a) + ")";
       return out;
     }
-    if (a > 250 && out.warning.empty())
-      out.warning = msg::reservedPrimaryAddress(node, a);
+    if (a > 250 && out.warning.empty()) out.warning = msg::reservedPrimaryAddress(node, a);
   }
   return out;
 }

@@ -180,7 +180,8 @@ HexParse parseHexBytes(std::string_view text) {
     while (j < n && cls(j) != kBlank)
       ++j;
     const std::string_view word = text.substr(i, j - i);
-    r.error = "line " + std::to_string(line) + ": " + msg::notAHexByte(std::string(word.substr(0, 16)));
+    r.error =
+        "line " + std::to_string(line) + ": " + msg::notAHexByte(std::string(word.substr(0, 16)));
     r.bytes.resize(static_cast<std::size_t>(out - r.bytes.data()));
     return r;
   }

@@ -10,9 +10,7 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::string overlongText() {
-  return msg::overlongLogLine(kMaxLogLineBytes);
-}
+std::string overlongText() { return msg::overlongLogLine(kMaxLogLineBytes); }
 
 } // namespace
 

@@ -111,8 +111,7 @@ std::string writeFlushedTemp(const std::filesystem::path& target, std::string_vi
   temp = target;
   temp += ".tmp" + std::to_string(rng() % 1000000);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return msg::cannotCreateBeside(std::strerror(errno), target.string());
+  if (fd < 0) return msg::cannotCreateBeside(std::strerror(errno), target.string());
   std::size_t done = 0;
   int code = 0;
   while (done < bytes.size() && code == 0) {

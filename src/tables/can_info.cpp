@@ -70,9 +70,9 @@ CanInfoLoad matchInfo(const ListReadResult& read, const std::string& framesLabel
       const std::string* dim = rows[i].find("Dimension");
       if (!cob || !dim) {
         if (out.error.empty())
-          out.error = msg::rowHasNoAttribute(framesFile, i + 1,
-                                             " of <" + read.file.sections[0].name + ">",
-                                             cob ? "Dimension" : "Cob_Id");
+          out.error =
+              msg::rowHasNoAttribute(framesFile, i + 1, " of <" + read.file.sections[0].name + ">",
+                                     cob ? "Dimension" : "Cob_Id");
         break;
       }
       CanFrameMap f;

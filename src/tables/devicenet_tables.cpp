@@ -291,8 +291,7 @@ std::string followDnetRowOps(Variant variant, const std::filesystem::path& path,
   std::error_code ec;
   if (ops.empty() || !std::filesystem::exists(path, ec)) return {};
   std::string bytes, why;
-  if (!readFileBytes(path, bytes, &why))
-    return msg::fileCannotBeRead(pathText(path), why);
+  if (!readFileBytes(path, bytes, &why)) return msg::fileCannotBeRead(pathText(path), why);
   if (std::string refusal = xmlDensityRefusal(bytes, pathText(path)); !refusal.empty())
     return refusal;
   pugi::xml_document in;

@@ -80,9 +80,9 @@ void readRows(const pugi::xml_node& parent, const std::string& rowElement, std::
 
 std::string listParseError(const std::string& name, std::string_view bytes,
                            const pugi::xml_parse_result& parsed) {
-  return msg::fileNotWellFormed(
-      name, msg::xmlFaultDetail(parsed.description(), textPlace(bytes, parsed.offset),
-                                static_cast<std::size_t>(parsed.offset)));
+  return msg::fileNotWellFormed(name, msg::xmlFaultDetail(parsed.description(),
+                                                          textPlace(bytes, parsed.offset),
+                                                          static_cast<std::size_t>(parsed.offset)));
 }
 
 namespace {

@@ -62,8 +62,7 @@ std::string keepSentBanks(const std::filesystem::path& configFolder,
     if (std::find(manifest.files.begin(), manifest.files.end(), name) != manifest.files.end())
       continue; // one bank may be written to two places
     std::string bytes, why;
-    if (!readFileBytes(file, bytes, &why))
-      return msg::bankFileCannotBeRead(pathText(file), why);
+    if (!readFileBytes(file, bytes, &why)) return msg::bankFileCannotBeRead(pathText(file), why);
     manifest.files.push_back(name);
     contents.push_back(std::move(bytes));
   }

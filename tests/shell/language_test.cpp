@@ -35,7 +35,8 @@ TEST(LanguageTable, FillerBlocksHoldOneBlankBetweenRealTexts) {
                           {1861, 1899}, {1939, 1999}, {2006, 2099}};
   LanguageTable t;
   for (const Block& b : blocks) {
-    for (int i = b.first; i <= b.last; ++i) EXPECT_EQ(t[i], " ") << i;
+    for (int i = b.first; i <= b.last; ++i)
+      EXPECT_EQ(t[i], " ") << i;
     EXPECT_NE(t[b.first - 1], " ") << b.first - 1;
     if (b.last + 1 < LanguageTable::kSize) {
       EXPECT_NE(t[b.last + 1], " ") << b.last + 1;

@@ -4,8 +4,8 @@
 #include <QStringList>
 
 #include "compiler/compiler.h"
-#include "shell/ui/app_context.h"
 #include "compiler/messages.h"
+#include "shell/ui/app_context.h"
 #include "shell/ui/message_service.h"
 #include "shell/ui/step_registry.h"
 #include "update/ui/boot_tcp_dialog.h"

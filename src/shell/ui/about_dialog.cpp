@@ -23,6 +23,12 @@ namespace {
 
 constexpr QSize kLogoSize(128, 64);
 
+// The window's fixed captions; the language table has no entries for them.
+const char* const kDescriptionCaption = "Software Tesselator ";
+const char* const kCodeCaption = "Software Code : ";
+const char* const kVersionCaption = "Version :";
+const char* const kDocumentCaption = "Document Code :";
+
 QPixmap placeholderLogo(const QString& firm) {
   QPixmap pixmap(kLogoSize);
   pixmap.fill(Qt::white);
@@ -82,7 +88,7 @@ TFAbout::TFAbout(AppContext& context, QWidget* parent) : QDialog(parent), m_ctx(
   m_code = value("L_Software_Code");
   m_version = value("L_Version");
   m_document = value("L_Document_Code");
-  m_documentCaption = caption("Document Code :");
+  m_documentCaption = caption(kDocumentCaption);
 
   m_web = new QLabel(this);
   m_web->setObjectName(QStringLiteral("Label4"));
@@ -101,11 +107,11 @@ TFAbout::TFAbout(AppContext& context, QWidget* parent) : QDialog(parent), m_ctx(
 
   auto* grid = new QGridLayout;
   grid->setVerticalSpacing(2);
-  grid->addWidget(caption("Software Tesselator "), 0, 0, Qt::AlignTop);
+  grid->addWidget(caption(kDescriptionCaption), 0, 0, Qt::AlignTop);
   grid->addWidget(m_description, 0, 1);
-  grid->addWidget(caption("Software Code : "), 1, 0);
+  grid->addWidget(caption(kCodeCaption), 1, 0);
   grid->addWidget(m_code, 1, 1);
-  grid->addWidget(caption("Version :"), 2, 0);
+  grid->addWidget(caption(kVersionCaption), 2, 0);
   grid->addWidget(m_version, 2, 1);
   grid->addWidget(m_documentCaption, 3, 0);
   grid->addWidget(m_document, 3, 1);

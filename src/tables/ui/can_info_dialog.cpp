@@ -197,8 +197,8 @@ bool CanInfoDialog::okClick() {
   const auto path = m_context.filePath(rec ? ProjectFile::CanRecInfo : ProjectFile::CanSendInfo);
   std::string error;
   if (!saveCanInfo(path, m_direction, m_context.variant(), m_frames, &error)) {
-    m_context.messages().error(
-        this, q(error.empty() ? msg::fileCannotBeWritten(path.string()) : error));
+    m_context.messages().error(this,
+                               q(error.empty() ? msg::fileCannotBeWritten(path.string()) : error));
     return false;
   }
   accept();

@@ -246,8 +246,8 @@ bool DeviceNetOffsetDialog::okClick() {
   const auto path = m_context.filePath(ProjectFile::DnetDefOff);
   std::string error;
   if (!saveDnetOffsets(path, m_context.variant(), m_slaves, &error)) {
-    m_context.messages().error(
-        this, q(error.empty() ? msg::fileCannotBeWritten(path.string()) : error));
+    m_context.messages().error(this,
+                               q(error.empty() ? msg::fileCannotBeWritten(path.string()) : error));
     return false;
   }
   accept();

@@ -416,8 +416,8 @@ bool TableDialog::okClick() {
   const auto path = m_context.filePath(m_schema.file);
   std::string error;
   if (!saveTable(m_schema, m_env, path, m_data, &error)) {
-    m_context.messages().error(
-        this, q(error.empty() ? msg::fileCannotBeWritten(path.string()) : error));
+    m_context.messages().error(this,
+                               q(error.empty() ? msg::fileCannotBeWritten(path.string()) : error));
     return false;
   }
   // The rows of a file matched to these rows by position follow the inserts and deletes.

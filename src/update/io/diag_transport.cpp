@@ -34,8 +34,7 @@ bool DiagTransport::open(quint16 localPort, QString* error) {
   auto* socket = new QUdpSocket(this);
   if (!socket->bind(QHostAddress::AnyIPv4, localPort)) {
     if (error)
-      *error =
-          QString::fromUtf8(msg::kCannotOpenUdpPort).arg(localPort).arg(socket->errorString());
+      *error = QString::fromUtf8(msg::kCannotOpenUdpPort).arg(localPort).arg(socket->errorString());
     delete socket;
     return false;
   }
@@ -66,8 +65,7 @@ bool DiagTransport::send(const QString& address, quint16 port, const Bytes& requ
   };
   if (request.empty()) return fail(QString::fromUtf8(msg::kNothingToSend));
   const auto octets = parseIpv4(address.toStdString());
-  if (!octets)
-    return fail(QString::fromUtf8(msg::kNotAnIpAddress).arg(address));
+  if (!octets) return fail(QString::fromUtf8(msg::kNotAnIpAddress).arg(address));
   if (!m_socket) return fail(QString::fromUtf8(msg::kDiagPortNotOpen));
   const auto& o = *octets;
   m_target = QHostAddress(static_cast<quint32>(o[0]) << 24 | static_cast<quint32>(o[1]) << 16 |

@@ -84,9 +84,7 @@ bool IcmpEchoChannel::open(QString* error) {
   connect(m_notifier, &QSocketNotifier::activated, this, &IcmpEchoChannel::readReplies);
   return true;
 #else
-  if (error)
-    *error =
-        QString::fromUtf8(msg::kNoIcmpSockets);
+  if (error) *error = QString::fromUtf8(msg::kNoIcmpSockets);
   return false;
 #endif
 }

@@ -62,9 +62,7 @@ bool IcmpEchoChannel::open(QString* error) {
   close();
   const HANDLE icmp = ::IcmpCreateFile();
   if (icmp == INVALID_HANDLE_VALUE) {
-    if (error)
-      *error = QString::fromUtf8(msg::kIcmpUnavailable)
-                   .arg(systemError(::GetLastError()));
+    if (error) *error = QString::fromUtf8(msg::kIcmpUnavailable).arg(systemError(::GetLastError()));
     return false;
   }
   m_icmp = icmp;

@@ -284,8 +284,8 @@ void TFBootTCP::Btn_NextClick() {
   if (!goOn && m_checkUnavailable && address)
     goOn = m_context.messages().ask(
         this,
-        m_unavailableReason + QString::fromUtf8(msg::kGoOnUnchecked)
-                                  .arg(QString::fromStdString(address->text())),
+        m_unavailableReason +
+            QString::fromUtf8(msg::kGoOnUnchecked).arg(QString::fromStdString(address->text())),
         MsgIcon::Warning);
   else if (!goOn)
     m_context.messages().error(this, m_context.tr(85));
