@@ -5,6 +5,7 @@
 #include "cli/cli_registry.h"
 #include "compiler/compiler.h"
 #include "compiler/explain.h"
+#include "compiler/messages.h"
 #include "shell/file_util.h"
 
 namespace tess::cli {
@@ -21,7 +22,7 @@ int runCompile(CliContext& c, const CliArgs& args) {
   options.lang = &c.lang;
   const CompileResult result = compileConfiguration(c.variant, active.path, options);
   if (!result.ok()) {
-    c.err << "error: " << result.error << "\nNo bank file was written.\n";
+    c.err << "error: " << result.error << "\n" << msg::kNoBankFileWritten << "\n";
     return kRefused;
   }
   std::vector<fs::path> written;

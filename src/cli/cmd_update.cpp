@@ -9,6 +9,7 @@
 
 #include "cli/cli_registry.h"
 #include "compiler/compiler.h"
+#include "compiler/messages.h"
 #include "shell/file_util.h"
 #ifndef TESS_CLI_CORE_ONLY
 #include "update/io/updater_run.h"
@@ -97,7 +98,7 @@ int runUpdate(CliContext& c, const CliArgs& args) {
   if (const int code = parseUpdateArgs(c, args, kUpdateUsage, u); code != kDone) return code;
   const CompileResult result = compileConfiguration(c.variant, u.active.path);
   if (!result.ok()) {
-    c.err << "error: " << result.error << "\nNo bank file was written.\n";
+    c.err << "error: " << result.error << "\n" << msg::kNoBankFileWritten << "\n";
     return kRefused;
   }
   const std::string error = writeBanks(result.output, u.active.path / "bin");

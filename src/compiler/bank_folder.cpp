@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "compiler/messages.h"
 #include "params/par_gen_model.h"
 #include "shell/configuration.h"
 #include "shell/file_util.h"
+#include "shell/messages.h"
 
 namespace tess {
 
@@ -46,8 +48,8 @@ std::string placeBlocks(const BankImage& reference, BankImage& bank) {
                                    : size >= fixed && (variables > 1 || !variable->slotSize ||
                                                        (size - fixed) % variable->slotSize == 0);
   if (!fits)
-    return " holds " + std::to_string(size) + " bytes; this product writes " +
-           expectedSize(reference, fixed, variables == 1 ? variable : nullptr) + " there.";
+    return msg::bankFileMisfit(size,
+                               expectedSize(reference, fixed, variables == 1 ? variable : nullptr));
   bank.blocks.clear();
   if (variables > 1) return {}; // compared as one area
   std::size_t at = 0;
@@ -69,7 +71,7 @@ BankFolderRead readBankFolder(const std::filesystem::path& dir, const CompileOut
   BankFolderRead out;
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) {
-    out.error = "The bank folder " + pathText(dir) + " does not exist.";
+    out.error = msg::bankFolderMissing(pathText(dir));
     return out;
   }
   for (const BankImage& ref : layout.banks) {
@@ -79,17 +81,16 @@ BankFolderRead readBankFolder(const std::filesystem::path& dir, const CompileOut
     bank.file = ref.file;
     std::string bytes, why;
     if (!std::filesystem::exists(path, ec)) {
-      out.error = "The bank file " + pathText(path) +
-                  " is missing: every bank of this product must be there to compare.";
+      out.error = msg::bankFileMissing(pathText(path));
       return out;
     }
     if (!readFileBytes(path, bytes, &why)) {
-      out.error = "The bank file " + pathText(path) + " cannot be read (" + why + ").";
+      out.error = msg::bankFileCannotBeRead(pathText(path), why);
       return out;
     }
     bank.bytes.assign(bytes.begin(), bytes.end());
     if (const std::string misfit = placeBlocks(ref, bank); !misfit.empty()) {
-      out.error = "The bank file " + pathText(path) + misfit;
+      out.error = msg::kTheBankFile + pathText(path) + misfit;
       return out;
     }
     out.side.banks.push_back(std::move(bank));

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "compiler/messages.h"
+
 namespace tess {
 
 void throwOutsideBlock(std::size_t blockSize, std::size_t offset, std::size_t width) {
@@ -75,9 +77,7 @@ std::uint32_t byteSum(std::span<const std::uint8_t> bytes) {
 
 void ImageBuffer::append(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > m_capacity - m_bytes.size())
-    throw CompileError("The image of " + m_name + " would need " +
-                       std::to_string(m_bytes.size() + bytes.size()) + " bytes, more than the " +
-                       std::to_string(m_capacity) + " bytes it may hold.");
+    throw CompileError(msg::imageTooLarge(m_name, m_bytes.size() + bytes.size(), m_capacity));
   m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
 }
 

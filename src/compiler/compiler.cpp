@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "compiler/messages.h"
 #include "shell/file_util.h"
 
 #include "compiler/array_positions.h"
@@ -14,6 +15,7 @@
 #include "compiler/table_modbus.h"
 #include "compiler/table_pgn.h"
 #include "compiler/table_traps.h"
+#include "shell/messages.h"
 #include "shell/text_util.h"
 #include "shell/variant_sets.h"
 
@@ -190,9 +192,7 @@ void readParGen(CompileState& s) {
   const std::filesystem::path path = s.config.path(ProjectFile::ParGen);
   if (!s.parGen.readError.empty()) throw CompileError(s.parGen.readError);
   if (s.parGen.exists && !s.parGen.wellFormed)
-    throw CompileError(std::string(projectFileName(ProjectFile::ParGen)) +
-                       " is not well-formed XML (" + s.parGen.parseError +
-                       "); correct or delete it (" + pathText(path) + ").");
+    throw CompileError(msg::parGenNotWellFormedCompile(s.parGen.parseError, pathText(path)));
   const ParamReaderSpec& reader = paramReader(s.variant);
   for (const auto& rows : reader.always)
     applyFields(rows, s.parGen, s.params);
@@ -566,9 +566,7 @@ std::span<const std::uint8_t> TableImage::emitted() const {
 }
 
 std::size_t TableImage::slotOffset(std::size_t slot, const char* tableName) const {
-  if (slot >= slots)
-    throw CompileError(std::string("The ") + tableName + " holds " + std::to_string(slots) +
-                       " entries; the configuration has more.");
+  if (slot >= slots) throw CompileError(msg::tableFull(tableName, slots));
   return slot * slotSize;
 }
 
@@ -612,7 +610,7 @@ CompileResult compileConfiguration(const Configuration& config, const CompileOpt
   const Variant variant = config.variant;
   CompileResult result;
   if (banksOf(variant == 36 ? 9 : variant).empty()) {
-    result.error = "Variant " + std::to_string(variant) + " is not a product of this family.";
+    result.error = msg::notAProduct(variant);
     return result;
   }
   try {
@@ -625,9 +623,9 @@ CompileResult compileConfiguration(const Configuration& config, const CompileOpt
   } catch (const CompileError& e) {
     result.error = e.what();
   } catch (const TableError& e) {
-    result.error = std::string("Error in ") + e.what() + ".";
+    result.error = msg::kErrorIn + std::string(e.what()) + ".";
   } catch (const std::exception& e) {
-    result.error = std::string("The compile stopped: ") + e.what();
+    result.error = msg::kCompileStopped + std::string(e.what());
   }
   if (!result.ok()) result.output = {};
   return result;
@@ -645,11 +643,9 @@ BankSetRecovery recoverBankSet(const std::filesystem::path& binFolder) {
   std::error_code ec;
   if (!std::filesystem::is_directory(binFolder, ec)) return out;
   const FileSetRecovery r = recoverFileSet(binFolder, kBankJournal, bankFileNames());
-  if (!r.error.empty())
-    out.error = "The bank files were left by an interrupted compile: " + r.error +
-                ". Compile the configuration again.";
+  if (!r.error.empty()) out.error = msg::kInterruptedCompile + r.error + msg::kCompileAgain;
   if (!r.completed.empty()) {
-    out.note = "An interrupted compile was finished:";
+    out.note = msg::kInterruptedCompileFinished;
     for (const std::string& name : r.completed)
       out.note += " " + name;
     out.note += ".";
@@ -662,13 +658,13 @@ std::string writeBanks(const CompileOutput& output, const std::filesystem::path&
   std::error_code ec;
   if (!std::filesystem::is_directory(binFolder, ec)) {
     std::filesystem::create_directories(binFolder, ec);
-    if (ec) return "The folder " + pathText(binFolder) + " cannot be created: " + ec.message();
+    if (ec) return msg::folderCannotBeCreated(pathText(binFolder), ec.message());
   }
   // A set left half replaced is settled first, so that the new set starts from one whole set.
   // When it could not be finished its files are gone; the new set takes their place.
   const BankSetRecovery earlier = recoverBankSet(binFolder);
   if (std::filesystem::exists(binFolder / kBankJournal, ec))
-    return "The bank files were not written: " + earlier.error;
+    return msg::kBanksNotWritten + earlier.error;
   std::vector<FileSetEntry> files;
   for (const BankImage& bank : output.banks)
     files.push_back({bank.file, std::string_view(reinterpret_cast<const char*>(bank.bytes.data()),

@@ -7,6 +7,7 @@
 #include "params/par_gen_check.h"
 #include "params/par_gen_counts.h"
 #include "shell/file_util.h"
+#include "shell/messages.h"
 #include "tables/table_registry.h"
 
 namespace tess {
@@ -14,8 +15,8 @@ namespace tess {
 std::string parGenFailure(const Configuration& config, const LanguageTable& lang) {
   if (!config.parGen.readError.empty()) return config.parGen.readError;
   if (config.parGen.exists && !config.parGen.wellFormed)
-    return "The file " + pathText(config.path(ProjectFile::ParGen)) + " is not well-formed XML (" +
-           config.parGen.parseError + ").";
+    return msg::fileNotWellFormed(pathText(config.path(ProjectFile::ParGen)),
+                                  config.parGen.parseError);
   std::string message = controlloDati(config.variant, config.values, lang, parGenCounts(config));
   if (message.empty() && config.parGen.text("SNMP_VERSION3") == "1")
     message = snmpUserFailure(config.variant, config.values, lang);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "compiler/messages.h"
 #include "compiler/param_layout.h"
 #include "compiler/record_rows.h"
 #include "shell/text_util.h"
@@ -261,9 +262,7 @@ constexpr FieldRow<MBusTrap> kMBusTrapRows[] = {
 
 void putMBusTrap(MBusCompile& m, int position, int bits, const mbus::SnmpSettings& s,
                  const std::string& where) {
-  if (m.trapCount >= kMBusTrapSlots)
-    throw CompileError("The M-Bus trap table holds " + std::to_string(kMBusTrapSlots) +
-                       " entries; the network has more.");
+  if (m.trapCount >= kMBusTrapSlots) throw CompileError(msg::mbusTrapTableFull(kMBusTrapSlots));
   const std::size_t at = m.trapCount * kMBusTrapRecordSize;
   m.traps.resize(at + kMBusTrapRecordSize, 0);
   NoteSink sink;
@@ -501,12 +500,8 @@ MBusCompile prepareMBus(Variant variant, const mbus::NetworkReadResult& read, co
   m.variableMap = variant == kSnmpVariant && mbus::variableSnmpMap(pg);
   m.options = mbus::layoutOptions(variant, pg);
   m.layout = mbus::layoutNetwork(*m.network, m.options);
-  if (m.layout.nodes.size() > 255)
-    throw CompileError("M_Bus.xml has " + std::to_string(m.layout.nodes.size()) +
-                       " polled meters; the device takes at most 255.");
-  if (m.layout.end > 0xFFFF)
-    throw CompileError("The meter network's data area (" + std::to_string(m.layout.end) +
-                       " bytes) exceeds the device's 65535 positions.");
+  if (m.layout.nodes.size() > 255) throw CompileError(msg::tooManyMeters(m.layout.nodes.size()));
+  if (m.layout.end > 0xFFFF) throw CompileError(msg::meterAreaTooLarge(m.layout.end));
 
   static constexpr long long kIp[4] = {192, 168, 0, 5}, kMask[4] = {255, 255, 255, 0},
                              kGateway[4] = {192, 168, 0, 1};
@@ -547,8 +542,7 @@ Bytes mbusNetworkImage(const MBusCompile& m, std::size_t start, FieldNotes* note
   const std::size_t paramSection = textStart + textLength;
   const std::size_t end = paramSection + kParamSectionSize;
   if (end > kMBusNetworkCapacity)
-    throw CompileError("The meter network image needs " + std::to_string(end) +
-                       " bytes; its buffer holds " + std::to_string(kMBusNetworkCapacity) + ".");
+    throw CompileError(msg::networkImageTooLarge(end, kMBusNetworkCapacity));
   Bytes img(end - start, 0);
   // Offsets in the image count from the buffer's start; its notes from the image's first byte.
   auto sink = [&](std::string where) {
@@ -563,9 +557,8 @@ Bytes mbusNetworkImage(const MBusCompile& m, std::size_t start, FieldNotes* note
     const std::size_t e = nodeTable + k * kMBusNodeEntry;
     // A primary address is one byte on the bus; a wider value would reach the device wrapped.
     if (node.Node_ID_Type != 1 && (node.Node_ID_Primary < 0 || node.Node_ID_Primary > 255))
-      throw CompileError(nodeWhere(*m.network, np.index) +
-                         " ID_Primary: " + std::to_string(node.Node_ID_Primary) +
-                         " does not fit its field (0 to 255).");
+      throw CompileError(
+          msg::primaryAddressTooWide(nodeWhere(*m.network, np.index), node.Node_ID_Primary));
     writeRecord(img, e - start, kNodeEntryRows, NodeEntry{&node, &np, varOffset},
                 sink(notes ? nodeWhere(*m.network, np.index) : std::string()));
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/byte_block.h"
+#include "compiler/messages.h"
 #include "compiler/record_rows.h"
 #include "shell/text_util.h"
 
@@ -116,8 +117,7 @@ void putOctets(ParamRecords& r, const FieldSpec& f, const ParGenFile& pg, const 
     const std::string_view name(key, static_cast<std::size_t>(length));
     const long long octet = pg.integer(name, defaults[i]);
     if (octet < 0 || octet > 255)
-      throw CompileError("ParGen.xml, element " + std::string(name) + ": " + std::to_string(octet) +
-                         " is not an address part (0 to 255).");
+      throw CompileError(msg::parGenAddressPart(std::string(name), octet));
     putLe(target, f.offset + i, 1, static_cast<std::uint64_t>(octet));
   }
   if (r.trace) {

@@ -1,6 +1,7 @@
 #include "compiler/table_canopen.h"
 
 #include "compiler/array_positions.h"
+#include "compiler/messages.h"
 
 namespace tess {
 namespace {
@@ -159,8 +160,7 @@ CanopenTables buildCanopenTables(const ListDocument* sdoServer, const ListDocume
     const std::string section = src.section;
     const auto rows = sectionRows(src.file, section);
     if (rows.size() > kCanopenSlots[s])
-      throw TableError(*src.name + ": more than " + std::to_string(kCanopenSlots[s]) + " rows in " +
-                       section + " do not fit the device's table");
+      throw TableError(msg::tableOverflow(*src.name, kCanopenSlots[s], "rows in " + section));
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const RowReader r(*src.name, section, static_cast<int>(i + 1), rows[i]);
       const std::size_t at = base + i * kCanopenRecordSize;
@@ -188,8 +188,7 @@ NodeList buildNodeList(const ListDocument* nodeGuard, const ListDocument* restar
   NodeList n;
   const std::string file = "NodeGuard.xml";
   const auto rows = sectionRows(nodeGuard, "");
-  if (rows.size() > 128)
-    throw TableError(file + ": more than 128 guarded nodes do not fit the device's table");
+  if (rows.size() > 128) throw TableError(msg::tableOverflow(file, 128, "guarded nodes"));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const RowReader r(file, "", static_cast<int>(i + 1), rows[i]);
     writeRecord(n.bytes, 4 * i, kNodeRows, r, rowSink(trace ? &n.notes : nullptr, r, i));

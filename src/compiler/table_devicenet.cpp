@@ -5,7 +5,9 @@
 #include <array>
 #include <pugixml.hpp>
 
+#include "compiler/messages.h"
 #include "shell/file_util.h"
+#include "shell/messages.h"
 #include "shell/simple_xml.h"
 #include "shell/text_util.h"
 #include "shell/xml_budget.h"
@@ -72,11 +74,9 @@ int packOffsets(Bytes& b, std::size_t table, const std::vector<std::uint32_t>& i
   for (std::size_t node = 0; node < lists.size(); ++node) {
     for (const auto& [k, offset] : deviceNetMappedBytes(*lists[node], byteCounts[node])) {
       if (offset > 0xFFFF)
-        throw TableError(kOffsetFile + ": offset " + std::to_string(offset) +
-                         " does not fit its field (0 to 65535)");
+        throw TableError(kOffsetFile + ": offset " + msg::doesNotFitField(offset, 0xFFFF));
       if (slot >= kOffsetSlots)
-        throw TableError(kOffsetFile + ": more than " + std::to_string(kOffsetSlots) +
-                         " mapped bytes do not fit the device's table");
+        throw TableError(msg::tableOverflow(kOffsetFile, kOffsetSlots, "mapped bytes"));
       NoteSink sink;
       if (notes)
         sink = {notes,
@@ -176,10 +176,10 @@ DeviceNetOffsets parseDeviceNetOffsets(const ConfigurationFile& file, std::strin
       read ? doc.load_buffer(bytes.data(), bytes.size()) : pugi::xml_parse_result();
   if (!read || !parsed) {
     if (error)
-      *error = "The file " + pathText(path) +
-               (read ? " is not well-formed XML (" + std::string(parsed.description()) + " at " +
-                           textPlace(bytes, parsed.offset) + ")."
-                     : " cannot be read (" + why + ").");
+      *error =
+          read ? msg::fileNotWellFormed(pathText(path), std::string(parsed.description()) + " at " +
+                                                            textPlace(bytes, parsed.offset))
+               : msg::fileCannotBeRead(pathText(path), why);
     return result;
   }
   for (pugi::xml_node node = doc.document_element().child("Nodo_DNET"); node;
@@ -196,8 +196,7 @@ DeviceNetTables buildDeviceNetTables(const ListDocument* network, const DeviceNe
   fill(t.bytes, kInputTable, 2 * kOffsetSlots * 4, 0xFF);
   const std::string file = projectFileName(ProjectFile::DnetNet);
   const auto rows = sectionRows(network, "");
-  if (rows.size() > kNodeSlots)
-    throw TableError(file + ": more than 64 nodes do not fit the device's table");
+  if (rows.size() > kNodeSlots) throw TableError(msg::tableOverflow(file, kNodeSlots, "nodes"));
   std::vector<std::uint32_t> ids;
   std::vector<long long> nbIn, nbOut;
   std::uint32_t sumIn = 0, sumOut = 0;

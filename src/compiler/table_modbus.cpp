@@ -1,5 +1,6 @@
 #include "compiler/table_modbus.h"
 
+#include "compiler/messages.h"
 #include "shell/text_util.h"
 
 namespace tess {
@@ -122,8 +123,7 @@ ModbusTable buildModbusTable(const ListDocument* file, Variant variant, int mapT
       // A row is taken when it is enabled or has no Enable at all; others take no slot.
       if (r.has("Enable") && !r.flag("Enable")) continue;
       if (static_cast<std::size_t>(t.count) >= kModbusSlots)
-        throw TableError(kSerialFile + ": more than " + std::to_string(kModbusSlots) +
-                         " Modbus accesses do not fit the device's table");
+        throw TableError(msg::tableOverflow(kSerialFile, kModbusSlots, "Modbus accesses"));
       int code = 0;
       if (!write) {
         code = r.is("Type", "COIL STATUS")        ? 1
@@ -159,8 +159,7 @@ ModbusTable buildModbusTcpTable(const ListDocument* file, Variant variant, int m
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const RowReader r(kTcpFile, *section, static_cast<int>(i + 1), rows[i]);
       if (static_cast<std::size_t>(t.count) >= kModbusTcpSlots)
-        throw TableError(kTcpFile + ": more than " + std::to_string(kModbusTcpSlots) +
-                         " Modbus TCP accesses do not fit the device's table");
+        throw TableError(msg::tableOverflow(kTcpFile, kModbusTcpSlots, "Modbus TCP accesses"));
       int code = 0;
       const bool coil = r.is("Type", "COIL STATUS");
       if (!write) {

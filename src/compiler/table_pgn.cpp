@@ -1,6 +1,7 @@
 #include "compiler/table_pgn.h"
 
 #include "compiler/array_positions.h"
+#include "compiler/messages.h"
 #include "tables/pgn_rows.h"
 
 namespace tess {
@@ -127,8 +128,8 @@ PgnTables buildPgnTables(const ListDocument* receive, const ListDocument* transm
   const auto rx = sectionRows(receive, "");
   const auto tx = sectionRows(transmit, "");
   if (rx.size() > kPgnSlots || tx.size() > kPgnSlots)
-    throw TableError((rx.size() > kPgnSlots ? rxFile : txFile) + ": more than " +
-                     std::to_string(kPgnSlots) + " parameter groups do not fit the device's table");
+    throw TableError(
+        msg::tableOverflow(rx.size() > kPgnSlots ? rxFile : txFile, kPgnSlots, "parameter groups"));
   FieldNotes* notes = o.trace ? &t.notes : nullptr;
   for (std::size_t i = 0; i < rx.size(); ++i) {
     const RowReader r(rxFile, "", static_cast<int>(i + 1), rx[i]);

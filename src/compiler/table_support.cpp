@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "compiler/messages.h"
 #include "shell/text_util.h"
 
 namespace tess {
@@ -22,17 +23,16 @@ void applyPatches(Bytes& block, ParamBlock kind, const BlockPatches& patches) {
 }
 
 void RowReader::fail(std::string_view name, const std::string& why) const {
-  throw TableError(std::string(m_file) +
-                   (m_section.empty() ? "" : ", section " + std::string(m_section)) + ", row " +
-                   std::to_string(m_row) + ", attribute " + std::string(name) + ": " + why);
+  throw TableError(msg::rowAttributeError(std::string(m_file), std::string(m_section), m_row,
+                                          std::string(name), why));
 }
 
 void RowReader::outOfField(std::string_view name, long long value, long long max) const {
-  fail(name, std::to_string(value) + " does not fit its field (0 to " + std::to_string(max) + ")");
+  fail(name, msg::doesNotFitField(value, max));
 }
 
 long long RowReader::requiredSlow(std::string_view name, const std::string_view* text) const {
-  if (!text) fail(name, "missing");
+  if (!text) fail(name, msg::kAttributeMissingWord);
   const auto v = parseInteger(*text);
   if (!v) fail(name, "'" + std::string(*text) + "' " + integerRefusal(*text));
   return *v;
@@ -58,7 +58,7 @@ bool RowReader::isTrimmed(std::string_view text, std::string_view upperText) {
 
 std::uint32_t RowReader::ipv4(std::string_view name, bool clampParts) const {
   const std::string_view* found = m_data.find(name);
-  if (!found) fail(name, "missing");
+  if (!found) fail(name, msg::kAttributeMissingWord);
   const std::string_view text = *found;
   // Four plain decimal parts, as the dialogs write addresses, are read here directly.
   {
@@ -91,11 +91,11 @@ std::uint32_t RowReader::ipv4(std::string_view name, bool clampParts) const {
     if (dot == std::string_view::npos) break;
     rest.remove_prefix(dot + 1);
   }
-  if (count != 4) fail(name, "'" + std::string(text) + "' is not an address of four numbers");
+  if (count != 4) fail(name, msg::notFourNumbers(std::string(text)));
   std::uint32_t value = 0;
   for (std::string_view part : parts) {
     const auto v = parseInteger(part);
-    if (!v) fail(name, "'" + std::string(part) + "' is not a valid integer value");
+    if (!v) fail(name, msg::notAnIntegerValue(std::string(part)));
     const long long octet = (*v < 0 || *v > 255) ? (clampParts ? 0 : (*v & 0xFF)) : *v;
     value = (value << 8) | static_cast<std::uint32_t>(octet);
   }

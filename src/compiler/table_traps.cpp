@@ -2,6 +2,7 @@
 
 #include "compiler/array_positions.h"
 
+#include "compiler/messages.h"
 #include "shell/text_util.h"
 #include "shell/variant_sets.h"
 
@@ -121,8 +122,7 @@ TrapTables buildTrapTables(const ListDocument* file, Variant variant, bool trace
       const RowReader r(kFile, *section, static_cast<int>(i + 1), rows[i]);
       if (!r.flag("Enable")) continue; // a row without Enable is skipped too
       if (static_cast<std::size_t>(count) >= kTrapSlots)
-        throw TableError(kFile + ": more than " + std::to_string(kTrapSlots) + " traps in " +
-                         *section + " do not fit the device's table");
+        throw TableError(msg::tableOverflow(kFile, kTrapSlots, "traps in " + *section));
       const TrapEntry entry{&r, variant, write, r.is("Type", "INT"), !write && r.flag("On_Timer")};
       const std::size_t slot = (write ? kTrapSlots : 0) + static_cast<std::size_t>(count);
       writeRecord(t.bytes, base + static_cast<std::size_t>(count) * kTrapRecordSize,

@@ -7,7 +7,9 @@
 #include "compiler/array_positions.h"
 #include "compiler/compiler.h"
 #include "compiler/table_devicenet.h"
+#include "datamap/messages.h"
 #include "mbus/mbus_layout.h"
+#include "shell/messages.h"
 #include "shell/text_util.h"
 #include "tables/can_info.h"
 #include "tables/canopen_tables.h"
@@ -511,8 +513,7 @@ DataMap buildDataMap(const Configuration& config) {
   // A ParGen.xml that cannot be read sizes nothing the device would take.
   if (!config.parGen.readError.empty()) return DataMap{config.parGen.readError, false, {}, {}, {}};
   if (config.parGen.exists && !config.parGen.wellFormed)
-    return DataMap{
-        "ParGen.xml is not well-formed XML (" + config.parGen.parseError + ").", false, {}, {}, {}};
+    return DataMap{msg::parGenNotWellFormed(config.parGen.parseError) + ".", false, {}, {}, {}};
   Builder b(config);
   try {
     b.run();
@@ -545,7 +546,7 @@ std::vector<MapCell> mapCells(const MapArea& area) {
 }
 
 std::string dataMapText(const DataMap& map) {
-  if (!map.mapped) return "This product maps no table rows into its data arrays.\n";
+  if (!map.mapped) return msg::kNoMappedRows + std::string("\n");
   std::string out;
   for (const MapDirection d : {MapDirection::Input, MapDirection::Output}) {
     const MapArea& a = map.area(d);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "build_settings.h"
+#include "describe/messages.h"
 #include "shell/text_util.h"
 #include "tables/canopen_tables.h"
 
@@ -65,9 +66,8 @@ std::string mergeSubEntries(EdsSdoIndex& x) {
     if (!merged.empty() && merged.back().sub == s.sub) {
       EdsSubEntry& m = merged.back();
       if (m.quantity != s.quantity)
-        return "SDO_Server_CANopen.xml: " +
-               sdoSizeConflictText(x.index, s.sub, m.quantity, s.quantity) +
-               "; the EDS file was not written.";
+        return msg::kSdoServerFile + sdoSizeConflictText(x.index, s.sub, m.quantity, s.quantity) +
+               msg::kEdsNotWritten;
       m.readOnly = m.readOnly && s.readOnly;
       continue;
     }
@@ -75,8 +75,7 @@ std::string mergeSubEntries(EdsSdoIndex& x) {
   }
   x.subs = std::move(merged);
   if (x.subs.size() > 1 && x.subs.front().sub == 0 && x.subs.front().quantity != 1)
-    return "SDO_Server_CANopen.xml: " + sdoSubZeroConflictText(x.index) +
-           "; the EDS file was not written.";
+    return msg::kSdoServerFile + sdoSubZeroConflictText(x.index) + msg::kEdsNotWritten;
   return {};
 }
 
@@ -88,9 +87,8 @@ std::string checkSdoIndexes(const EdsInput& in) {
   };
   for (const EdsSdoIndex& x : in.sdo)
     if (x.index < 0x2000 || inPdoData(x.index))
-      return "SDO_Server_CANopen.xml: index " + indexText(x.index) +
-             " is already an object of the data sheet (a communication or PDO data object); the "
-             "EDS file was not written.";
+      return msg::kSdoServerFile + ("index " + indexText(x.index)) + msg::kIndexOfDataSheet +
+             msg::kEdsNotWritten;
   return {};
 }
 

@@ -1,6 +1,8 @@
 #include "describe/gsd.h"
 
 #include "build_settings.h"
+#include "describe/messages.h"
+#include "shell/messages.h"
 #include "shell/text_util.h"
 
 namespace tess {
@@ -200,9 +202,7 @@ std::string gsdPrecondition(const std::filesystem::path& configFolder, const Lan
 
 std::string gsdPrecondition(const ParGenFile& parGen, const LanguageTable& lang) {
   if (!parGen.exists) return lang[336];
-  if (!parGen.wellFormed)
-    return "ParGen.xml is not well-formed XML (" + parGen.parseError +
-           "); the GSD file was not written.";
+  if (!parGen.wellFormed) return msg::parGenNotWellFormed(parGen.parseError) + msg::kGsdNotWritten;
   return {};
 }
 

@@ -6,6 +6,8 @@
 
 #include "build_settings.h"
 #include "params/par_gen_sizes.h"
+#include "describe/messages.h"
+#include "shell/messages.h"
 #include "shell/text_util.h"
 #include "tables/j1939_tables.h"
 #include "tables/nmea_tables.h"
@@ -140,8 +142,8 @@ bool sumTable(const ListReadResult& table, const char* fileName, std::size_t max
   const ListSection* rows = table.file.section("");
   if (!rows) return true;
   if (rows->rows.size() > maxRows) {
-    error = std::string(fileName) + " holds more than " + std::to_string(maxRows) +
-            " rows; the description file was not written.";
+    error = fileName + (msg::kHoldsMoreThan + std::to_string(maxRows)) + " rows" +
+            msg::kDescriptionNotWritten;
     return false;
   }
   for (size_t i = 0; i < rows->rows.size(); ++i) {
@@ -152,8 +154,8 @@ bool sumTable(const ListReadResult& table, const char* fileName, std::size_t max
     if (source == PgnCountSource::ByteCount && count) {
       total += *count;
     } else if (source == PgnCountSource::ByteCount || wholeFrameFails) {
-      error = std::string("Row ") + std::to_string(i + 1) + " of " + fileName +
-              " has no numeric byte count (TP_NByte); the description file was not written.";
+      error = "Row " + std::to_string(i + 1) + " of " + fileName + msg::kNoByteCount +
+              msg::kDescriptionNotWritten;
       return false;
     } else {
       total += kPgnFrameBytes;
@@ -377,12 +379,11 @@ GsdmlValuesResult gsdmlValues(Variant variant, const ParGenFile& parGen,
   GsdmlValuesResult result;
   const GsdmlRow* row = findRow(variant);
   if (!row) {
-    result.error = "This product has no PROFINET GSDML description.";
+    result.error = msg::kNoGsdmlDescription;
     return result;
   }
   if (parGen.exists && !parGen.wellFormed) {
-    result.error = "ParGen.xml is not well-formed XML (" + parGen.parseError +
-                   "); the description file was not written.";
+    result.error = msg::parGenNotWellFormed(parGen.parseError) + msg::kDescriptionNotWritten;
     return result;
   }
   GsdmlValues& v = result.values;

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "build_settings.h"
+#include "describe/messages.h"
 #include "shell/text_util.h"
 #include "tables/snmp_trap.h"
 #include "tables/table_text.h"
@@ -109,8 +110,8 @@ MibObjectsResult mibObjects(Variant variant, const ListReadResult& file,
   const std::size_t maxRows = static_cast<std::size_t>(snmpTrapSchema().grids[0].rows);
   for (const char* name : {"SNMP_Trap_Read", "SNMP_Trap_Write"})
     if (const ListSection* s = file.file.section(name); s && s->rows.size() > maxRows) {
-      result.error = "SNMP_Trap.xml holds more than " + std::to_string(maxRows) + " rows in " +
-                     name + "; the MIB file was not written.";
+      result.error = "SNMP_Trap.xml" + (msg::kHoldsMoreThan + std::to_string(maxRows)) +
+                     " rows in " + name + msg::kMibNotWritten;
       return result;
     }
   std::vector<MibRow> read;

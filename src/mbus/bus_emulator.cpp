@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "mbus/mbus_frames.h"
+#include "mbus/messages.h"
 
 namespace tess::mbus {
 namespace {
@@ -81,7 +82,7 @@ MeterFileParse parseMeterFile(std::string_view text) {
         }
       }
       if (primary < 0 || primary > 250) {
-        r.error = where + "the primary address must be 0 to 250";
+        r.error = where + msg::kPrimaryRange;
         return r;
       }
       std::uint32_t secondary = 0;
@@ -91,7 +92,7 @@ MeterFileParse parseMeterFile(std::string_view text) {
         secondary = secondary << 4 | static_cast<std::uint32_t>(ch - '0');
       }
       if (!ok) {
-        r.error = where + "the secondary address must be eight decimal digits";
+        r.error = where + msg::kSecondaryDigits;
         return r;
       }
       EmulatedMeter m;
@@ -100,7 +101,7 @@ MeterFileParse parseMeterFile(std::string_view text) {
       r.meters.push_back(std::move(m));
     } else if (word == "telegram") {
       if (r.meters.empty()) {
-        r.error = where + "a telegram before the first meter";
+        r.error = where + msg::kTelegramBeforeMeter;
         return r;
       }
       HexParse hex = parseHexBytes(rest);
@@ -109,19 +110,19 @@ MeterFileParse parseMeterFile(std::string_view text) {
         const std::string_view lineOne = "line 1: ";
         std::string_view why = hex.error;
         if (why.substr(0, lineOne.size()) == lineOne) why.remove_prefix(lineOne.size());
-        r.error = where + (hex.error.empty() ? "empty telegram" : std::string(why));
+        r.error = where + (hex.error.empty() ? std::string(msg::kEmptyTelegram) : std::string(why));
         return r;
       }
       EmulatedMeter& m = r.meters.back();
       m.telegrams.push_back(withAddresses(hex.bytes, m.primary, m.secondary));
     } else {
-      r.error = where + "expected \"meter\" or \"telegram\"";
+      r.error = where + msg::kMeterOrTelegram;
       return r;
     }
   }
   for (const EmulatedMeter& m : r.meters)
     if (m.telegrams.empty()) {
-      r.error = "meter " + std::to_string(m.primary) + " has no telegram";
+      r.error = msg::meterWithoutTelegram(m.primary);
       return r;
     }
   return r;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "mbus/mbus_frames.h"
+#include "mbus/messages.h"
 
 namespace tess::mbus {
 namespace {
@@ -446,7 +447,7 @@ bool parseFixed(std::span<const std::uint8_t> f, TelegramInfo& t,
   t.fixedStructure = true;
   if (f.size() < 7 + 16 + 2) {
     t.valid = false;
-    t.error = "fixed data structure too short";
+    t.error = msg::kFixedStructureTooShort;
     return false;
   }
   t.headerRead = true;
@@ -778,13 +779,11 @@ void sizeRecords(std::vector<TVariable_MBus>& recs, std::size_t n) {
 
 const char* longFrameError(std::span<const std::uint8_t> f) {
   const std::size_t n = f.size();
-  if (n < kMinLongFrame) return "answer too short for a long frame";
-  if (f[0] != 0x68 || f[3] != 0x68 || f[1] != f[2])
-    return "not a long frame (start bytes or length fields)";
-  if (static_cast<std::size_t>(f[1]) + 6 != n)
-    return "wrong length: the length field does not match the bytes received";
-  if (f[n - 1] != 0x16) return "no stop byte 0x16";
-  if (f[n - 2] != checksum(f.subspan(4, n - 6))) return "checksum error";
+  if (n < kMinLongFrame) return msg::kAnswerTooShort;
+  if (f[0] != 0x68 || f[3] != 0x68 || f[1] != f[2]) return msg::kNotLongFrameHead;
+  if (static_cast<std::size_t>(f[1]) + 6 != n) return msg::kLengthMismatch;
+  if (f[n - 1] != 0x16) return msg::kNoStopByteShort;
+  if (f[n - 2] != checksum(f.subspan(4, n - 6))) return msg::kChecksumError;
   return nullptr;
 }
 
@@ -861,9 +860,8 @@ bool parseTelegram(std::span<const std::uint8_t> f, TelegramInfo& t,
   default: t.kind = TelegramKind::Unsupported; return false;
   }
   if (end - 7 < header) {
-    t.error = t.kind == TelegramKind::LongHeader
-                  ? "wrong length: too short for the 12-byte data header"
-                  : "wrong length: too short for the 4-byte data header";
+    t.error =
+        t.kind == TelegramKind::LongHeader ? msg::kLongHeaderTooShort : msg::kShortHeaderTooShort;
     return false;
   }
   t.headerRead = true;

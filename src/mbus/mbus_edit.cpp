@@ -1,5 +1,6 @@
 #include "mbus/mbus_edit.h"
 
+#include "mbus/messages.h"
 #include "shell/text_util.h"
 
 namespace tess::mbus {
@@ -64,11 +65,7 @@ NetworkAddressCheck checkPrimaryAddresses(const LanguageTable& lang, const MBusN
       out.error = lang[787] + "(M_Bus.xml " + node + ": " + std::to_string(a) + ")";
       return out;
     }
-    if (a > 250 && out.warning.empty())
-      out.warning = "Warning: M_Bus.xml " + node + " is polled at primary address " +
-                    std::to_string(a) +
-                    "; M-Bus reserves 251 to 253 (253 selects by secondary address) and uses 254 "
-                    "and 255 for broadcasts, so the meter may not answer there.";
+    if (a > 250 && out.warning.empty()) out.warning = msg::reservedPrimaryAddress(node, a);
   }
   return out;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "mbus/messages.h"
+
 namespace tess::mbus {
 namespace {
 
@@ -178,8 +180,8 @@ HexParse parseHexBytes(std::string_view text) {
     while (j < n && cls(j) != kBlank)
       ++j;
     const std::string_view word = text.substr(i, j - i);
-    r.error = "line " + std::to_string(line) + ": \"" + std::string(word.substr(0, 16)) +
-              "\" is not a hexadecimal byte";
+    r.error =
+        "line " + std::to_string(line) + ": " + msg::notAHexByte(std::string(word.substr(0, 16)));
     r.bytes.resize(static_cast<std::size_t>(out - r.bytes.data()));
     return r;
   }
@@ -241,16 +243,15 @@ FrameSpan nextFramePiece(std::span<const std::uint8_t> s, std::size_t pos) {
   if (startsFrameAt(s, pos)) {
     const std::size_t total = static_cast<std::size_t>(s[pos + 1]) + 6;
     if (pos + total > s.size()) {
-      piece.error = "truncated frame: " + std::to_string(total) + " bytes announced, " +
-                    std::to_string(s.size() - pos) + " present";
+      piece.error = msg::truncatedFrame(total, s.size() - pos);
     } else {
       piece.size = total;
       if (s[pos + total - 1] != 0x16)
-        piece.error = "frame without stop byte 0x16";
+        piece.error = msg::kNoStopByte;
       else if (total < kMinLongFrame)
-        piece.error = "frame too short for a telegram";
+        piece.error = msg::kFrameTooShort;
       else if (s[pos + total - 2] != checksum(s.subspan(pos + 4, total - 6)))
-        piece.error = "checksum error";
+        piece.error = msg::kChecksumError;
       else
         piece.isFrame = true;
     }
@@ -268,8 +269,7 @@ FrameSpan nextFramePiece(std::span<const std::uint8_t> s, std::size_t pos) {
   while (end < s.size() && !startsFrameAt(s, end))
     ++end;
   piece.size = end - pos;
-  piece.error = piece.size == 1 && s[pos] == kAck ? "acknowledge 0xE5, not a telegram"
-                                                  : "bytes that are not a long frame";
+  piece.error = piece.size == 1 && s[pos] == kAck ? msg::kAckNotTelegram : msg::kNotLongFrame;
   return piece;
 }
 

@@ -9,6 +9,8 @@
 #include "shell/file_util.h"
 
 #include "mbus/mbus_network.h"
+#include "mbus/messages.h"
+#include "shell/messages.h"
 #include "shell/text_util.h"
 #include "shell/xml_budget.h"
 
@@ -87,8 +89,9 @@ bool readVariable(const pugi::xml_node& v, Variant variant, TVariabile& out,
     if (!n) {
       error = "M_Bus.xml: " + where + ": attribute " + kRequired[i] +
               (a ? " \"" + std::string(a.value()) + "\" " +
-                       (isOutOfRangeInteger(a.value()) ? "is out of range." : "is not an integer.")
-                 : " is missing.");
+                       (isOutOfRangeInteger(a.value()) ? msg::kAttributeOutOfRange
+                                                       : msg::kAttributeNotInteger)
+                 : msg::kAttributeMissing);
       return false;
     }
     required[i] = *n;
@@ -197,8 +200,7 @@ NetworkReadResult networkFromDocument(pugi::xml_document& doc, Variant variant) 
 }
 
 std::string notWellFormed(std::string_view xml, const pugi::xml_parse_result& parsed) {
-  return std::string("M_Bus.xml is not well-formed XML: ") + parsed.description() + " at " +
-         textPlace(xml, parsed.offset) + ".";
+  return msg::mbusNotWellFormed(parsed.description(), textPlace(xml, parsed.offset));
 }
 
 // ---- the root's children one at a time --------------------------------------------------------
@@ -370,7 +372,7 @@ NetworkReadResult readNetworkFile(const std::filesystem::path& path, Variant var
   r.exists = true;
   std::string bytes, why;
   const auto readError = [&] {
-    r.error = "M_Bus.xml cannot be read (" + why + "): " + pathText(path);
+    r.error = msg::mbusFileCannotBeRead(why, pathText(path));
     return r;
   };
   if (!readFileBytes(path, bytes, &why)) return readError();
@@ -461,7 +463,7 @@ bool writeNetworkFile(const std::filesystem::path& path, const MBusNetwork& netw
 bool storeOutputSize(const std::filesystem::path& parGen, long long bytes, std::string* error) {
   std::string text, why;
   if (!readFileBytes(parGen, text, &why)) {
-    if (error) *error = "ParGen.xml cannot be read (" + why + "): " + pathText(parGen);
+    if (error) *error = msg::parGenCannotBeRead(why, pathText(parGen));
     return false;
   }
   if (std::string refusal = xmlDensityRefusal(text, pathText(parGen)); !refusal.empty()) {
@@ -473,8 +475,9 @@ bool storeOutputSize(const std::filesystem::path& parGen, long long bytes, std::
       doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_comments);
   if (!parsed || !doc.document_element()) {
     if (error)
-      *error = "ParGen.xml is not well-formed XML (" + std::string(parsed.description()) + " at " +
-               textPlace(text, parsed.offset) + "): " + pathText(parGen);
+      *error = msg::parGenNotWellFormed(std::string(parsed.description()) + " at " +
+                                        textPlace(text, parsed.offset)) +
+               ": " + pathText(parGen);
     return false;
   }
   pugi::xml_node root = doc.document_element();

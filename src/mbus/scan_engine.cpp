@@ -1,6 +1,7 @@
 #include "mbus/scan_engine.h"
 
 #include "mbus/mbus_decoder.h"
+#include "mbus/messages.h"
 
 #include <string>
 
@@ -127,7 +128,7 @@ void ScanEngine::handle(Step step, const std::optional<Bytes>& answer) {
   if (scanStep && m_settings.Select_Hardware == SelectHardware::shEthernet) {
     m_silences = answer ? 0 : m_silences + 1;
     if (m_silences >= kMaxSilences) {
-      fail("the gateway is not answering");
+      fail(msg::kGatewaySilent);
       return;
     }
   }
@@ -136,7 +137,7 @@ void ScanEngine::handle(Step step, const std::optional<Bytes>& answer) {
   if (scanStep && answer && !isNoSlave(*answer)) {
     m_foreign = isMBusData(*answer) ? 0 : m_foreign + 1;
     if (m_foreign >= kMaxForeignAnswers) {
-      fail("the gateway answers with data that is not M-Bus");
+      fail(msg::kGatewayNotMbus);
       return;
     }
   } else if (scanStep && answer) {
@@ -149,13 +150,13 @@ void ScanEngine::handle(Step step, const std::optional<Bytes>& answer) {
       request(setLineCommand(m_settings.Baudrate, m_settings.parity), 0, commandTimeoutMs(),
               Step::SetLine);
     else
-      fail("the gateway did not enable its analyzer mode");
+      fail(msg::kAnalyzerNotEnabled);
     return;
   case Step::SetLine:
     if (answer && isText(*answer, kSetLineAnswer))
       beginScan();
     else
-      fail("the gateway did not set the M-Bus line");
+      fail(msg::kLineNotSet);
     return;
   case Step::PrimaryInitialNke:
     m_address = 0;
@@ -308,13 +309,11 @@ void ScanEngine::secondaryRaise() {
     --m_level;
   }
   if (m_selections >= kMaxSecondarySelections) {
-    fail("the scan stopped after " + std::to_string(kMaxSecondarySelections) +
-         " selections without finishing");
+    fail(msg::scanStoppedAfter(kMaxSecondarySelections, "selections"));
     return;
   }
   if (m_clock.nowMs() - m_scanStartMs >= kMaxSecondaryScanMs) {
-    fail("the scan stopped after " + std::to_string(kMaxSecondaryScanMs / 3600000) +
-         " hours without finishing");
+    fail(msg::scanStoppedAfter(kMaxSecondaryScanMs / 3600000, "hours"));
     return;
   }
   ++m_selections;

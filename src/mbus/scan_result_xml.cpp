@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "mbus/mbus_network.h"
+#include "mbus/messages.h"
 #include "shell/file_util.h"
 #include "shell/xml_budget.h"
 
@@ -99,7 +100,7 @@ bool buildScanResultXml(const std::vector<TSlave_MBus>& slaves, const SaveConfOp
     const pugi::xml_parse_result parsed = doc.load_string(existing.c_str());
     root = doc.document_element();
     if (!parsed || !root) {
-      error = std::string("the existing file cannot be read: ") + parsed.description();
+      error = msg::kExistingFileUnreadable + std::string(parsed.description());
       return false;
     }
   } else {
@@ -159,7 +160,7 @@ bool Save_XML_Conf_Wired(const std::vector<TSlave_MBus>& slaves, const SaveConfO
   std::string existing;
   std::string why;
   if (options.append && !readFileBytes(file, existing, &why)) {
-    error = "cannot read " + pathText(file) + " (" + why + ")";
+    error = msg::cannotReadFile(pathText(file), why);
     return false;
   }
   std::string xml;

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mbus/messages.h"
+
 namespace tess::mbus {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::string overlongText() {
-  return "longer than any M-Bus telegram (more than " + std::to_string(kMaxLogLineBytes) +
-         " bytes)";
-}
+std::string overlongText() { return msg::overlongLogLine(kMaxLogLineBytes); }
 
 } // namespace
 
@@ -67,7 +66,7 @@ void TelegramLogReader::endLine(std::string_view line) {
   case HexLine::Ok: break;
   case HexLine::BadWord:
     m_bytes.resize(before);
-    badLine("\"" + std::string(word.substr(0, 16)) + "\" is not a hexadecimal byte");
+    badLine(msg::notAHexByte(std::string(word.substr(0, 16))));
     return;
   case HexLine::TooMany:
     m_bytes.resize(before);
@@ -106,8 +105,7 @@ void TelegramLogReader::emitPieces(bool final) {
         const bool frameStart =
             pos + 3 < s.size() && s[pos] == 0x68 && s[pos + 1] == s[pos + 2] && s[pos + 3] == 0x68;
         if (!frameStart)
-          f.error = f.size == 1 && s[pos] == kAck ? "acknowledge 0xE5, not a telegram"
-                                                  : "bytes that are not a long frame";
+          f.error = f.size == 1 && s[pos] == kAck ? msg::kAckNotTelegram : msg::kNotLongFrame;
         break;
       }
     }

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "params/messages.h"
 #include "params/par_gen_descriptors.h"
 #include "params/variant_set.h"
 #include "shell/text_util.h"
@@ -111,8 +112,7 @@ std::string textLengths(const CheckContext& c) {
     const size_t n = characters(c.values.get(d->key()));
     const std::string caption = textCaption(c, d->key());
     if (n > static_cast<size_t>(d->maxLength))
-      return std::string(trim(caption)) + ": at most " + std::to_string(d->maxLength) +
-             " characters are allowed (" + std::to_string(n) + " given).";
+      return msg::textTooLong(std::string(trim(caption)), d->maxLength, n);
   }
   return {};
 }
@@ -298,8 +298,7 @@ std::string snmpUserFailure(Variant variant, const ParGenValues& values,
   if (!vset::kSnmpCapable.has(variant) || values.index(key::kSnmpVersion) != item::kVersion3 ||
       !trim(values.get("SNMP_VER3_USER")).empty())
     return {};
-  return "SNMP version 3 needs a " + lang[984] +
-         " name: the agent cannot answer a version 3 request without one.";
+  return msg::snmpV3NeedsUser(lang[984]);
 }
 
 std::string controlloDati(Variant variant, const ParGenValues& valuesIn, const LanguageTable& lang,

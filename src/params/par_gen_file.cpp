@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include "shell/file_util.h"
+#include "shell/messages.h"
 #include "shell/simple_xml.h"
 #include "shell/text_util.h"
 #include "shell/xml_budget.h"
@@ -56,7 +57,7 @@ ParGenFile readParGenFile(const std::filesystem::path& path) {
     if (errno == ENOENT || errno == EISDIR || errno == ENOTDIR) return {};
     ParGenFile f;
     f.exists = true;
-    f.readError = "The file " + pathText(path) + " cannot be read (" + why + ").";
+    f.readError = msg::fileCannotBeRead(pathText(path), why);
     return f;
   }
   if (std::string refusal = xmlDensityRefusal(bytes, pathText(path)); !refusal.empty()) {

@@ -9,6 +9,7 @@
 #include "compiler/table_support.h"
 #include "datamap/data_map.h"
 #include "datamap/map_drawing.h"
+#include "datamap/messages.h"
 #include "describe/gsdml.h"
 #include "params/par_gen_descriptors.h"
 #include "params/par_gen_lists.h"
@@ -199,7 +200,7 @@ std::string mapSection(const Configuration& config, const ReportOptions& options
   std::string html = "<h2>Data-array map</h2>";
   const DataMap map = buildDataMap(config);
   if (!map.error.empty()) return html + "<p>" + xmlText(map.error) + "</p>";
-  if (!map.mapped) return html + "<p>This product maps no table rows into its data arrays.</p>";
+  if (!map.mapped) return html + "<p>" + msg::kNoMappedRows + "</p>";
   html += "<table>" + row({"Colour", "Table"}, "th");
   for (std::size_t t = 0; t < map.tables.size(); ++t)
     html += std::string("<tr><td style=\"background-color:") + mapTableColour(static_cast<int>(t)) +

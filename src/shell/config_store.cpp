@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "shell/file_util.h"
+#include "shell/messages.h"
 #include "shell/text_util.h"
 
 namespace tess {
@@ -12,7 +13,7 @@ bool HomePaths::ensureFolders(std::string* error) const {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir)) {
-      if (error) *error = "Cannot create the folder " + pathText(dir) + ": " + ec.message();
+      if (error) *error = msg::cannotCreateFolder(pathText(dir), ec.message());
       return false;
     }
   }
@@ -61,15 +62,15 @@ namespace {
 
 // The rule a name breaks that would leave PROJECTS; empty when it keeps inside.
 std::string leavesProjects(const std::string& name) {
-  if (name == "." || name == "..") return "\".\" and \"..\" name no folder of their own";
+  if (name == "." || name == "..") return msg::kDotNamesNoFolder;
   for (char c : name) {
     const auto b = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\') return "a name may not contain \"/\" or \"\\\"";
-    if (b < 0x20 || b == 0x7F) return "a name may not contain control characters";
+    if (c == '/' || c == '\\') return msg::kNameHasSlash;
+    if (b < 0x20 || b == 0x7F) return msg::kNameHasControl;
 #ifdef _WIN32
     // Reserved in Windows names; "A:B" would even name a stream of the file A.
     if (std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
-      return "a name may not contain any of < > : \" | ? *";
+      return msg::kNameHasReserved;
 #endif
   }
   return {};
@@ -84,20 +85,18 @@ std::string createConfiguration(const HomePaths& home, const std::string& name,
     if (rule) *rule = why;
     return lang[entry];
   };
-  if (name.empty()) return refuse(45, "the name is empty");
+  if (name.empty()) return refuse(45, msg::kNameEmpty);
   if (const std::string why = leavesProjects(name); !why.empty()) return refuse(43, why);
   std::error_code ec;
   const fs::path dir = home.projects() / utf8Path(name);
-  if (fs::exists(dir, ec)) return refuse(44, "PROJECTS already holds " + pathText(dir.filename()));
+  if (fs::exists(dir, ec)) return refuse(44, msg::projectsHolds(pathText(dir.filename())));
   for (const std::string& existing : listConfigurations(home))
-    if (equalsIgnoreCase(existing, name))
-      return refuse(44,
-                    "PROJECTS already holds " + existing + ", which differs only in letter case");
+    if (equalsIgnoreCase(existing, name)) return refuse(44, msg::projectsHoldsOtherCase(existing));
   if (!fs::create_directory(dir, ec) || ec)
-    return refuse(43, "the folder cannot be created: " +
-                          (ec ? ec.message() : std::string("it exists already")));
+    return refuse(43, msg::kFolderCannotBeCreated +
+                          (ec ? ec.message() : std::string(msg::kFolderExistsAlready)));
   fs::create_directories(dir / "bin", ec);
-  if (ec) return refuse(43, "its bin folder cannot be created: " + ec.message());
+  if (ec) return refuse(43, msg::kBinFolderCannotBeCreated + ec.message());
   if (created) *created = {name, dir};
   return {};
 }

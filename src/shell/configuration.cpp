@@ -5,6 +5,7 @@
 
 #include "params/par_gen_model.h"
 #include "shell/file_util.h"
+#include "shell/messages.h"
 #include "shell/xml_budget.h"
 #include "tables/table_registry.h"
 
@@ -65,7 +66,7 @@ const ConfigurationFile& missingFile() {
 } // namespace
 
 std::string ConfigurationFile::readMessage() const {
-  return "The file " + pathText(path) + " cannot be read (" + readError + ").";
+  return msg::fileCannotBeRead(pathText(path), readError);
 }
 
 Configuration::Configuration() = default;
@@ -130,7 +131,7 @@ const mbus::NetworkReadResult& Configuration::network() const {
   if (!read.exists) return *m_network;
   if (!read.readError.empty()) {
     m_network->exists = true;
-    m_network->error = "M_Bus.xml cannot be read (" + read.readError + "): " + pathText(read.path);
+    m_network->error = msg::mbusFileCannotBeRead(read.readError, pathText(read.path));
     return *m_network;
   }
   *m_network = mbus::parseNetworkXml(read.bytes, variant);

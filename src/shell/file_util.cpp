@@ -5,6 +5,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "shell/messages.h"
 #include "shell/text_util.h"
 
 namespace tess {
@@ -38,7 +39,7 @@ bool writeFilesAtomic(const std::vector<std::pair<std::filesystem::path, std::st
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(path, ec);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-      return fail("cannot replace (not a regular file): " + pathText(path));
+      return fail(msg::cannotReplace(msg::kNotRegularFile, pathText(path)));
   }
   for (const auto& [path, bytes] : files) {
     std::filesystem::path tmp;
@@ -167,7 +168,7 @@ bool replaceFileSet(const std::filesystem::path& dir, const std::string& journal
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(dir / f.name, ec);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-      return fail("cannot replace (not a regular file): " + pathText(dir / f.name));
+      return fail(msg::cannotReplace(msg::kNotRegularFile, pathText(dir / f.name)));
   }
   std::string journal(kJournalHeader);
   journal += '\n';
@@ -218,7 +219,7 @@ FileSetRecovery recoverFileSet(const std::filesystem::path& dir, const std::stri
   if (!hasJournal && errno != ENOENT) {
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(journalPath, ec))) {
-      r.error = "the journal " + pathText(journalPath) + " cannot be read (" + readWhy + ")";
+      r.error = msg::journalCannotBeRead(pathText(journalPath), readWhy);
       return r;
     }
   }
@@ -226,7 +227,7 @@ FileSetRecovery recoverFileSet(const std::filesystem::path& dir, const std::stri
   if (hasJournal) {
     std::string failure;
     if (!parseJournal(text, knownNames, entries)) {
-      failure = "its journal is damaged";
+      failure = msg::kJournalDamaged;
       entries.clear();
       for (const std::string& name : knownNames)
         entries.push_back({name, {}, 0, 0});
@@ -242,7 +243,7 @@ FileSetRecovery recoverFileSet(const std::filesystem::path& dir, const std::stri
           }
           r.completed.push_back(e.name);
         } else if (!matches(target, e)) {
-          failure = "the new " + e.name + " is lost";
+          failure = msg::newFileLost(e.name);
           break;
         }
       }
@@ -252,8 +253,7 @@ FileSetRecovery recoverFileSet(const std::filesystem::path& dir, const std::stri
       for (const JournalEntry& e : entries)
         file_detail::removeFile(dir / e.name);
       r.completed.clear();
-      r.error = "an interrupted replacement of the files in " + pathText(dir) +
-                " could not be finished (" + failure + "); its files were removed";
+      r.error = msg::fileSetNotFinished(pathText(dir), failure);
     }
     const std::string why = file_detail::flushFolder(dir);
     if (!why.empty() && r.error.empty()) {

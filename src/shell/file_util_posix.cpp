@@ -9,16 +9,17 @@
 
 #include "shell/file_util.h"
 
+#include "shell/messages.h"
+
 namespace tess {
 
 bool readFileBytes(const std::filesystem::path& path, std::string& out, std::string* error) {
   auto fail = [&](int fd, int code) {
     if (fd >= 0) ::close(fd);
     if (error)
-      *error = code == EFBIG ? "larger than " + std::to_string(kMaxInputFileBytes >> 20) +
-                                   " MiB, which no configuration file reaches"
-               : code == 0 ? "not a regular file"
-                           : std::strerror(code);
+      *error = code == EFBIG ? msg::tooLargeToRead(kMaxInputFileBytes)
+               : code == 0   ? std::string(msg::kNotRegularFile)
+                             : std::string(std::strerror(code));
     errno = code == 0 ? EINVAL : code;
     return false;
   };
@@ -110,9 +111,7 @@ std::string writeFlushedTemp(const std::filesystem::path& target, std::string_vi
   temp = target;
   temp += ".tmp" + std::to_string(rng() % 1000000);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return std::string("cannot create a file beside (") + std::strerror(errno) +
-           "): " + target.string();
+  if (fd < 0) return msg::cannotCreateBeside(std::strerror(errno), target.string());
   std::size_t done = 0;
   int code = 0;
   while (done < bytes.size() && code == 0) {
@@ -127,12 +126,12 @@ std::string writeFlushedTemp(const std::filesystem::path& target, std::string_vi
   if (::close(fd) != 0 && code == 0) code = errno;
   if (code == 0) return {};
   ::unlink(temp.c_str());
-  return std::string("cannot write (") + std::strerror(code) + "): " + target.string();
+  return msg::cannotWrite(std::strerror(code), target.string());
 }
 
 std::string replaceFile(const std::filesystem::path& temp, const std::filesystem::path& target) {
   if (::rename(temp.c_str(), target.c_str()) == 0) return {};
-  return std::string("cannot replace (") + std::strerror(errno) + "): " + target.string();
+  return msg::cannotReplace(std::strerror(errno), target.string());
 }
 
 std::string flushFolder(const std::filesystem::path& dir) {
@@ -144,7 +143,7 @@ std::string flushFolder(const std::filesystem::path& dir) {
   if (::fsync(fd) != 0 && (errno == EIO || errno == ENOSPC || errno == EDQUOT)) code = errno;
   ::close(fd);
   if (code == 0) return {};
-  return std::string("cannot flush the folder (") + std::strerror(code) + "): " + dir.string();
+  return msg::cannotFlushFolder(std::strerror(code), dir.string());
 }
 
 void removeFile(const std::filesystem::path& path) { ::unlink(path.c_str()); }

@@ -16,6 +16,8 @@
 
 #include "shell/file_util.h"
 
+#include "shell/messages.h"
+
 namespace tess {
 
 namespace {
@@ -73,7 +75,7 @@ bool readFileBytes(const std::filesystem::path& path, std::string& out, std::str
     return fail(h, errnoOf(e), reasonOf(e));
   }
   const int kind = regularFileCode(h);
-  if (kind == EINVAL) return fail(h, EINVAL, "not a regular file");
+  if (kind == EINVAL) return fail(h, EINVAL, msg::kNotRegularFile);
   if (kind != 0) return fail(h, kind, std::strerror(kind));
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(h, &size)) {
@@ -81,9 +83,7 @@ bool readFileBytes(const std::filesystem::path& path, std::string& out, std::str
     return fail(h, errnoOf(e), reasonOf(e));
   }
   if (static_cast<unsigned long long>(size.QuadPart) > kMaxInputFileBytes)
-    return fail(h, EFBIG,
-                "larger than " + std::to_string(kMaxInputFileBytes >> 20) +
-                    " MiB, which no configuration file reaches");
+    return fail(h, EFBIG, msg::tooLargeToRead(kMaxInputFileBytes));
   out.resize(static_cast<std::size_t>(size.QuadPart));
   std::size_t done = 0;
   while (done < out.size()) {
@@ -190,7 +190,7 @@ std::string writeFlushedTemp(const std::filesystem::path& target, std::string_vi
   const HANDLE h = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE)
-    return "cannot create a file beside (" + reasonOf(::GetLastError()) + "): " + pathText(target);
+    return msg::cannotCreateBeside(reasonOf(::GetLastError()), pathText(target));
   std::size_t done = 0;
   DWORD failure = ERROR_SUCCESS;
   while (done < bytes.size() && failure == ERROR_SUCCESS) {
@@ -208,7 +208,7 @@ std::string writeFlushedTemp(const std::filesystem::path& target, std::string_vi
   if (!::CloseHandle(h) && failure == ERROR_SUCCESS) failure = ::GetLastError();
   if (failure == ERROR_SUCCESS) return {};
   ::DeleteFileW(temp.c_str());
-  return "cannot write (" + reasonOf(failure) + "): " + pathText(target);
+  return msg::cannotWrite(reasonOf(failure), pathText(target));
 }
 
 std::string replaceFile(const std::filesystem::path& temp, const std::filesystem::path& target) {
@@ -216,7 +216,7 @@ std::string replaceFile(const std::filesystem::path& temp, const std::filesystem
   if (::MoveFileExW(temp.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return {};
-  return "cannot replace (" + reasonOf(::GetLastError()) + "): " + pathText(target);
+  return msg::cannotReplace(reasonOf(::GetLastError()), pathText(target));
 }
 
 // Folders have no flush of their own on Windows; MOVEFILE_WRITE_THROUGH covers the rename.

@@ -1,15 +1,15 @@
 #include "shell/snmp_steps.h"
 
 #include "params/par_gen_file.h"
+#include "shell/messages.h"
 #include "shell/text_util.h"
 
 namespace tess {
 
 std::string snmpStepsDisabledReason(Variant variant) {
   if (alwaysSnmpSteps(variant)) return {};
-  if (readsSnmpMapType(variant))
-    return "Available when Set Communication has the SNMP map \"Dynamic Map (Recommended)\".";
-  if (readsSnmpMap(variant)) return "Available when Set Communication has SNMP Map \"Variable\".";
+  if (readsSnmpMapType(variant)) return msg::kNeedsDynamicMap;
+  if (readsSnmpMap(variant)) return msg::kNeedsVariableMap;
   return {};
 }
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "shell/messages.h"
+
 namespace tess {
 
 std::string_view trim(std::string_view text) {
@@ -117,7 +119,7 @@ bool isOutOfRangeInteger(std::string_view text) {
 }
 
 const char* integerRefusal(std::string_view text) {
-  return isOutOfRangeInteger(text) ? "is out of range" : "is not a valid integer value";
+  return isOutOfRangeInteger(text) ? msg::kIntegerOutOfRange : msg::kNotAnInteger;
 }
 
 std::string textPlace(std::string_view text, std::ptrdiff_t offset) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/messages.h"
+
 namespace tess {
 
 namespace {
@@ -35,9 +37,7 @@ std::string xmlDensityRefusal(std::string_view bytes, const std::string& name) {
     return {};
   const std::size_t bound = xmlParsedBytesBound(bytes);
   if (bound <= xmlParsedBytesAllowed(bytes.size())) return {};
-  return "The file " + name + " is not read: its " + std::to_string(bytes.size()) +
-         " bytes hold so many XML elements and attributes that reading them would take about " +
-         std::to_string((bound >> 20) + 1) + " MiB, far more than any configuration file needs.";
+  return msg::tooManyXmlNodes(name, bytes.size(), (bound >> 20) + 1);
 }
 
 } // namespace tess

@@ -7,6 +7,7 @@
 #include "shell/file_util.h"
 #include "shell/text_util.h"
 #include "tables/can_frames.h"
+#include "tables/messages.h"
 #include "tables/table_text.h"
 
 namespace tess {
@@ -71,10 +72,9 @@ CanInfoLoad matchInfo(const ListReadResult& read, const std::string& framesLabel
       const std::string* dim = rows[i].find("Dimension");
       if (!cob || !dim) {
         if (out.error.empty())
-          out.error = "The file " + framesFile + " cannot be loaded: row " +
-                      std::to_string(i + 1) + " of <" + read.file.sections[0].name +
-                      "> has no attribute \"" + (cob ? "Dimension" : "Cob_Id") +
-                      "\". The loading stopped there.";
+          out.error =
+              msg::rowHasNoAttribute(framesFile, i + 1, " of <" + read.file.sections[0].name + ">",
+                                     cob ? "Dimension" : "Cob_Id");
         break;
       }
       CanFrameMap f;

@@ -9,10 +9,12 @@
 
 #include "params/par_gen_sizes.h"
 #include "shell/file_util.h"
+#include "shell/messages.h"
 #include "shell/text_util.h"
 #include "shell/xml_budget.h"
 #include "tables/field_columns.h"
 #include "tables/list_file.h"
+#include "tables/messages.h"
 #include "tables/table_text.h"
 
 namespace tess {
@@ -63,11 +65,8 @@ std::optional<int> netNumber(const ListRow& row, const char* name, int max, cons
   const std::string* text = row.find(name);
   const auto v = text ? cellInteger(trimmed(*text)) : std::nullopt;
   if (v && inRange(*v, 0, max)) return static_cast<int>(*v);
-  error = "The file " + file + " cannot be loaded: row " + std::to_string(index + 1) +
-          (text ? " holds \"" + *text + "\" in \"" + name + "\", not a number from 0 to " +
-                      std::to_string(max)
-                : std::string(" has no attribute \"") + name + "\"") +
-          ". The loading stopped there.";
+  error = text ? msg::rowNotInRange(file, index + 1, *text, name, max)
+               : msg::rowHasNoAttribute(file, index + 1, "", name);
   return std::nullopt;
 }
 
@@ -180,7 +179,7 @@ DnetOffsetLoad matchOffsets(const ListReadResult& net, const std::string& netLab
   if (!out.offsetsExist) return out;
   std::string bytes, why;
   if (!readOffsets(bytes, why)) {
-    if (out.error.empty()) out.error = "The file " + offsetFile + " cannot be read (" + why + ").";
+    if (out.error.empty()) out.error = msg::fileCannotBeRead(offsetFile, why);
     return out;
   }
   if (std::string refusal = xmlDensityRefusal(bytes, offsetFile); !refusal.empty()) {
@@ -243,33 +242,24 @@ std::string checkDnetOffsets(const LanguageTable& lang, const std::vector<DnetSl
       if (offset < 0) continue;
       const auto [it, fresh] = used.emplace(offset, Use{s.id, k});
       if (!fresh)
-        return lang[582] + "\n\r(First ID = " + std::to_string(it->second.id) +
-               " Byte = " + std::to_string(it->second.byte) +
-               ", Second ID = " + std::to_string(s.id) + " Byte = " + std::to_string(k) + ")";
+        return lang[582] + msg::dnetSharedOffsetDetail(it->second.id, it->second.byte, s.id, k);
     }
   // What the device's tables can hold: positions inside the array, bytes its keys can name, and
   // no more entries than its slots.
   for (bool input : {true, false}) {
     const int array = input ? arrayIn : arrayOut;
-    const std::string head = "Error in " + directionName(input) + "! ";
+    const std::string head = msg::dnetDirectionError(directionName(input));
     int entries = 0;
     for (const DnetSlave& s : slaves) {
       const auto& offsets = s.offsets(input);
       for (int k = 0; k < static_cast<int>(offsets.size()); ++k) {
         const int offset = offsets[static_cast<size_t>(k)];
         if (offset < 0) continue;
-        const std::string where =
-            " (ID = " + std::to_string(s.id) + " Byte = " + std::to_string(k) + ")";
-        if (offset >= array)
-          return head + "The offset " + std::to_string(offset) +
-                 " is outside the PROFINET array, the last byte is " + std::to_string(array - 1) +
-                 where;
-        if (k >= kDnetBytesPerKey)
-          return head + "Only the first " + std::to_string(kDnetBytesPerKey) +
-                 " bytes of a slave can be passed, use None for the others" + where;
+        const std::string where = msg::dnetByteWhere(s.id, k);
+        if (offset >= array) return head + msg::dnetOffsetOutside(offset, array - 1) + where;
+        if (k >= kDnetBytesPerKey) return head + msg::dnetOnlyFirstBytes(kDnetBytesPerKey) + where;
         if (++entries > kDnetOffsetSlots)
-          return head + "Too many bytes are passed, the max number is " +
-                 std::to_string(kDnetOffsetSlots) + where;
+          return head + msg::dnetTooManyBytes(kDnetOffsetSlots) + where;
       }
     }
   }
@@ -304,8 +294,7 @@ std::string followDnetRowOps(Variant variant, const std::filesystem::path& path,
   std::error_code ec;
   if (ops.empty() || !std::filesystem::exists(path, ec)) return {};
   std::string bytes, why;
-  if (!readFileBytes(path, bytes, &why))
-    return "The file " + pathText(path) + " cannot be read (" + why + ").";
+  if (!readFileBytes(path, bytes, &why)) return msg::fileCannotBeRead(pathText(path), why);
   if (std::string refusal = xmlDensityRefusal(bytes, pathText(path)); !refusal.empty())
     return refusal;
   pugi::xml_document in;
@@ -344,7 +333,7 @@ std::string followDnetRowOps(Variant variant, const std::filesystem::path& path,
   out.save(text, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
   std::string error;
   if (!writeFileAtomic(path, text.str(), &error))
-    return error.empty() ? "The file " + pathText(path) + " cannot be written." : error;
+    return error.empty() ? msg::fileCannotBeWritten(pathText(path)) : error;
   return {};
 }
 

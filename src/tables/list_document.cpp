@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "shell/file_util.h"
+#include "shell/messages.h"
 #include "shell/xml_budget.h"
 #include "tables/list_file.h"
 
@@ -122,7 +123,7 @@ ListDocument ListDocument::read(const std::filesystem::path& path,
     std::error_code ec;
     if (errno == ENOENT && !std::filesystem::exists(path, ec)) return d;
     d.exists = true;
-    d.error = "The file " + pathText(path) + " cannot be read (" + why + ").";
+    d.error = msg::fileCannotBeRead(pathText(path), why);
     return d;
   }
   d.exists = true;

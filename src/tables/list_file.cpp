@@ -5,9 +5,11 @@
 #include <sstream>
 
 #include "shell/file_util.h"
+#include "shell/messages.h"
 #include "shell/simple_xml.h"
 #include "shell/text_util.h"
 #include "shell/xml_budget.h"
+#include "tables/messages.h"
 
 namespace tess {
 
@@ -78,8 +80,9 @@ void readRows(const pugi::xml_node& parent, const std::string& rowElement, std::
 
 std::string listParseError(const std::string& name, std::string_view bytes,
                            const pugi::xml_parse_result& parsed) {
-  return "The file " + name + " is not well-formed XML (" + parsed.description() + " at " +
-         textPlace(bytes, parsed.offset) + ", byte " + std::to_string(parsed.offset) + ").";
+  return msg::fileNotWellFormed(name, msg::xmlFaultDetail(parsed.description(),
+                                                          textPlace(bytes, parsed.offset),
+                                                          static_cast<std::size_t>(parsed.offset)));
 }
 
 namespace {
@@ -153,7 +156,7 @@ ListReadResult readListFile(const std::filesystem::path& path,
   result.exists = true;
   std::string bytes, why;
   if (!readFileBytes(path, bytes, &why)) {
-    result.error = "The file " + pathText(path) + " cannot be read (" + why + ").";
+    result.error = msg::fileCannotBeRead(pathText(path), why);
     return result;
   }
   if (std::string refusal = xmlDensityRefusal(bytes, pathText(path)); !refusal.empty()) {
@@ -179,7 +182,7 @@ ListReadResult readListFile(const std::filesystem::path& path,
     }
   }
   if (!readFileBytes(path, bytes, &why)) {
-    result.error = "The file " + pathText(path) + " cannot be read (" + why + ").";
+    result.error = msg::fileCannotBeRead(pathText(path), why);
     return result;
   }
   return readListBytes(bytes, pathText(path), sectionNames, rowElement, maxRows);
@@ -215,8 +218,7 @@ ListReadResult readListBytes(const std::string& bytes, const std::string& name,
     size_t kept = 0;
     for (const ListSection& s : result.file.sections)
       kept += s.rows.size();
-    result.error += " The loading stopped after " + std::to_string(kept) + " complete row" +
-                    (kept == 1 ? "" : "s") + ".";
+    result.error += msg::loadingStoppedAfter(kept);
   }
   return result;
 }

@@ -8,6 +8,7 @@
 
 #include "shell/file_util.h"
 #include "shell/text_util.h"
+#include "tables/messages.h"
 
 namespace tess {
 
@@ -102,8 +103,7 @@ std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListF
           cells[c] = col.missingDefault;
         } else {
           std::string where = grid.section.empty() ? "" : " of <" + grid.section + ">";
-          return "The file " + fileLabel + " cannot be loaded: row " + std::to_string(i + 1) +
-                 where + " has no attribute \"" + col.attribute + "\". The loading stopped there.";
+          return msg::rowHasNoAttribute(fileLabel, i + 1, where, col.attribute);
         }
       }
       if (grid.adaptRow) grid.adaptRow(row, cells);
@@ -114,9 +114,7 @@ std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListF
     const size_t inFile = std::max(section->rows.size(), section->rowsInFile);
     if (!grid.rowsRule && inFile > gd.rows.size()) {
       std::string where = grid.section.empty() ? "" : " in <" + grid.section + ">";
-      return "The file " + fileLabel + " holds " + std::to_string(inFile) + " rows" + where +
-             "; the table holds " + std::to_string(gd.rows.size()) +
-             ". The loading stopped after row " + std::to_string(gd.rows.size()) + ".";
+      return msg::tooManyRows(fileLabel, inFile, where, gd.rows.size());
     }
   }
   return {};
@@ -142,8 +140,7 @@ std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListD
           cells[c] = col.missingDefault;
         } else {
           std::string where = grid.section.empty() ? "" : " of <" + grid.section + ">";
-          return "The file " + fileLabel + " cannot be loaded: row " + std::to_string(i + 1) +
-                 where + " has no attribute \"" + col.attribute + "\". The loading stopped there.";
+          return msg::rowHasNoAttribute(fileLabel, i + 1, where, col.attribute);
         }
       }
       if (grid.adaptRow) {
@@ -155,9 +152,7 @@ std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListD
     }
     if (!grid.rowsRule && rows.size() > gd.rows.size()) {
       std::string where = grid.section.empty() ? "" : " in <" + grid.section + ">";
-      return "The file " + fileLabel + " holds " + std::to_string(rows.size()) + " rows" + where +
-             "; the table holds " + std::to_string(gd.rows.size()) +
-             ". The loading stopped after row " + std::to_string(gd.rows.size()) + ".";
+      return msg::tooManyRows(fileLabel, rows.size(), where, gd.rows.size());
     }
   }
   return {};

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "shell/text_util.h"
+#include "tables/messages.h"
 #include "tables/modbus_range.h"
 #include "tables/table_text.h"
 
@@ -86,9 +87,7 @@ std::string checkPage(const CheckContext& ctx, const PageSpec& p, const GridDef&
     // The request must stay inside the protocol's 16-bit address space.
     if (address + nPoint - 1 > 65535)
       return rowMessage(lang[p.prefix], r,
-                        std::string("!! ") + p.pageLabel +
-                            " Address + NPoint - 1 must be between 0 and 65535",
-                        p.nPoint);
+                        std::string("!! ") + p.pageLabel + msg::kModbusAddressSpan, p.nPoint);
     const std::int32_t poll = num(p.poll);
     if (poll < (p.write ? 0 : 1) || poll > 100000000) return fail(p.mPoll, p.poll);
     const std::int32_t maxError = num(p.maxError);

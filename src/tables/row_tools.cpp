@@ -1,6 +1,7 @@
 #include "tables/row_tools.h"
 
 #include "shell/file_util.h"
+#include "shell/messages.h"
 #include "shell/text_util.h"
 
 namespace tess {
@@ -9,7 +10,8 @@ namespace {
 
 std::vector<std::string> blankRow(const GridDef& grid) {
   std::vector<std::string> row(grid.columns.size());
-  if (grid.firstEnableOnInsert && !row.empty()) row[0] = "Y";
+  // A string, not the literal: GCC 12 reports a false overlap (-Wrestrict) for the literal here.
+  if (grid.firstEnableOnInsert && !row.empty()) row[0] = std::string("Y");
   return row;
 }
 
@@ -119,7 +121,7 @@ std::string followRowOps(const ListSchema& follower, Variant variant,
   }
   std::string error;
   if (!writeListFile(path, file, follower.version(variant), &error, follower.rowElement))
-    return error.empty() ? "The file " + pathText(path) + " cannot be written." : error;
+    return error.empty() ? msg::fileCannotBeWritten(pathText(path)) : error;
   return {};
 }
 

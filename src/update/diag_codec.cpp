@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/text_util.h"
+#include "update/messages.h"
 
 namespace tess::diag {
 namespace {
@@ -184,12 +185,12 @@ StatusList parseStatusList(std::string_view text) {
       return list;
     };
     if (!number || *number < 1 || *number > kPollCount)
-      return fail("the poll number must be between 1 and " + std::to_string(kPollCount));
+      return fail(msg::pollNumberRange(kPollCount));
     bool disabled = false;
     if (equalsIgnoreCase(state, "off") || equalsIgnoreCase(state, kDisableText))
       disabled = true;
     else if (!equalsIgnoreCase(state, "on") && !equalsIgnoreCase(state, kEnableText))
-      return fail("the state must be on, off, Enable or Disable");
+      return fail(msg::kPollStateWords);
     list.disabled[static_cast<std::size_t>(*number - 1)] = disabled;
   }
   return list;

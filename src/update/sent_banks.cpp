@@ -8,6 +8,8 @@
 
 #include "compiler/compiler.h"
 #include "shell/file_util.h"
+#include "shell/messages.h"
+#include "update/messages.h"
 
 namespace tess {
 
@@ -50,7 +52,7 @@ std::string keepSentBanks(const std::filesystem::path& configFolder,
   const std::filesystem::path dir = sentBanksFolder(configFolder);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) return "The folder " + pathText(dir) + " cannot be created: " + ec.message();
+  if (ec) return msg::folderCannotBeCreated(pathText(dir), ec.message());
   recoverFileSet(dir, kSentJournal, knownNames());
   std::vector<std::string> contents;
   contents.reserve(files.size());
@@ -60,8 +62,7 @@ std::string keepSentBanks(const std::filesystem::path& configFolder,
     if (std::find(manifest.files.begin(), manifest.files.end(), name) != manifest.files.end())
       continue; // one bank may be written to two places
     std::string bytes, why;
-    if (!readFileBytes(file, bytes, &why))
-      return "The bank file " + pathText(file) + " cannot be read (" + why + ").";
+    if (!readFileBytes(file, bytes, &why)) return msg::bankFileCannotBeRead(pathText(file), why);
     manifest.files.push_back(name);
     contents.push_back(std::move(bytes));
   }
@@ -85,7 +86,7 @@ std::string keepSentBanks(const std::filesystem::path& configFolder,
   std::string error;
   if (!replaceFileSet(dir, kSentJournal, entries, &error)) {
     recoverFileSet(dir, kSentJournal, knownNames());
-    return "The banks sent were not kept: " + error;
+    return msg::kSentBanksNotKept + error;
   }
   // Banks of an earlier update that this one did not send are no longer part of the set.
   for (const std::string& name : bankFileNames())
@@ -105,15 +106,14 @@ SentBanks readSentBanks(const std::filesystem::path& configFolder) {
   out.known = true;
   std::string text, why;
   if (!readFileBytes(path, text, &why)) {
-    out.error =
-        "The record of the last update " + pathText(path) + " cannot be read (" + why + ").";
+    out.error = msg::sentRecordCannotBeRead(pathText(path), why);
     return out;
   }
   pugi::xml_document doc;
   const pugi::xml_node root =
       doc.load_buffer(text.data(), text.size()) ? doc.child("Sent_Banks") : pugi::xml_node();
   if (!root) {
-    out.error = "The record of the last update " + pathText(path) + " is damaged.";
+    out.error = msg::sentRecordDamaged(pathText(path));
     return out;
   }
   out.manifest.time = root.child("Time").text().get();
@@ -123,13 +123,12 @@ SentBanks readSentBanks(const std::filesystem::path& configFolder) {
     const std::string name = bank.attribute("file").value();
     // Only the product's bank names: the record never leads outside its folder.
     if (!isBankName(name)) {
-      out.error = "The record of the last update " + pathText(path) + " names an unknown file \"" +
-                  name + "\".";
+      out.error = msg::sentRecordUnknownFile(pathText(path), name);
       return out;
     }
     out.manifest.files.push_back(name);
   }
-  if (!r.error.empty()) out.error = "The banks of the last update are incomplete: " + r.error;
+  if (!r.error.empty()) out.error = msg::kSentBanksIncomplete + r.error;
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include "params/par_gen_descriptors.h"
 #include "params/par_gen_rows.h"
 #include "shell/configuration.h"
+#include "update/messages.h"
 #include "update/sent_banks.h"
 
 namespace tess {
@@ -31,7 +32,7 @@ UpdatePreview previewUpdate(Variant variant, const std::filesystem::path& config
     return out;
   }
   if (now.output.banks.empty()) {
-    out.error = "this product's configuration compiles into no bank files";
+    out.error = msg::kNoBankFiles;
     return out;
   }
   const BankFolderRead before = readBankFolder(kept.folder, now.output, kept.manifest.files);
@@ -93,8 +94,8 @@ std::string previewLine(const BankChange& c, Variant variant, const LanguageTabl
   const std::string caption = parameterCaption(variant, sourceParameter(c.source), lang);
   if (!caption.empty()) line = caption + ": ";
   switch (c.kind) {
-  case ChangeKind::RowAdded: line += "row added"; break;
-  case ChangeKind::RowRemoved: line += "row removed"; break;
+  case ChangeKind::RowAdded: line += msg::kRowAdded; break;
+  case ChangeKind::RowRemoved: line += msg::kRowRemoved; break;
   default:
     line += (c.oldBytes.empty() ? std::string("(none)") : changeValueText(c, false)) + " -> " +
             (c.newBytes.empty() ? std::string("(none)") : changeValueText(c, true));

@@ -6,6 +6,7 @@
 #include "build_settings.h"
 #include "params/par_gen_file.h"
 #include "shell/file_util.h"
+#include "update/messages.h"
 
 namespace tess {
 namespace {
@@ -170,7 +171,7 @@ UpdatePlan planUpdate(const UpdateInputs& in, const fs::path& homeFolder,
                       const std::vector<fs::path>& updaterFolders) {
   UpdatePlan plan;
   if (!isValidVariant(in.variant)) {
-    plan.refusal = "Product " + std::to_string(in.variant) + " is not a product of this family.";
+    plan.refusal = msg::productNotInFamily(in.variant);
     return plan;
   }
   const std::vector<UpdateFile> missing = missingUpdateFiles(updateFiles(in));
@@ -191,8 +192,7 @@ UpdatePlan planUpdate(const UpdateInputs& in, const fs::path& homeFolder,
     looked += "\n  " + pathText(folder);
   }
   if (plan.program.empty()) {
-    plan.refusal = "The updater " + name + " is not installed. It was looked for in:" + looked +
-                   "\n\nThe update was not started.";
+    plan.refusal = msg::updaterNotInstalled(name, looked);
     return plan;
   }
   plan.workingDirectory = homeFolder;

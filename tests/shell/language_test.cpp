@@ -24,6 +24,26 @@ TEST(LanguageTable, EnglishTableKeepsItsBlanksAndFillers) {
   EXPECT_EQ(t[2100], "");
 }
 
+// The table's own layout: every filler block holds one blank and the entries bordering it are
+// real texts, so a text moved to another number shows up at a block's edge.
+TEST(LanguageTable, FillerBlocksHoldOneBlankBetweenRealTexts) {
+  struct Block {
+    int first, last;
+  };
+  const Block blocks[] = {{1087, 1099}, {1104, 1199}, {1243, 1299}, {1305, 1399},
+                          {1407, 1499}, {1511, 1599}, {1609, 1699}, {1716, 1799},
+                          {1861, 1899}, {1939, 1999}, {2006, 2099}};
+  LanguageTable t;
+  for (const Block& b : blocks) {
+    for (int i = b.first; i <= b.last; ++i)
+      EXPECT_EQ(t[i], " ") << i;
+    EXPECT_NE(t[b.first - 1], " ") << b.first - 1;
+    if (b.last + 1 < LanguageTable::kSize) {
+      EXPECT_NE(t[b.last + 1], " ") << b.last + 1;
+    }
+  }
+}
+
 struct LineCase {
   const char* line;
   int index;

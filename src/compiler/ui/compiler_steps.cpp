@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "compiler/compiler.h"
+#include "compiler/messages.h"
 #include "shell/ui/app_context.h"
 #include "shell/ui/message_service.h"
 #include "shell/ui/step_registry.h"
@@ -20,7 +21,8 @@ void updateDevice(AppContext& context, QWidget* mainWindow) {
       compileConfiguration(context.variant(), context.active().path, options);
   if (!result.ok()) {
     context.messages().error(mainWindow, QString::fromStdString(result.error) +
-                                             QStringLiteral("\n\nNo bank file was written."));
+                                             QStringLiteral("\n\n") +
+                                             QString::fromUtf8(msg::kNoBankFileWritten));
     return;
   }
   std::vector<fs::path> written;

@@ -9,9 +9,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "datamap/messages.h"
 #include "datamap/ui/data_map_view.h"
 #include "mbus/ui/tf_meter_bus.h"
 #include "report/io/report_pdf.h"
+#include "shell/messages.h"
 #include "shell/ui/app_context.h"
 #include "shell/ui/file_dialog_service.h"
 #include "shell/ui/message_service.h"
@@ -36,8 +38,7 @@ QString bytesText(long long start, long long length) {
 
 bool projectValid(AppContext& context, QWidget* parent) {
   if (context.active().isActive()) return true;
-  // The same words as the steps use; not a text of the language table.
-  context.messages().error(parent, QStringLiteral("Error! Project not Valid"));
+  context.messages().error(parent, QString::fromUtf8(msg::kProjectNotValid));
   return false;
 }
 
@@ -111,7 +112,7 @@ void DataMapDialog::reload() {
   if (!m_map.error.empty()) {
     m_legend->setText(QString::fromStdString(m_map.error));
   } else if (!m_map.mapped) {
-    m_legend->setText(tr("This product maps no table rows into its data arrays."));
+    m_legend->setText(tr(msg::kNoMappedRows));
   } else {
     QString legend;
     for (std::size_t t = 0; t < m_map.tables.size(); ++t)

@@ -8,9 +8,11 @@
 #include "describe/eds.h"
 #include "describe/gsd.h"
 #include "describe/gsdml.h"
+#include "describe/messages.h"
 #include "describe/mib.h"
 #include "describe/ui/profinet_file_name_dialog.h"
 #include "shell/file_util.h"
+#include "shell/messages.h"
 #include "shell/ui/app_context.h"
 #include "shell/ui/file_dialog_service.h"
 #include "shell/ui/message_service.h"
@@ -18,6 +20,12 @@
 
 namespace tess {
 namespace {
+
+// File dialog filters; the language table has no entries for them.
+const char* const kGsdmlFilter = "PROFINET XML (%1)"; // the composed file name
+const char* const kGsdFilter = "Generic Station Description (*.gsd)";
+const char* const kEdsFilter = "Electronic Data Sheet (*.eds)";
+const char* const kMibFilter = "Management Information Base (*.mib)";
 
 std::filesystem::path toPath(const QString& path) {
   return std::filesystem::path(path.toStdU16String());
@@ -42,13 +50,12 @@ bool writeResult(AppContext& c, QWidget* parent, const QString& path,
   std::string error;
   if (!writeFileAtomic(toPath(path), result.bytes, &error)) {
     c.messages().error(
-        parent,
-        QStringLiteral("The file could not be written (%1).").arg(QString::fromStdString(error)));
+        parent, QString::fromUtf8(msg::kFileNotWrittenBecause).arg(QString::fromStdString(error)));
     return false;
   }
   // The engineer needs the file next in another tool: say where it is.
   c.messages().information(parent,
-                           QStringLiteral("The file was written:\n%1")
+                           QString::fromUtf8(msg::kFileWritten)
                                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
   return true;
 }
@@ -57,10 +64,8 @@ bool writeResult(AppContext& c, QWidget* parent, const QString& path,
 
 void ProfinetXmlStep::run(AppContext& c, QWidget* mainWindow) {
   if (!hasGsdmlGenerator(c.variant())) {
-    c.messages().information(
-        mainWindow, QStringLiteral("No PROFINET GSDML file can be generated for this product (%1); "
-                                   "no file was written.")
-                        .arg(c.softwareCode()));
+    c.messages().information(mainWindow,
+                             QString::fromUtf8(msg::kNoGsdmlForProduct).arg(c.softwareCode()));
     return;
   }
   TFProfinetFileName dialog(c, m_fixedPart2, mainWindow);
@@ -74,7 +79,7 @@ bool generateProfinetXml(AppContext& c, QWidget* parent, const QString& fileName
   if (!hasGsdmlGenerator(c.variant())) return false;
   const QString chosen =
       c.fileDialogs().saveFileName(parent, c.tr(21), QDir(configFolder(c)).filePath(fileName),
-                                   QStringLiteral("PROFINET XML (%1)").arg(fileName), QString());
+                                   QString::fromLatin1(kGsdmlFilter).arg(fileName), QString());
   if (chosen.isEmpty()) return false;
   // Only the folder is taken from the dialog; the name is the composed one.
   const QString path = QDir(QFileInfo(chosen).absolutePath()).filePath(fileName);
@@ -88,9 +93,8 @@ bool generateProfibusGsd(AppContext& c, QWidget* parent) {
     c.messages().error(parent, QString::fromStdString(stop));
     return false;
   }
-  const QString chosen = c.fileDialogs().saveFileName(
-      parent, c.tr(37), configFolder(c), QStringLiteral("Generic Station Description (*.gsd)"),
-      QString());
+  const QString chosen = c.fileDialogs().saveFileName(parent, c.tr(37), configFolder(c),
+                                                      QString::fromLatin1(kGsdFilter), QString());
   if (chosen.isEmpty()) return false;
   const QString path = QString::fromStdString(gsdFileName(chosen.toStdString()));
   if (!mayWrite(c, parent, path, 335)) return false;
@@ -98,9 +102,8 @@ bool generateProfibusGsd(AppContext& c, QWidget* parent) {
 }
 
 bool generateCanopenEds(AppContext& c, QWidget* parent, const std::function<LocalDateTime()>& now) {
-  const QString path = c.fileDialogs().saveFileName(parent, c.tr(899), configFolder(c),
-                                                    QStringLiteral("Electronic Data Sheet (*.eds)"),
-                                                    QStringLiteral("eds"));
+  const QString path = c.fileDialogs().saveFileName(
+      parent, c.tr(899), configFolder(c), QString::fromLatin1(kEdsFilter), QStringLiteral("eds"));
   if (path.isEmpty()) return false;
   if (!mayWrite(c, parent, path, 335)) return false;
   return writeResult(c, parent, path, generateEds(c.variant(), c.active().path, now()));
@@ -108,8 +111,7 @@ bool generateCanopenEds(AppContext& c, QWidget* parent, const std::function<Loca
 
 bool generateSnmpMib(AppContext& c, QWidget* parent) {
   const QString path = c.fileDialogs().saveFileName(
-      parent, c.tr(962), configFolder(c), QStringLiteral("Management Information Base (*.mib)"),
-      QStringLiteral("mib"));
+      parent, c.tr(962), configFolder(c), QString::fromLatin1(kMibFilter), QStringLiteral("mib"));
   if (path.isEmpty()) return false;
   if (!mayWrite(c, parent, path, 1103)) return false;
   return writeResult(c, parent, path, generateMib(c.variant(), c.active().path, c.lang()));

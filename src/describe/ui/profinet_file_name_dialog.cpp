@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "describe/gsdml.h"
+#include "shell/messages.h"
 #include "shell/ui/app_context.h"
 #include "shell/ui/message_service.h"
 
@@ -120,9 +121,7 @@ bool TFProfinetFileName::isValidUserPart(const QString& text) {
 void TFProfinetFileName::Btn_OK_Click() {
   const QString user = m_user->text();
   if (!isValidUserPart(user)) {
-    m_context.messages().error(
-        this, QStringLiteral("The user part of the file name must not contain \\ / : * ? \" < > | "
-                             "or control characters."));
+    m_context.messages().error(this, QString::fromUtf8(msg::kBadUserPart));
     m_user->setFocus();
     return;
   }

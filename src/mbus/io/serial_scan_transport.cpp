@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "mbus/io/serial_line.h"
+#include "mbus/messages.h"
 
 namespace tess::mbus {
 
@@ -26,7 +27,7 @@ bool SerialScanTransport::open(const ScanSettings& settings, std::string& error)
   m_port = new SerialLine(this);
   std::string why;
   if (!m_port->open(portName(settings.ComPort), 115200, why)) {
-    error = "cannot open " + portName(settings.ComPort).toStdString() + ": " + why;
+    error = msg::cannotOpenPort(portName(settings.ComPort).toStdString(), why);
     delete m_port;
     m_port = nullptr;
     return false;

@@ -3,6 +3,8 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include "mbus/messages.h"
+
 namespace tess::mbus {
 
 UdpScanTransport::UdpScanTransport(QObject* parent) : QObject(parent) {}
@@ -14,7 +16,7 @@ bool UdpScanTransport::open(const ScanSettings& settings, std::string& error) {
   QHostAddress target;
   if (!target.setAddress(QString::fromStdString(settings.IP_Address)) ||
       target.protocol() != QAbstractSocket::IPv4Protocol) {
-    error = "\"" + settings.IP_Address + "\" is not an IPv4 address";
+    error = msg::notAnIpv4Address(settings.IP_Address);
     return false;
   }
   m_target = target;

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "mbus/messages.h"
+
 namespace tess {
 namespace {
 
@@ -69,7 +71,8 @@ NodePage::NodePage(QWidget* parent) : QWidget(parent) {
   m_resetApp = named<QCheckBox>(this, "CB_Reset_App");
   m_listLabel = named<QLabel>(this, "L_Var_List_Type");
   m_listType = named<QComboBox>(this, "CB_Var_List_Type");
-  m_listType->addItems({QStringLiteral("By Type"), QStringLiteral("By Position")});
+  m_listType->addItems(
+      {QString::fromLatin1(msg::kListByType), QString::fromLatin1(msg::kListByPosition)});
   m_cutLabel = named<QLabel>(this, "L_Cut_After");
   m_cutAfter = named<QComboBox>(this, "CB_Cut_After");
   for (int i = 1; i <= 250; ++i)
@@ -242,8 +245,8 @@ VariablePage::VariablePage(Variant variant, QWidget* parent) : QWidget(parent), 
   grid->setColumnStretch(1, 1);
   connect(m_type, &QComboBox::currentIndexChanged, this, &VariablePage::followType);
   connect(m_dim, &QComboBox::currentIndexChanged, this, &VariablePage::followType);
-  m_convFloat->setText(QStringLiteral("Convert to Float"));
-  m_postLabel->setText(QStringLiteral("Post Operation"));
+  m_convFloat->setText(QString::fromLatin1(msg::kConvertToFloat));
+  m_postLabel->setText(QString::fromLatin1(msg::kPostOperation));
   showDefaults();
   setKind(0, 1);
 }

@@ -27,6 +27,7 @@
 #include "mbus/ui/scan_result_model.h"
 #include "params/par_gen_file.h"
 #include "params/ui/octet_key_filter.h"
+#include "shell/messages.h"
 #include "shell/ui/app_context.h"
 #include "shell/ui/dialog_header.h"
 #include "shell/ui/message_service.h"
@@ -59,6 +60,11 @@ const char* const kSaveChoices =
     "Add to the File: the meters found are added after the meters already in the file.\n"
     "Replace the File: the file holds only the meters found now.\n"
     "Cancel: nothing is saved.";
+const char* const kPortInUse = " (in use)";
+const char* const kBadIpAddress = "The IP address must be four numbers from 0 to 255.";
+const char* const kNoSerialPort = "No serial port is available: connect the M-Bus level converter "
+                                  "and open this window again.";
+const char* const kNothingToSave = "No meter was found: there is nothing to save.";
 
 // Found addresses in blue; "[NOT FOUND]" lines in red, the address in a column of its own.
 class ProgressLineDelegate : public QStyledItemDelegate {
@@ -405,7 +411,7 @@ void TFScanDecode::refreshComPorts() {
   m_comPort->clear();
   // A port another program holds is listed as such; the user may still pick it.
   for (const mbus::SerialPortChoice& port : mbus::serialPorts())
-    m_comPort->addItem(port.inUse ? port.name + QStringLiteral(" (in use)") : port.name,
+    m_comPort->addItem(port.inUse ? port.name + QString::fromLatin1(kPortInUse) : port.name,
                        port.location);
   const int again = m_comPort->findData(previous);
   if (again >= 0) m_comPort->setCurrentIndex(again);
@@ -443,7 +449,7 @@ bool TFScanDecode::scanSettings(ScanSettings& s, QString& error) const {
     for (QLineEdit* e : m_ip) {
       int value = 0;
       if (!octetValue(e->text(), value)) {
-        error = QStringLiteral("The IP address must be four numbers from 0 to 255.");
+        error = QString::fromLatin1(kBadIpAddress);
         return false;
       }
       octets << QString::number(value);
@@ -452,8 +458,7 @@ bool TFScanDecode::scanSettings(ScanSettings& s, QString& error) const {
   } else {
     s.Select_Hardware = SelectHardware::shSerial;
     if (m_comPort->currentIndex() < 0) {
-      error = QStringLiteral("No serial port is available: connect the M-Bus level converter and "
-                             "open this window again.");
+      error = QString::fromLatin1(kNoSerialPort);
       return false;
     }
     s.ComPort = m_comPort->currentData().toString().toStdString();
@@ -559,13 +564,12 @@ void TFScanDecode::scanFinished(int result) {
 void TFScanDecode::Btn_Save_ConfClick() {
   const std::vector<TSlave_MBus>& slaves = m_model->slaves();
   if (slaves.empty()) {
-    m_context.messages().information(
-        this, QStringLiteral("No meter was found: there is nothing to save."));
+    m_context.messages().information(this, QString::fromLatin1(kNothingToSave));
     return;
   }
   const fs::path file = m_context.filePath(ProjectFile::MBus);
   if (file.empty()) {
-    m_context.messages().error(this, QStringLiteral("Error! Project not Valid"));
+    m_context.messages().error(this, QString::fromUtf8(msg::kProjectNotValid));
     return;
   }
   bool append = false;

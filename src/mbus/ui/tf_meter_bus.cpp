@@ -18,6 +18,7 @@
 #include "mbus/ui/tf_new_id_node.h"
 #include "mbus/ui/tf_snmp_trap_access_mbus.h"
 #include "shell/file_util.h"
+#include "shell/messages.h"
 #include "shell/text_util.h"
 #include "shell/ui/app_context.h"
 #include "shell/ui/dialog_header.h"
@@ -28,6 +29,17 @@ namespace tess {
 namespace {
 
 using namespace mbus;
+
+// Captions the language table has no entry for.
+const char* const kCopyVariable = "Copy Variable";
+const char* const kPasteVariable = "Paste Variable";
+const char* const kCopyNode = "Copy Node";
+const char* const kPasteNode = "Paste Node";
+const char* const kDelete = "Delete";
+const char* const kSnmpAccess = "SNMP Access";
+const char* const kNetworkRoot = "M-Bus Network";
+const char* const kXmlFilter = "XML (*.xml)";
+const char* const kCsvFilter = "comma-separated value (*.csv)";
 
 constexpr int kNodeRole = Qt::UserRole;
 constexpr int kVarRole = Qt::UserRole + 1;
@@ -108,16 +120,16 @@ TFMeter_Bus::TFMeter_Bus(AppContext& context, QWidget* parent)
     m_tree->addAction(a);
     connect(a, &QAction::triggered, this, slot);
   };
-  action("Copy_Variable", QStringLiteral("Copy Variable"), QKeySequence::Copy,
+  action("Copy_Variable", QString::fromLatin1(kCopyVariable), QKeySequence::Copy,
          &TFMeter_Bus::copyVariable);
-  action("Paste_Variable", QStringLiteral("Paste Variable"), QKeySequence::Paste,
+  action("Paste_Variable", QString::fromLatin1(kPasteVariable), QKeySequence::Paste,
          &TFMeter_Bus::pasteVariable);
-  action("Copy_Node", QStringLiteral("Copy Node"), QKeySequence(QStringLiteral("Ctrl+Shift+C")),
+  action("Copy_Node", QString::fromLatin1(kCopyNode), QKeySequence(QStringLiteral("Ctrl+Shift+C")),
          &TFMeter_Bus::copyNode);
-  action("Paste_Node", QStringLiteral("Paste Node"), QKeySequence(QStringLiteral("Ctrl+Shift+V")),
-         &TFMeter_Bus::pasteNode);
+  action("Paste_Node", QString::fromLatin1(kPasteNode),
+         QKeySequence(QStringLiteral("Ctrl+Shift+V")), &TFMeter_Bus::pasteNode);
   m_menu->addSeparator();
-  action("Delete_Item", QStringLiteral("Delete"), QKeySequence::Delete,
+  action("Delete_Item", QString::fromLatin1(kDelete), QKeySequence::Delete,
          &TFMeter_Bus::btn_Delete_ItemClick);
 
   connect(m_tree, &QTreeWidget::customContextMenuRequested, this,
@@ -152,8 +164,8 @@ void TFMeter_Bus::setLang() {
   m_pages->setTabText(0, q(lang[748]));
   m_pages->setTabText(1, q(lang[749]));
   m_export->setText(q(lang[906]));
-  m_delete->setText(QStringLiteral("Delete"));
-  m_snmp->setText(QStringLiteral("SNMP Access"));
+  m_delete->setText(QString::fromLatin1(kDelete));
+  m_snmp->setText(QString::fromLatin1(kSnmpAccess));
   m_nodePage->setLang(lang);
   m_varPage->setLang(lang);
   currentItemChanged();
@@ -202,7 +214,7 @@ void TFMeter_Bus::rebuildTree(int selectNode, int selectVariable) {
   const QSignalBlocker quiet(m_tree);
   m_tree->setUpdatesEnabled(false);
   m_tree->clear();
-  m_root = item("M-Bus Network", -1, -1);
+  m_root = item(kNetworkRoot, -1, -1);
   QList<QTreeWidgetItem*> nodes;
   nodes.reserve(static_cast<qsizetype>(m_net.nodes.size()));
   QTreeWidgetItem* select = m_root;
@@ -438,7 +450,7 @@ void TFMeter_Bus::Btn_ImportNetClick() {
   const LanguageTable& lang = m_context.lang();
   const QString chosen = m_context.fileDialogs().openFileName(
       this, q(lang[747]), QString::fromStdString(m_context.active().path.string()),
-      QStringLiteral("XML (*.xml)"));
+      QString::fromLatin1(kXmlFilter));
   if (chosen.isEmpty()) return;
   std::error_code ec;
   if (std::filesystem::exists(mbusFile(), ec) && !m_context.messages().ask(this, q(lang[799])))
@@ -447,8 +459,7 @@ void TFMeter_Bus::Btn_ImportNetClick() {
   std::string bytes, why;
   const std::filesystem::path source = chosen.toStdString();
   if (!readFileBytes(source, bytes, &why)) {
-    m_context.messages().error(
-        this, QStringLiteral("The file %1 cannot be read (%2).").arg(chosen, q(why)));
+    m_context.messages().error(this, q(msg::fileCannotBeRead(chosen.toStdString(), why)));
     return;
   }
   const NetworkReadResult check = parseNetworkXml(bytes, m_context.variant());
@@ -464,7 +475,7 @@ void TFMeter_Bus::Btn_ImportNetClick() {
 void TFMeter_Bus::Btn_Export_MapClick() {
   QString name = m_context.fileDialogs().saveFileName(
       this, q(m_context.lang()[906]), QString::fromStdString(m_context.active().path.string()),
-      QStringLiteral("comma-separated value (*.csv)"), QString());
+      QString::fromLatin1(kCsvFilter), QString());
   if (name.isEmpty()) return;
   if (!name.toUpper().contains(QLatin1String(".CSV"))) name += QLatin1String(".csv");
   std::string error;

@@ -13,6 +13,7 @@
 #include "params/ui/mbus_working_mode.h"
 #include "params/ui/octet_key_filter.h"
 #include "params/ui/par_gen_fields.h"
+#include "shell/messages.h"
 #include "shell/ui/app_context.h"
 #include "shell/ui/message_service.h"
 #include "shell/ui/screen_fit.h"
@@ -147,7 +148,7 @@ void TFParGen::btnOkClick() {
   const fs::path path = m_context.filePath(ProjectFile::ParGen);
   if (!writeParGen(path, m_context.variant(), values, &error)) {
     m_context.messages().error(
-        this, QStringLiteral("The file %1 cannot be saved: %2")
+        this, QString::fromUtf8(msg::kFileNotSaved)
                   .arg(QString::fromStdString(path.string()), QString::fromStdString(error)));
     return;
   }

@@ -12,6 +12,7 @@
 
 #include "datamap/data_map.h"
 #include "datamap/io/map_painter.h"
+#include "report/messages.h"
 #include "shell/file_util.h"
 
 namespace tess {
@@ -79,7 +80,7 @@ std::string writeReportPdf(const Configuration& config, const LanguageTable& lan
     doc.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
     doc.print(&writer);
   }
-  if (bytes.isEmpty()) return "The PDF could not be laid out.";
+  if (bytes.isEmpty()) return msg::kPdfNotLaidOut;
   std::string error;
   if (!writeFileAtomic(file,
                        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),

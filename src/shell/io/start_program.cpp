@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QFileInfo>
 
+#include "shell/messages.h"
+
 namespace tess {
 
 ProgramResult startProgram(const QString& program, const QStringList& arguments, bool hidden,
@@ -29,8 +31,7 @@ ProgramResult startProgram(const QString& program, const QStringList& arguments,
   };
   process.start();
   if (!process.waitForStarted(5000)) {
-    result.error = QStringLiteral("The program %1 could not be started: %2")
-                       .arg(program, process.errorString());
+    result.error = QString::fromUtf8(msg::kProgramNotStarted).arg(program, process.errorString());
     delete owned;
     return result;
   }
@@ -49,14 +50,15 @@ ProgramResult startProgram(const QString& program, const QStringList& arguments,
     result.finished = true;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     if (process.exitStatus() != QProcess::NormalExit)
-      result.error = QStringLiteral("The program %1 ended abnormally.").arg(program);
+      result.error = QString::fromUtf8(msg::kProgramEndedAbnormally).arg(program);
   } else {
     // The updater goes on by itself; we only stop waiting for it.
     QObject::connect(owned, &QProcess::finished, owned, &QObject::deleteLater);
     if (captureOutput) // nobody reads any more: keep its pipe from filling up
       QObject::connect(owned, &QProcess::readyRead, owned, [owned] { owned->readAll(); });
-    result.error = QStringLiteral("The program %1 is still running after %2 s.")
+    result.error = QString::fromUtf8(msg::kProgramStillRunning)
                        .arg(program)
+
                        .arg(timeoutMs / 1000);
     return result;
   }

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "build_settings.h"
+#include "shell/messages.h"
 #include "shell/ui/app_context.h"
 #include "shell/variant_registry.h"
 #include "shell/version_info.h"
@@ -21,6 +22,12 @@ namespace tess {
 namespace {
 
 constexpr QSize kLogoSize(128, 64);
+
+// The window's fixed captions; the language table has no entries for them.
+const char* const kDescriptionCaption = "Software Tesselator ";
+const char* const kCodeCaption = "Software Code : ";
+const char* const kVersionCaption = "Version :";
+const char* const kDocumentCaption = "Document Code :";
 
 QPixmap placeholderLogo(const QString& firm) {
   QPixmap pixmap(kLogoSize);
@@ -81,7 +88,7 @@ TFAbout::TFAbout(AppContext& context, QWidget* parent) : QDialog(parent), m_ctx(
   m_code = value("L_Software_Code");
   m_version = value("L_Version");
   m_document = value("L_Document_Code");
-  m_documentCaption = caption("Document Code :");
+  m_documentCaption = caption(kDocumentCaption);
 
   m_web = new QLabel(this);
   m_web->setObjectName(QStringLiteral("Label4"));
@@ -100,11 +107,11 @@ TFAbout::TFAbout(AppContext& context, QWidget* parent) : QDialog(parent), m_ctx(
 
   auto* grid = new QGridLayout;
   grid->setVerticalSpacing(2);
-  grid->addWidget(caption("Software Tesselator "), 0, 0, Qt::AlignTop);
+  grid->addWidget(caption(kDescriptionCaption), 0, 0, Qt::AlignTop);
   grid->addWidget(m_description, 0, 1);
-  grid->addWidget(caption("Software Code : "), 1, 0);
+  grid->addWidget(caption(kCodeCaption), 1, 0);
   grid->addWidget(m_code, 1, 1);
-  grid->addWidget(caption("Version :"), 2, 0);
+  grid->addWidget(caption(kVersionCaption), 2, 0);
   grid->addWidget(m_version, 2, 1);
   grid->addWidget(m_documentCaption, 3, 0);
   grid->addWidget(m_document, 3, 1);
@@ -154,8 +161,9 @@ void TFAbout::formShow() {
   const HomePaths& home = m_ctx.home();
   m_dataFolder->setVisible(home.userDataFallback);
   if (home.userDataFallback)
-    m_dataFolder->setText(QStringLiteral("The program's folder is not writable; data is kept in %1")
+    m_dataFolder->setText(QString::fromUtf8(msg::kNoWritableProgramFolder)
                               .arg(QString::fromStdString(home.home.string())));
+
   m_dataFolder->setToolTip(m_dataFolder->text());
   setFixedSize(406, home.userDataFallback ? 148 + 2 * fontMetrics().lineSpacing() + 6 : 148);
 

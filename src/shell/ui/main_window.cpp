@@ -16,6 +16,7 @@
 #include "build_settings.h"
 #include "datamap/ui/data_map_dialog.h"
 #include "shell/io/version_check.h"
+#include "shell/messages.h"
 #include "shell/snmp_steps.h"
 #include "shell/ui/about_dialog.h"
 #include "shell/ui/message_service.h"
@@ -287,8 +288,7 @@ void MainWindow::runStep(Step step) {
   if (step == Step::New) return createNewProject();
   if (step == Step::Open) return openProject();
   if (!m_context->active().isActive()) {
-    // This message does not come from the language table.
-    m_context->messages().error(this, QStringLiteral("Error! Project not Valid"));
+    m_context->messages().error(this, QString::fromUtf8(msg::kProjectNotValid));
     return;
   }
   if (step == Step::ScanDecode) {
@@ -304,7 +304,7 @@ void MainWindow::runStep(Step step) {
     const QString caption =
         s.captionEntry >= 0 ? m_context->tr(s.captionEntry) : QString::fromLatin1(s.fixedCaption);
     m_context->messages().information(
-        this, QStringLiteral("\"%1\" is not available in this build of the configurator.")
+        this, QString::fromUtf8(msg::kStepNotInBuild)
                   .arg(QString(caption).replace(QStringLiteral("&&"), QStringLiteral("&"))));
     return;
   }
@@ -317,8 +317,7 @@ bool MainWindow::saveSettings() {
   if (tess::saveSettings(m_context->home().settingsFile(), m_context->settings(), &error))
     return true;
   m_context->messages().error(
-      this,
-      QStringLiteral("The settings could not be saved: %1").arg(QString::fromStdString(error)));
+      this, QString::fromUtf8(msg::kSettingsNotSaved).arg(QString::fromStdString(error)));
   return false;
 }
 

@@ -29,6 +29,7 @@ QString pathText(const std::filesystem::path& path) {
 }
 
 // Fixed captions of the Software Settings page: the language table has no entries for them.
+const char* const kSoftSettingsCaption = "Software Settings";
 const char* const kJumpFieldText = "Jump into next field in the tables by pressing the Enter Key";
 const char* const kAutoSizeText = "Enable Auto Size of Table Columns by Double Click";
 const char* const kNoAdvanceFunctionsText =
@@ -256,7 +257,8 @@ void TFSoftOptions::setLang() {
   m_pages->setTabText(m_pages->indexOf(m_tsLanguage), m_ctx.tr(53));
   m_pages->setTabText(m_pages->indexOf(m_tsConnection), m_ctx.tr(54));
   m_pages->setTabText(m_pages->indexOf(m_tsAdvance), m_ctx.tr(855));
-  m_pages->setTabText(m_pages->indexOf(m_tsSoftSettings), QStringLiteral("Software Settings"));
+  m_pages->setTabText(m_pages->indexOf(m_tsSoftSettings),
+                      QString::fromLatin1(kSoftSettingsCaption));
   m_previous->setText(m_ctx.tr(58));
   m_next->setText(m_ctx.tr(59));
   m_internet->setText(m_ctx.tr(60));

@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "shell/messages.h"
 #include "shell/ui/app_context.h"
 #include "shell/ui/message_service.h"
 #include "tables/ui/dialog_frame.h"
@@ -196,8 +197,8 @@ bool CanInfoDialog::okClick() {
   const auto path = m_context.filePath(rec ? ProjectFile::CanRecInfo : ProjectFile::CanSendInfo);
   std::string error;
   if (!saveCanInfo(path, m_direction, m_context.variant(), m_frames, &error)) {
-    m_context.messages().error(
-        this, q(error.empty() ? "The file " + path.string() + " cannot be written." : error));
+    m_context.messages().error(this,
+                               q(error.empty() ? msg::fileCannotBeWritten(path.string()) : error));
     return false;
   }
   accept();

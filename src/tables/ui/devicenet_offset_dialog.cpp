@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "shell/messages.h"
 #include "shell/ui/app_context.h"
 #include "shell/ui/message_service.h"
 #include "tables/field_columns.h"
@@ -245,8 +246,8 @@ bool DeviceNetOffsetDialog::okClick() {
   const auto path = m_context.filePath(ProjectFile::DnetDefOff);
   std::string error;
   if (!saveDnetOffsets(path, m_context.variant(), m_slaves, &error)) {
-    m_context.messages().error(
-        this, q(error.empty() ? "The file " + path.string() + " cannot be written." : error));
+    m_context.messages().error(this,
+                               q(error.empty() ? msg::fileCannotBeWritten(path.string()) : error));
     return false;
   }
   accept();

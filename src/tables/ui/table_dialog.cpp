@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "shell/file_util.h"
+#include "shell/messages.h"
 #include "shell/ui/app_context.h"
 #include "shell/ui/file_dialog_service.h"
 #include "shell/ui/message_service.h"
@@ -52,6 +53,13 @@ const char* const kStrandedChoices =
 const char* const kMoveUp = "Move Up";
 const char* const kDiscard = "Discard";
 const char* const kBackToTable = "Back to the Table";
+const char* const kStrandedWhere = " (the table ends at row %1, whose \"%2\" cell is empty)";
+const char* const kEmptyKeyCell = "Row %1 holds text but its \"%2\" cell is empty, so the table "
+                                  "ends there. Fill in that cell or clear the row, then press OK "
+                                  "again.";
+const char* const kKeyWord = "key"; // a key column without a caption entry
+const char* const kExportCsv = "Export CSV";
+const char* const kCsvFilter = "CSV File (*.csv)";
 
 QString rowList(const std::vector<int>& rows) {
   QStringList numbers;
@@ -185,7 +193,7 @@ void TableDialog::setLang() {
   if (m_copy) m_copy->setText(text(t.copyRow));
   if (m_paste) m_paste->setText(text(t.pasteRow));
   // The language table has no entry for the export button.
-  if (m_csv) m_csv->setText(t.exportCsv >= 0 ? text(t.exportCsv) : QStringLiteral("Export CSV"));
+  if (m_csv) m_csv->setText(t.exportCsv >= 0 ? text(t.exportCsv) : QString::fromLatin1(kExportCsv));
   for (size_t i = 0; i < m_fills.size(); ++i)
     m_fills[i]->setText(text(m_schema.fillButtons[i].captionEntry));
   if (m_pages)
@@ -370,7 +378,7 @@ void TableDialog::exportCsvClick() {
   const LanguageTable& lang = m_context.lang();
   const QString dir = QString::fromStdString(m_context.active().path.string());
   const QString name = m_context.fileDialogs().saveFileName(
-      this, QString(), dir, QStringLiteral("CSV File (*.csv)"), QStringLiteral("csv"));
+      this, QString(), dir, QString::fromLatin1(kCsvFilter), QStringLiteral("csv"));
   if (name.isEmpty()) return;
   if (QFileInfo::exists(name) &&
       m_context.messages().show(this, MsgIcon::Question, q(lang[1103]), MsgButtons::YesNoCancel) !=
@@ -388,7 +396,7 @@ void TableDialog::exportCsvClick() {
   std::string error;
   if (!writeFileAtomic(std::filesystem::path(name.toStdString()), text, &error))
     m_context.messages().error(
-        this, q(error.empty() ? "The file " + name.toStdString() + " cannot be written." : error));
+        this, q(error.empty() ? msg::fileCannotBeWritten(name.toStdString()) : error));
 }
 
 bool TableDialog::okClick() {
@@ -408,8 +416,8 @@ bool TableDialog::okClick() {
   const auto path = m_context.filePath(m_schema.file);
   std::string error;
   if (!saveTable(m_schema, m_env, path, m_data, &error)) {
-    m_context.messages().error(
-        this, q(error.empty() ? "The file " + path.string() + " cannot be written." : error));
+    m_context.messages().error(this,
+                               q(error.empty() ? msg::fileCannotBeWritten(path.string()) : error));
     return false;
   }
   // The rows of a file matched to these rows by position follow the inserts and deletes.
@@ -440,10 +448,9 @@ bool TableDialog::settleStrandedRows() {
     const int entry = def.columns[static_cast<size_t>(def.keyColumn - 1)].captionEntry;
     QString line = QStringLiteral("  ");
     if (m_pages) line += m_pages->tabText(static_cast<int>(i)) + QStringLiteral(": ");
-    line +=
-        rowList(rows) + QStringLiteral(" (the table ends at row %1, whose \"%2\" cell is empty)")
-                            .arg(tableEnd(def, m_data[i]))
-                            .arg(entry >= 0 ? q(lang[entry]) : QStringLiteral("key"));
+    line += rowList(rows) + QString::fromLatin1(kStrandedWhere)
+                                .arg(tableEnd(def, m_data[i]))
+                                .arg(entry >= 0 ? q(lang[entry]) : QString::fromLatin1(kKeyWord));
     lines << line;
   }
   if (lines.isEmpty()) return true;
@@ -475,10 +482,9 @@ bool TableDialog::settleStrandedRows() {
     const int entry = def.columns[static_cast<size_t>(def.keyColumn - 1)].captionEntry;
     selectCell(static_cast<int>(i), end, def.keyColumn);
     m_context.messages().error(
-        this, QStringLiteral("Row %1 holds text but its \"%2\" cell is empty, so the table ends "
-                             "there. Fill in that cell or clear the row, then press OK again.")
+        this, QString::fromLatin1(kEmptyKeyCell)
                   .arg(end)
-                  .arg(entry >= 0 ? q(lang[entry]) : QStringLiteral("key")));
+                  .arg(entry >= 0 ? q(lang[entry]) : QString::fromLatin1(kKeyWord)));
     return false;
   }
   return true;

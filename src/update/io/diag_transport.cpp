@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include "update/messages.h"
+
 namespace tess::diag {
 namespace {
 
@@ -32,8 +34,7 @@ bool DiagTransport::open(quint16 localPort, QString* error) {
   auto* socket = new QUdpSocket(this);
   if (!socket->bind(QHostAddress::AnyIPv4, localPort)) {
     if (error)
-      *error =
-          QStringLiteral("Cannot open UDP port %1: %2").arg(localPort).arg(socket->errorString());
+      *error = QString::fromUtf8(msg::kCannotOpenUdpPort).arg(localPort).arg(socket->errorString());
     delete socket;
     return false;
   }
@@ -62,13 +63,10 @@ bool DiagTransport::send(const QString& address, quint16 port, const Bytes& requ
     if (error) *error = text;
     return false;
   };
-  if (request.empty()) return fail(QStringLiteral("Nothing to send"));
+  if (request.empty()) return fail(QString::fromUtf8(msg::kNothingToSend));
   const auto octets = parseIpv4(address.toStdString());
-  if (!octets)
-    return fail(QStringLiteral("\"%1\" is not an IP address: four numbers 0 to 255 joined with "
-                               "\".\" (Ex. 192.168.0.5)")
-                    .arg(address));
-  if (!m_socket) return fail(QStringLiteral("The UDP port for the diagnostics is not open"));
+  if (!octets) return fail(QString::fromUtf8(msg::kNotAnIpAddress).arg(address));
+  if (!m_socket) return fail(QString::fromUtf8(msg::kDiagPortNotOpen));
   const auto& o = *octets;
   m_target = QHostAddress(static_cast<quint32>(o[0]) << 24 | static_cast<quint32>(o[1]) << 16 |
                           static_cast<quint32>(o[2]) << 8 | o[3]);
@@ -76,7 +74,7 @@ bool DiagTransport::send(const QString& address, quint16 port, const Bytes& requ
   const QByteArray data(reinterpret_cast<const char*>(request.data()),
                         static_cast<qsizetype>(request.size()));
   if (m_socket->writeDatagram(data, m_target, m_targetPort) != data.size())
-    return fail(QStringLiteral("Cannot send to %1:%2: %3")
+    return fail(QString::fromUtf8(msg::kCannotSendTo)
                     .arg(m_target.toString())
                     .arg(port)
                     .arg(m_socket->errorString()));

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "update/messages.h"
 #include "update/ping_packet.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -72,10 +73,7 @@ bool IcmpEchoChannel::open(QString* error) {
     if (m_fd < 0) {
       const int rawError = errno;
       if (error)
-        *error = QStringLiteral(
-                     "The presence check cannot run on this computer: the system allows this "
-                     "user neither an unprivileged ICMP socket (%1; see net.ipv4.ping_group_range) "
-                     "nor a raw socket (%2; it needs administrator rights).")
+        *error = QString::fromUtf8(msg::kNoIcmpSocket)
                      .arg(systemError(datagramError), systemError(rawError));
       return false;
     }
@@ -86,9 +84,7 @@ bool IcmpEchoChannel::open(QString* error) {
   connect(m_notifier, &QSocketNotifier::activated, this, &IcmpEchoChannel::readReplies);
   return true;
 #else
-  if (error)
-    *error =
-        QStringLiteral("The presence check cannot run on this system: it has no ICMP sockets.");
+  if (error) *error = QString::fromUtf8(msg::kNoIcmpSockets);
   return false;
 #endif
 }
@@ -96,7 +92,7 @@ bool IcmpEchoChannel::open(QString* error) {
 bool IcmpEchoChannel::send(std::uint32_t address, std::uint16_t sequence, QString* error) {
 #ifdef TESS_HAVE_ICMP_SOCKETS
   if (m_fd < 0) {
-    if (error) *error = QStringLiteral("The ICMP socket is not open.");
+    if (error) *error = QString::fromUtf8(msg::kIcmpSocketNotOpen);
     return false;
   }
   m_target = address;
@@ -117,7 +113,7 @@ bool IcmpEchoChannel::send(std::uint32_t address, std::uint16_t sequence, QStrin
 #else
   Q_UNUSED(address);
   Q_UNUSED(sequence);
-  if (error) *error = QStringLiteral("no ICMP sockets");
+  if (error) *error = QString::fromUtf8(msg::kNoIcmpSocketsReason);
   return false;
 #endif
 }

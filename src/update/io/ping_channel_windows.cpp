@@ -14,6 +14,8 @@
 
 #include "update/io/ping_channel.h"
 
+#include "update/messages.h"
+
 namespace tess {
 
 struct IcmpEchoChannel::Pending {
@@ -60,9 +62,7 @@ bool IcmpEchoChannel::open(QString* error) {
   close();
   const HANDLE icmp = ::IcmpCreateFile();
   if (icmp == INVALID_HANDLE_VALUE) {
-    if (error)
-      *error = QStringLiteral("The presence check cannot run on this computer: %1")
-                   .arg(systemError(::GetLastError()));
+    if (error) *error = QString::fromUtf8(msg::kIcmpUnavailable).arg(systemError(::GetLastError()));
     return false;
   }
   m_icmp = icmp;
@@ -72,7 +72,7 @@ bool IcmpEchoChannel::open(QString* error) {
 
 bool IcmpEchoChannel::send(std::uint32_t address, std::uint16_t sequence, QString* error) {
   if (!m_icmp) {
-    if (error) *error = QStringLiteral("The ICMP service is not open.");
+    if (error) *error = QString::fromUtf8(msg::kIcmpServiceNotOpen);
     return false;
   }
   m_target = address;

@@ -5,6 +5,7 @@
 
 #include "shell/file_util.h"
 #include "shell/io/start_program.h"
+#include "update/messages.h"
 
 namespace tess {
 
@@ -17,8 +18,7 @@ UpdateReport executeUpdate(const UpdatePlan& plan, int timeoutMs) {
   if (!plan.descriptorPath.empty()) {
     std::string error;
     if (!writeFileAtomic(plan.descriptorPath, plan.descriptorText, &error)) {
-      report.message =
-          "The update descriptor cannot be written (" + error + "). The updater was not started.";
+      report.message = msg::descriptorNotWritten(error);
       return report;
     }
   }

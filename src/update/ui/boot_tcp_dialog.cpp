@@ -10,10 +10,12 @@
 #include <QShowEvent>
 
 #include "params/ui/octet_key_filter.h"
+#include "shell/messages.h"
 #include "shell/ui/app_context.h"
 #include "shell/ui/message_service.h"
 #include "update/io/ping_probe.h"
 #include "update/io/updater_run.h"
+#include "update/messages.h"
 #include "update/sent_banks.h"
 #include "update/ui/update_changes_dialog.h"
 #include "update/update_preview.h"
@@ -262,10 +264,9 @@ void TFBootTCP::pingFinished(PresenceResult result, const QString& detail) {
     // Not an absent device: the check itself could not be made.
     m_checkUnavailable = true;
     m_unavailableReason = detail;
-    showResult(QStringLiteral("Presence check not possible"), "darkorange", detail);
+    showResult(QString::fromUtf8(msg::kPresenceCheckImpossible), "darkorange", detail);
     if (!goOn)
-      m_context.messages().warning(this,
-                                   detail + QStringLiteral("\n\nThe device was not checked."));
+      m_context.messages().warning(this, detail + QString::fromUtf8(msg::kDeviceNotChecked));
     break;
   }
   if (goOn) Btn_NextClick();
@@ -284,9 +285,7 @@ void TFBootTCP::Btn_NextClick() {
     goOn = m_context.messages().ask(
         this,
         m_unavailableReason +
-            QStringLiteral("\n\nGo on to the update options without knowing whether the device "
-                           "at %1 answers?")
-                .arg(QString::fromStdString(address->text())),
+            QString::fromUtf8(msg::kGoOnUnchecked).arg(QString::fromStdString(address->text())),
         MsgIcon::Warning);
   else if (!goOn)
     m_context.messages().error(this, m_context.tr(85));
@@ -309,7 +308,7 @@ void TFBootTCP::Btn_UpdateClick() {
     return;
   }
   if (!m_context.active().isActive()) {
-    m_context.messages().error(this, QStringLiteral("Error! Project not Valid"));
+    m_context.messages().error(this, QString::fromUtf8(msg::kProjectNotValid));
     return;
   }
   UpdateInputs in;

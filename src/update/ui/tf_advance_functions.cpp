@@ -20,6 +20,7 @@
 #include "tables/ui/table_grid.h"
 #include "tables/ui/table_model.h"
 #include "update/io/diag_transport.h"
+#include "update/messages.h"
 
 namespace tess {
 
@@ -382,10 +383,10 @@ void TFAdvanceFunctions::send(const Bytes& request) {
   }
   const bool read =
       request[0] == kReadStatus || request[0] == kReadErrors || request[0] == kReadTransparent;
-  setStatusLine(QStringLiteral("%1 sent to %2:%3%4")
+  setStatusLine(QString::fromUtf8(msg::kRequestSent)
                     .arg(commandText(request[0]), address)
                     .arg(port)
-                    .arg(read ? QStringLiteral(", waiting for the reply") : QString()));
+                    .arg(read ? QString::fromUtf8(msg::kWaitingForReply) : QString()));
 }
 
 void TFAdvanceFunctions::btnReadStatusClick() { send(readStatusRequest()); }
@@ -445,7 +446,7 @@ void TFAdvanceFunctions::showStatus(const std::vector<bool>& disabled) {
   if (rows > 0)
     emit m_statusModel->dataChanged(m_statusModel->index(0, kReadStatusCol),
                                     m_statusModel->index(rows - 1, kReadStatusCol));
-  setStatusLine(QStringLiteral("Status of %1 polls received").arg(rows));
+  setStatusLine(QString::fromUtf8(msg::kStatusReceived).arg(rows));
 }
 
 void TFAdvanceFunctions::showErrors(const std::vector<std::uint32_t>& counters) {
@@ -456,18 +457,18 @@ void TFAdvanceFunctions::showErrors(const std::vector<std::uint32_t>& counters) 
   if (rows > 0)
     emit m_errorsModel->dataChanged(m_errorsModel->index(0, kReadErrorsCol),
                                     m_errorsModel->index(rows - 1, kReadErrorsCol));
-  setStatusLine(QStringLiteral("Error counters of %1 polls received").arg(rows));
+  setStatusLine(QString::fromUtf8(msg::kErrorCountersReceived).arg(rows));
 }
 
 void TFAdvanceFunctions::showTransparent(bool enabled) {
   m_transparentStatus->setText(m_ctx.tr(enabled ? 852 : 851));
-  setStatusLine(QStringLiteral("Transparent mode received"));
+  setStatusLine(QString::fromUtf8(msg::kTransparentReceived));
 }
 
 void TFAdvanceFunctions::reportNoReply(int command, int strayDatagrams) {
   const QString device = QStringLiteral("%1:%2").arg(m_ip->text().trimmed()).arg(m_port->value());
   if (strayDatagrams == 0) {
-    setStatusLine(QStringLiteral("%1: no reply from %2").arg(commandText(command), device));
+    setStatusLine(QString::fromUtf8(msg::kNoReplyFrom).arg(commandText(command), device));
     return;
   }
   // Say what came instead, so a wrong device or port shows as such.

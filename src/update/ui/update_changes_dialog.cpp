@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "shell/ui/app_context.h"
+#include "update/messages.h"
 
 namespace tess {
 
@@ -16,8 +17,8 @@ namespace {
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QString groupCaption(const ChangeGroup& group) {
-  if (group.unexplained) return QStringLiteral("Bytes no layout explains");
-  if (group.file.empty()) return QStringLiteral("Constants, counts, addresses and checksums");
+  if (group.unexplained) return QString::fromUtf8(msg::kUnexplainedGroup);
+  if (group.file.empty()) return QString::fromUtf8(msg::kConstantsGroup);
   return qs(group.file);
 }
 
