@@ -35,7 +35,7 @@ struct FrameTexts {
   const char* timeAttribute; // TimeOut or Timer_Send
 };
 
-std::string checkFrames(const CheckContext& ctx, const GridDef& grid, const GridData& data,
+std::string checkFrames(const CheckContext& ctx, const GridDef& grid, const GridCells& data,
                         const FrameTexts& t) {
   const LanguageTable& lang = ctx.lang;
   const int kCobId = columnOf(grid, "Cob_Id"), kType = columnOf(grid, "Type"),
@@ -138,13 +138,13 @@ const ListSchema& canSendFramesSchema() {
   return schema;
 }
 
-std::string checkCanRecFrames(const CheckContext& context, const TableData& data) {
+std::string checkCanRecFrames(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
   return checkFrames(context, canRecFramesSchema().grids[0], data[0],
                      {308, 309, 310, 311, 312, 313, 1, "TimeOut"});
 }
 
-std::string checkCanSendFrames(const CheckContext& context, const TableData& data) {
+std::string checkCanSendFrames(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
   return checkFrames(context, canSendFramesSchema().grids[0], data[0],
                      {328, 329, 330, 331, 332, 333, 0, "Timer_Send"});

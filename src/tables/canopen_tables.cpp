@@ -198,7 +198,7 @@ ListSchema makeNodeGuardSchema() {
 // Address bytes 1..count of a row, from data column `first`, each in 0..bound-1. `entry` is the
 // message of byte 1; bytes 2.. follow it in the language table.
 std::string checkAddresses(const LanguageTable& lang, const std::string& prefix, int row,
-                           const GridData& d, int first, int count, int bound, int entry) {
+                           const GridCells& d, int first, int count, int bound, int entry) {
   for (int k = 0; k < count; ++k)
     if (!inRange(cellInt(d.cell(row, first + k), -1), 0, static_cast<long long>(bound) - 1))
       return rowMessage(prefix, row, lang[entry + k] + std::to_string(bound - 1), first + k);
@@ -214,7 +214,7 @@ struct SdoTexts {
 
 constexpr const char* kServerPageTags[2] = {"!! [SDO in Read] ", "!! [SDO in Write] "};
 
-std::string checkServerPage(const LanguageTable& lang, const GridDef& grid, const GridData& d,
+std::string checkServerPage(const LanguageTable& lang, const GridDef& grid, const GridCells& d,
                             int bound, const SdoTexts& t, int page) {
   const std::string& prefix = lang[528];
   const int kIndex = columnOf(grid, "Index"), kSub = columnOf(grid, "SubIndex"),
@@ -245,7 +245,7 @@ struct ClientTexts {
   long long pollMin;
 };
 
-std::string checkClientPage(const LanguageTable& lang, const GridDef& grid, const GridData& d,
+std::string checkClientPage(const LanguageTable& lang, const GridDef& grid, const GridCells& d,
                             int bound, const ClientTexts& t) {
   const std::string& prefix = lang[482];
   const int kDevice = columnOf(grid, "Device_ID"), kIndex = columnOf(grid, "Index"),
@@ -275,7 +275,7 @@ struct PdoTexts {
   bool transmit;
 };
 
-std::string checkPdoPage(const LanguageTable& lang, const GridDef& grid, const GridData& d,
+std::string checkPdoPage(const LanguageTable& lang, const GridDef& grid, const GridCells& d,
                          int bound, const PdoTexts& t) {
   const std::string& prefix = lang[427];
   const int kCobId = columnOf(grid, "COB-ID"), kDimension = columnOf(grid, "Dimension"),
@@ -306,7 +306,7 @@ std::string checkPdoPage(const LanguageTable& lang, const GridDef& grid, const G
 // an index and sub-index read and written is one object with one size, and data at sub-index 0
 // of an index with other sub-indexes must be the one-byte entry count.
 std::string checkServerObjects(const LanguageTable& lang, const std::vector<GridDef>& grids,
-                               const TableData& data) {
+                               const TableCells& data) {
   struct Use {
     int page, row, bytes;
   };
@@ -316,7 +316,7 @@ std::string checkServerObjects(const LanguageTable& lang, const std::vector<Grid
   for (int page = 0; page < 2; ++page) {
     const GridDef& grid = grids[static_cast<size_t>(page)];
     const int end = tableEnd(grid, data[static_cast<size_t>(page)]);
-    const GridData& d = data[static_cast<size_t>(page)];
+    const GridCells& d = data[static_cast<size_t>(page)];
     const int kIndex = columnOf(grid, "Index"), kSub = columnOf(grid, "SubIndex");
     kNByte = columnOf(grid, "NByte");
     for (int r = 1; r < end; ++r) {
@@ -379,7 +379,7 @@ const ListSchema& nodeGuardSchema() {
 int canopenArrayIn(const ParGenFile& parGen) { return arraySize(parGen, "PROFINET_NB_IN"); }
 int canopenArrayOut(const ParGenFile& parGen) { return arraySize(parGen, "PROFINET_NB_OUT"); }
 
-std::string checkSdoServer(const CheckContext& context, const TableData& data) {
+std::string checkSdoServer(const CheckContext& context, const TableCells& data) {
   if (data.size() < 2) return {};
   const auto& grids = sdoServerSchema().grids;
   const int in = canopenArrayIn(context.env.parGen);
@@ -409,7 +409,7 @@ std::string sdoStructureSubIndexText() {
   return "sub-index 255 is reserved for the object's structure";
 }
 
-std::string checkSdoClient(const CheckContext& context, const TableData& data) {
+std::string checkSdoClient(const CheckContext& context, const TableCells& data) {
   if (data.size() < 2) return {};
   const auto& grids = sdoClientSchema().grids;
   const int in = canopenArrayIn(context.env.parGen);
@@ -422,7 +422,7 @@ std::string checkSdoClient(const CheckContext& context, const TableData& data) {
   return m;
 }
 
-std::string checkPdo(const CheckContext& context, const TableData& data) {
+std::string checkPdo(const CheckContext& context, const TableCells& data) {
   if (data.size() < 2) return {};
   const auto& grids = pdoSchema().grids;
   const int in = canopenArrayIn(context.env.parGen);
@@ -433,10 +433,10 @@ std::string checkPdo(const CheckContext& context, const TableData& data) {
   return m;
 }
 
-std::string checkNodeGuard(const CheckContext& context, const TableData& data) {
+std::string checkNodeGuard(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
   const LanguageTable& lang = context.lang;
-  const GridData& d = data[0];
+  const GridCells& d = data[0];
   const std::string& prefix = lang[1711];
   static const GridDef& grid = nodeGuardSchema().grids[0];
   static const int kNode = columnOf(grid, "NodeID"), kGuard = columnOf(grid, "GuardTime"),

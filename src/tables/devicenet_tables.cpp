@@ -89,10 +89,10 @@ const ListSchema& dnetNetSchema() {
   return schema;
 }
 
-std::string checkDnetNet(const CheckContext& context, const TableData& data) {
+std::string checkDnetNet(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
   const LanguageTable& lang = context.lang;
-  const GridData& d = data[0];
+  const GridCells& d = data[0];
   const std::string& prefix = lang[557];
   static const GridDef& grid = dnetNetSchema().grids[0];
   static const int kId = columnOf(grid, "ID"), kIn = columnOf(grid, "NB_IN"),

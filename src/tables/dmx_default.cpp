@@ -58,9 +58,9 @@ const ListSchema& dmxDefaultSchema() {
   return schema;
 }
 
-std::string checkDmxDefault(const CheckContext& context, const TableData& data) {
+std::string checkDmxDefault(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
-  const GridData& grid = data[0];
+  const GridCells& grid = data[0];
   static const int kValue = columnOf(dmxDefaultSchema().grids[0], "Default_Value");
   for (int r = 1; r <= grid.rowCount(); ++r) {
     const std::int32_t v = cellInt(grid.cell(r, kValue), -1);

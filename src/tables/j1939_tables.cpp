@@ -18,7 +18,7 @@ bool inRange(long long v, long long lo, long long hi) { return v >= lo && v <= h
 
 // The data page list offers "0" and "1"; the compiler shifts the number into the identifier, so
 // anything else (a hand-edited file) would corrupt the priority bits.
-bool dataPageOk(const std::string& cell) {
+bool dataPageOk(std::string_view cell) {
   return inRange(cellInt(cell, -1), 0, 1); // a blank cell reads as -1
 }
 
@@ -125,10 +125,10 @@ const ListSchema& j1939TransmitSchema() {
   return schema;
 }
 
-std::string checkJ1939Receive(const CheckContext& context, const TableData& data) {
+std::string checkJ1939Receive(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
   const LanguageTable& lang = context.lang;
-  const GridData& d = data[0];
+  const GridCells& d = data[0];
   static const GridDef& grid = j1939ReceiveSchema().grids[0];
   static const int kDp = columnOf(grid, "DP"), kPgn = columnOf(grid, "PGN"),
                    kSa = columnOf(grid, "SA"), kTp = columnOf(grid, "TP"),
@@ -159,10 +159,10 @@ std::string checkJ1939Receive(const CheckContext& context, const TableData& data
   return {};
 }
 
-std::string checkJ1939Transmit(const CheckContext& context, const TableData& data) {
+std::string checkJ1939Transmit(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
   const LanguageTable& lang = context.lang;
-  const GridData& d = data[0];
+  const GridCells& d = data[0];
   static const GridDef& grid = j1939TransmitSchema().grids[0];
   static const int kPriority = columnOf(grid, "Priority"), kDp = columnOf(grid, "DP"),
                    kPgn = columnOf(grid, "PGN"), kSa = columnOf(grid, "SA"),

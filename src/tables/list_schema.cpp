@@ -73,6 +73,36 @@ void setKey(GridDef& grid, std::string_view attribute) {
   grid.keyColumn = columnOf(grid, attribute);
 }
 
+GridCells::GridCells(const GridData& data) : m_rows(data.rowCount()) {
+  m_columns = data.rows.empty() ? 0 : data.rows.front().size();
+  m_filled = data.rows.size();
+  m_cells.reserve(m_filled * m_columns);
+  for (const std::vector<std::string>& row : data.rows)
+    for (std::size_t c = 0; c < m_columns; ++c)
+      m_cells.emplace_back(c < row.size() ? std::string_view(row[c]) : std::string_view());
+  m_preset.assign(m_columns, std::string_view());
+}
+
+GridCells::GridCells(std::vector<std::string_view> cells, std::vector<std::string_view> preset,
+                     std::size_t columns, int rows)
+    : m_cells(std::move(cells)), m_preset(std::move(preset)), m_columns(columns),
+      m_filled(columns == 0 ? 0 : m_cells.size() / columns), m_rows(rows) {}
+
+TableCells::TableCells(const TableData& data) {
+  grids.reserve(data.size());
+  for (const GridData& gd : data)
+    grids.emplace_back(gd);
+}
+
+int tableEnd(const GridDef& grid, const GridCells& cells) {
+  if (grid.noKey) return cells.rowCount() + 1;
+  for (int r = 1; r <= cells.rowCount(); ++r) {
+    const std::string_view key = cells.cell(r, grid.keyColumn);
+    if (grid.keyTrimmed ? trim(key).empty() : key.empty()) return r;
+  }
+  return cells.rowCount() + 1;
+}
+
 int tableEnd(const GridDef& grid, const GridData& data) {
   if (grid.noKey) return data.rowCount() + 1;
   for (int r = 1; r <= data.rowCount(); ++r) {
@@ -161,6 +191,68 @@ std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListD
     }
   }
   return {};
+}
+
+std::string fillCells(const ListSchema& schema, const TableEnv& env, const ListDocument& file,
+                      const std::string& fileLabel, TableCells& out) {
+  out.grids.clear();
+  out.owned.clear();
+  out.grids.reserve(schema.grids.size());
+  std::string error;
+  for (const GridDef& grid : schema.grids) {
+    const std::size_t columns = grid.columns.size();
+    const int capacity = std::max(0, grid.capacity(env));
+    std::vector<std::string_view> preset;
+    preset.reserve(columns);
+    for (const ColumnDef& col : grid.columns)
+      preset.emplace_back(col.preset);
+    // After a fault the later grids keep their presets, as the dialog's loading leaves them.
+    const auto rows = !error.empty() || grid.pageHidden(env) ? std::span<const ListDocument::Row>()
+                                                             : file.rows(grid.section);
+    const std::size_t n = std::min(rows.size(), static_cast<std::size_t>(capacity));
+    std::vector<std::string_view> cells;
+    cells.reserve(n * columns);
+    for (std::size_t i = 0; i < n && error.empty(); ++i) {
+      const ListDocument::Row& row = rows[i];
+      const std::size_t first = cells.size();
+      for (std::size_t c = 0; c < columns; ++c) {
+        const ColumnDef& col = grid.columns[c];
+        if (!stored(col, env.variant)) {
+          cells.emplace_back(col.preset);
+        } else if (const std::string_view* v = row.find(col.attribute)) {
+          cells.emplace_back(*v);
+        } else if (col.optional) {
+          cells.emplace_back(col.missingDefault);
+        } else {
+          std::string where = grid.section.empty() ? "" : " of <" + grid.section + ">";
+          error = "The file " + fileLabel + " cannot be loaded: row " + std::to_string(i + 1) +
+                  where + " has no attribute \"" + col.attribute + "\". The loading stopped there.";
+          // The cells read before the fault stay; the rest of the row keeps its presets.
+          for (std::size_t rest = c; rest < columns; ++rest)
+            cells.emplace_back(grid.columns[rest].preset);
+          break;
+        }
+      }
+      if (error.empty() && grid.adaptRow) {
+        ListRow fileRow;
+        for (const SimpleXmlAttribute& a : row.attributes)
+          fileRow.attributes.emplace_back(std::string(a.name), std::string(a.value));
+        std::vector<std::string> adapted(cells.begin() + static_cast<std::ptrdiff_t>(first),
+                                         cells.end());
+        grid.adaptRow(fileRow, adapted);
+        for (std::size_t c = 0; c < columns; ++c)
+          cells[first + c] = out.owned.emplace_back(std::move(adapted[c]));
+      }
+    }
+    out.grids.emplace_back(std::move(cells), std::move(preset), columns, capacity);
+    if (error.empty() && !grid.rowsRule && rows.size() > static_cast<std::size_t>(capacity)) {
+      std::string where = grid.section.empty() ? "" : " in <" + grid.section + ">";
+      error = "The file " + fileLabel + " holds " + std::to_string(rows.size()) + " rows" + where +
+              "; the table holds " + std::to_string(capacity) + ". The loading stopped after row " +
+              std::to_string(capacity) + ".";
+    }
+  }
+  return error;
 }
 
 LoadResult loadTable(const ListSchema& schema, const TableEnv& env,

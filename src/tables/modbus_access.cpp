@@ -55,7 +55,7 @@ bool knownType(const std::string& upper, bool write) {
 }
 
 std::string checkPage(const CheckContext& ctx, const PageSpec& p, const GridDef& grid,
-                      const GridData& data, int size, bool formatChecked) {
+                      const GridCells& data, int size, bool formatChecked) {
   const LanguageTable& lang = ctx.lang;
   const int end = tableEnd(grid, data);
   for (int r = 1; r < end; ++r) {
@@ -109,7 +109,7 @@ std::string checkPage(const CheckContext& ctx, const PageSpec& p, const GridDef&
   return {};
 }
 
-std::string checkBoth(const CheckContext& ctx, const TableData& data, const ListSchema& s,
+std::string checkBoth(const CheckContext& ctx, const TableCells& data, const ListSchema& s,
                       bool tcp) {
   if (data.size() < 2) return {};
   const ModbusArraySizes sizes = modbusArraySizes(ctx.env, tcp);
@@ -334,11 +334,11 @@ const ListSchema& modbusTcpSetAccessSchema() {
   return schema;
 }
 
-std::string checkModbusSetAccess(const CheckContext& context, const TableData& data) {
+std::string checkModbusSetAccess(const CheckContext& context, const TableCells& data) {
   return checkBoth(context, data, modbusSetAccessSchema(), false);
 }
 
-std::string checkModbusTcpSetAccess(const CheckContext& context, const TableData& data) {
+std::string checkModbusTcpSetAccess(const CheckContext& context, const TableCells& data) {
   return checkBoth(context, data, modbusTcpSetAccessSchema(), true);
 }
 

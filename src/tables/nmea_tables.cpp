@@ -90,10 +90,10 @@ const ListSchema& nmeaTransmitSchema() {
   return schema;
 }
 
-std::string checkNmeaReceive(const CheckContext& context, const TableData& data) {
+std::string checkNmeaReceive(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
   const LanguageTable& lang = context.lang;
-  const GridData& d = data[0];
+  const GridCells& d = data[0];
   static const GridDef& grid = nmeaReceiveSchema().grids[0];
   static const int kPgn = columnOf(grid, "PGN"), kSa = columnOf(grid, "SA"),
                    kTp = columnOf(grid, "TP"), kFp = columnOf(grid, "FP"),
@@ -124,10 +124,10 @@ std::string checkNmeaReceive(const CheckContext& context, const TableData& data)
   return {};
 }
 
-std::string checkNmeaTransmit(const CheckContext& context, const TableData& data) {
+std::string checkNmeaTransmit(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
   const LanguageTable& lang = context.lang;
-  const GridData& d = data[0];
+  const GridCells& d = data[0];
   static const GridDef& grid = nmeaTransmitSchema().grids[0];
   static const int kPriority = columnOf(grid, "Priority"), kPgn = columnOf(grid, "PGN"),
                    kSa = columnOf(grid, "SA"), kCount = columnOf(grid, "TP_NByte"),
