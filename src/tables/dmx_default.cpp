@@ -39,6 +39,8 @@ ListSchema makeSchema() {
   mnemonic.width = 200;
   mnemonic.optional = true;
   g.columns = {value, mnemonic};
+  g.rowPrefixEntry = 948;
+  setRange(g, "Default_Value", {0, 255, 949});
   s.grids = {g};
   s.check = checkDmxDefault;
   return s;
@@ -61,11 +63,10 @@ const ListSchema& dmxDefaultSchema() {
 std::string checkDmxDefault(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
   const GridCells& grid = data[0];
-  static const int kValue = columnOf(dmxDefaultSchema().grids[0], "Default_Value");
-  for (int r = 1; r <= grid.rowCount(); ++r) {
-    const std::int32_t v = cellInt(grid.cell(r, kValue), -1);
-    if (v < 0 || v > 255) return rowMessage(context.lang[948], r, context.lang[949], kValue);
-  }
+  static const GridDef& def = dmxDefaultSchema().grids[0];
+  static const int kValue = columnOf(def, "Default_Value");
+  for (int r = 1; r <= grid.rowCount(); ++r)
+    if (std::string m = rangeFailure(context.lang, def, kValue, grid, r); !m.empty()) return m;
   return {};
 }
 

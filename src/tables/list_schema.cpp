@@ -8,6 +8,7 @@
 
 #include "shell/file_util.h"
 #include "shell/text_util.h"
+#include "tables/table_text.h"
 
 namespace tess {
 
@@ -71,6 +72,20 @@ int columnOf(const GridDef& grid, std::string_view attribute) {
 
 void setKey(GridDef& grid, std::string_view attribute) {
   grid.keyColumn = columnOf(grid, attribute);
+}
+
+void setRange(GridDef& grid, std::string_view attribute, CellRange range) {
+  grid.columns[static_cast<std::size_t>(columnOf(grid, attribute) - 1)].range = range;
+}
+
+std::string rangeFailure(const LanguageTable& lang, const GridDef& grid, int column,
+                         const GridCells& cells, int row) {
+  const CellRange& range = grid.columns[static_cast<std::size_t>(column - 1)].range;
+  const long long value = cellInt(cells.cell(row, column), -1);
+  if (value >= range.min && value <= range.max) return {};
+  std::string text = lang[range.entry];
+  if (range.showsMax) text += std::to_string(range.max);
+  return rowMessage(lang[grid.rowPrefixEntry], row, text, column);
 }
 
 GridCells::GridCells(const GridData& data) : m_rows(data.rowCount()) {
@@ -212,15 +227,29 @@ std::string fillCells(const ListSchema& schema, const TableEnv& env, const ListD
     const std::size_t n = std::min(rows.size(), static_cast<std::size_t>(capacity));
     std::vector<std::string_view> cells;
     cells.reserve(n * columns);
+    // Where each column's attribute stands in a row (its first of that name), found once for
+    // every run of rows that share a layout.
+    constexpr std::ptrdiff_t kNotStored = -2, kMissing = -1;
+    std::vector<std::ptrdiff_t> where(columns, kMissing);
+    std::uint64_t mappedLayout = 0;
     for (std::size_t i = 0; i < n && error.empty(); ++i) {
       const ListDocument::Row& row = rows[i];
+      if (row.layout == 0 || row.layout != mappedLayout) {
+        for (std::size_t c = 0; c < columns; ++c) {
+          where[c] = stored(grid.columns[c], env.variant) ? kMissing : kNotStored;
+          for (std::size_t a = 0; where[c] == kMissing && a < row.attributes.size(); ++a)
+            if (row.attributes[a].name == grid.columns[c].attribute)
+              where[c] = static_cast<std::ptrdiff_t>(a);
+        }
+        mappedLayout = row.layout;
+      }
       const std::size_t first = cells.size();
       for (std::size_t c = 0; c < columns; ++c) {
         const ColumnDef& col = grid.columns[c];
-        if (!stored(col, env.variant)) {
+        if (where[c] >= 0) {
+          cells.emplace_back(row.attributes[static_cast<std::size_t>(where[c])].value);
+        } else if (where[c] == kNotStored) {
           cells.emplace_back(col.preset);
-        } else if (const std::string_view* v = row.find(col.attribute)) {
-          cells.emplace_back(*v);
         } else if (col.optional) {
           cells.emplace_back(col.missingDefault);
         } else {

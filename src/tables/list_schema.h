@@ -29,6 +29,16 @@ struct TableEnv {
 
 struct GridData;
 struct RowOp;
+class GridCells;
+
+// The number range the OK check holds a cell to, read as the grid reads numbers (a blank cell
+// reads as -1), and the language entry of its message; entry -1: no range of its own.
+struct CellRange {
+  long long min = 0;
+  long long max = 0;
+  int entry = -1;
+  bool showsMax = false; // the message ends with the top ("... between 1 and " + max)
+};
 
 struct ColumnDef {
   int captionEntry = -1; // column header
@@ -52,6 +62,7 @@ struct ColumnDef {
   std::vector<Variant> storedIn;
   // Shown only: the grid offers no editor and no check box for it.
   bool readOnly = false;
+  CellRange range; // set with setRange
 };
 
 struct GridDef {
@@ -64,6 +75,7 @@ struct GridDef {
   bool keyTrimmed = false;
   bool noKey = false;             // every row is saved (restart, DMX)
   int numberCaptionEntry = -1;    // header of the fixed column 0
+  int rowPrefixEntry = -1;        // "Error row " text that heads the check's row messages
   std::vector<ColumnDef> columns; // data columns 1..n
   // Row tools offered on this grid.
   bool insertDelete = true;
@@ -195,6 +207,12 @@ TableData emptyTable(const ListSchema& schema, const TableEnv& env);
 int columnOf(const GridDef& grid, std::string_view attribute);
 // Names the grid's key column (by default its first): call after the columns are set.
 void setKey(GridDef& grid, std::string_view attribute);
+
+// Sets the range of a column, by attribute, after the columns are set.
+void setRange(GridDef& grid, std::string_view attribute, CellRange range);
+// The row message of a cell outside its column's range; empty when the cell is within it.
+std::string rangeFailure(const LanguageTable& lang, const GridDef& grid, int column,
+                         const GridCells& cells, int row);
 
 // Index (1-based) of the first row whose key cell is empty; rowCount+1 when there is none.
 int tableEnd(const GridDef& grid, const GridData& data);
