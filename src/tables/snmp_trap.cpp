@@ -280,7 +280,9 @@ ListSchema makeSchema() {
 }
 
 TrapRow rowAt(const GridCells& data, int r, const TrapColumns& c) {
-  auto cell = [&](int column) { return column > 0 ? std::string(data.cell(r, column)) : std::string(); };
+  auto cell = [&](int column) {
+    return column > 0 ? std::string(data.cell(r, column)) : std::string();
+  };
   return {cell(c.enable),      cell(c.community), cell(c.type),      cell(c.onTimer),
           cell(c.time),        cell(c.position),  cell(c.bit),       cell(c.numBits),
           cell(c.description), cell(c.ip),        cell(c.conversion)};
