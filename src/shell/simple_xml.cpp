@@ -1,5 +1,7 @@
 #include "shell/simple_xml.h"
 
+#include "shell/xml_budget.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -115,8 +117,8 @@ public:
     // every element starts with a '<' and every attribute has its '='. What is reserved beyond
     // the use is never touched, so it takes no memory.
     const std::string_view text(m_p, static_cast<std::size_t>(m_end - m_p));
-    m_out.elements.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '<')));
-    m_out.attributes.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '=')));
+    m_out.elements.reserve(countByte(text, '<'));
+    m_out.attributes.reserve(countByte(text, '='));
     if (!misc()) return false;
     if (m_p == m_end || *m_p != '<') return false; // no root, or text before it
     if (!element(-1)) return false;

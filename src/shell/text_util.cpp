@@ -72,6 +72,14 @@ bool isValidUtf8(std::string_view bytes) {
 }
 
 std::optional<long long> parseInteger(std::string_view text) {
+  // Most cells are a few plain digits: read at once (18 digits always fit).
+  if (!text.empty() && text.size() <= 18) {
+    unsigned long long plain = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      plain = plain * 10 + static_cast<unsigned long long>(text[i] - '0');
+    if (i == text.size()) return static_cast<long long>(plain);
+  }
   text = trim(text);
   if (text.empty()) return std::nullopt;
   bool negative = false;

@@ -11,6 +11,9 @@
 
 namespace tess {
 
+// How many times the byte occurs in the text; sixteen bytes at a time where the machine allows.
+std::size_t countByte(std::string_view text, char byte);
+
 // Upper bound of the parsed form's node and attribute storage, from a scan of the text that
 // does not depend on quoting (an element needs a '<', an attribute a '=', a text run follows a
 // '>').

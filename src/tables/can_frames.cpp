@@ -30,12 +30,11 @@ ColumnDef list(int caption, const char* attribute, int width, std::vector<std::s
 
 // Message entries of one frame table.
 struct FrameTexts {
-  int prefix, type, cob11, cob29, dimension, time;
-  int minDimension;
+  int type, cob11, cob29;
   const char* timeAttribute; // TimeOut or Timer_Send
 };
 
-std::string checkFrames(const CheckContext& ctx, const GridDef& grid, const GridData& data,
+std::string checkFrames(const CheckContext& ctx, const GridDef& grid, const GridCells& data,
                         const FrameTexts& t) {
   const LanguageTable& lang = ctx.lang;
   const int kCobId = columnOf(grid, "Cob_Id"), kType = columnOf(grid, "Type"),
@@ -43,18 +42,15 @@ std::string checkFrames(const CheckContext& ctx, const GridDef& grid, const Grid
   const int end = tableEnd(grid, data);
   for (int r = 1; r < end; ++r) {
     const std::string type = trimmed(data.cell(r, kType));
-    if (type.empty()) return rowMessage(lang[t.prefix], r, lang[t.type], kType);
+    if (type.empty()) return rowMessage(lang[grid.rowPrefixEntry], r, lang[t.type], kType);
     const auto cob = static_cast<std::uint32_t>(cellInt(data.cell(r, kCobId), INT32_MIN));
     if (toUpper(type) == "2.0A (11 BITS)") {
-      if (cob > 0x7FFu) return rowMessage(lang[t.prefix], r, lang[t.cob11], kCobId);
+      if (cob > 0x7FFu) return rowMessage(lang[grid.rowPrefixEntry], r, lang[t.cob11], kCobId);
     } else if (cob > 0x1FFFFFFFu) {
-      return rowMessage(lang[t.prefix], r, lang[t.cob29], kCobId);
+      return rowMessage(lang[grid.rowPrefixEntry], r, lang[t.cob29], kCobId);
     }
-    const std::int32_t dim = cellInt(data.cell(r, kDimension), -1);
-    if (dim < t.minDimension || dim > 8)
-      return rowMessage(lang[t.prefix], r, lang[t.dimension], kDimension);
-    const std::int32_t time = cellInt(data.cell(r, kTime), -1);
-    if (time < 0 || time > 10000000) return rowMessage(lang[t.prefix], r, lang[t.time], kTime);
+    for (int column : {kDimension, kTime})
+      if (std::string m = rangeFailure(lang, grid, column, data, r); !m.empty()) return m;
   }
   return {};
 }
@@ -81,6 +77,9 @@ ListSchema makeRecSchema() {
   g.numberCaptionEntry = 302;
   g.columns = {text(303, "Cob_Id", 90), list(304, "Type", 120, {kCanType11, kCanType29}),
                text(305, "Dimension", 80), text(306, "TimeOut", 80), text(307, "Mnemonic", 200)};
+  g.rowPrefixEntry = 308;
+  setRange(g, "Dimension", {1, 8, 312});
+  setRange(g, "TimeOut", {0, 10000000, 313});
   s.grids = {g};
   s.check = checkCanRecFrames;
   s.hasFollower = true;
@@ -119,6 +118,9 @@ ListSchema makeSendSchema() {
                list(325, "Send_Type", 120, {"On Data Change", "On Timer"}),
                text(326, "Timer_Send", 80),
                text(327, "Mnemonic", 200)};
+  g.rowPrefixEntry = 328;
+  setRange(g, "Dimension", {0, 8, 332}); // a remote request may carry no data
+  setRange(g, "Timer_Send", {0, 10000000, 333});
   s.grids = {g};
   s.check = checkCanSendFrames;
   s.hasFollower = true;
@@ -138,16 +140,15 @@ const ListSchema& canSendFramesSchema() {
   return schema;
 }
 
-std::string checkCanRecFrames(const CheckContext& context, const TableData& data) {
+std::string checkCanRecFrames(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
-  return checkFrames(context, canRecFramesSchema().grids[0], data[0],
-                     {308, 309, 310, 311, 312, 313, 1, "TimeOut"});
+  return checkFrames(context, canRecFramesSchema().grids[0], data[0], {309, 310, 311, "TimeOut"});
 }
 
-std::string checkCanSendFrames(const CheckContext& context, const TableData& data) {
+std::string checkCanSendFrames(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
   return checkFrames(context, canSendFramesSchema().grids[0], data[0],
-                     {328, 329, 330, 331, 332, 333, 0, "Timer_Send"});
+                     {329, 330, 331, "Timer_Send"});
 }
 
 } // namespace tess

@@ -13,7 +13,7 @@ inline constexpr const char* kCanType29 = "2.0B (29 bits)";
 const ListSchema& canRecFramesSchema();  // TFCAN_Rec_Frames, CAN_Rec_Frames.xml
 const ListSchema& canSendFramesSchema(); // TFCAN_Send_Frame, CAN_Send_Frames.xml
 
-std::string checkCanRecFrames(const CheckContext& context, const TableData& data);
-std::string checkCanSendFrames(const CheckContext& context, const TableData& data);
+std::string checkCanRecFrames(const CheckContext& context, const TableCells& data);
+std::string checkCanSendFrames(const CheckContext& context, const TableCells& data);
 
 } // namespace tess

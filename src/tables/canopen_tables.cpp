@@ -87,6 +87,12 @@ ListSchema makeServerSchema() {
                              860);
   s.grids = {page("sga", "SDO_Read", 508, 500, 510, serverColumns(511)),
              page("sgb", "SDO_Write", 509, 500, 519, serverColumns(520))};
+  for (int p = 0; p < 2; ++p) {
+    GridDef& g = s.grids[static_cast<std::size_t>(p)];
+    g.rowPrefixEntry = 528;
+    setRange(g, "Index", {0x2000, 0x7FFF, p == 0 ? 529 : 537});
+    setRange(g, "SubIndex", {0, 255, p == 0 ? 531 : 539});
+  }
   s.check = checkSdoServer;
   return s;
 }
@@ -113,6 +119,15 @@ ListSchema makeClientSchema() {
       page("sgb", "SDO_Write", 458, 256, 470,
            join(head(471), std::vector<ColumnDef>{check(476, "On_Change", false)},
                 addressColumns(477, 4), std::vector<ColumnDef>{text(481, "Mnemonic", 180)}))};
+  for (int p = 0; p < 2; ++p) {
+    GridDef& g = s.grids[static_cast<std::size_t>(p)];
+    const int first = p == 0 ? 483 : 492; // the read page's entries, then the write page's
+    g.rowPrefixEntry = 482;
+    setRange(g, "Device_ID", {1, 127, first});
+    setRange(g, "Index", {0x1000, 0xFFFF, first + 1});
+    setRange(g, "SubIndex", {0, 255, first + 2});
+    setRange(g, "Poll_Time", {p == 0 ? 1 : 0, 100000000, first + 4});
+  }
   s.check = checkSdoClient;
   return s;
 }
@@ -141,6 +156,14 @@ ListSchema makePdoSchema() {
                 std::vector<ColumnDef>{text(424, "Send_Time"), check(425, "On_Change", false),
                                        check(2003, "EnableSync", true, 50), numSync,
                                        text(426, "Mnemonic", 160)}))};
+  for (int p = 0; p < 2; ++p) {
+    GridDef& g = s.grids[static_cast<std::size_t>(p)];
+    const int first = p == 0 ? 428 : 439; // the receive page's entries, then the transmit page's
+    g.rowPrefixEntry = 427;
+    setRange(g, "COB-ID", {0, 0x7FF, first});
+    setRange(g, "Dimension", {1, 8, first + 1});
+    setRange(g, p == 0 ? "TimeOut" : "Send_Time", {0, 100000000, p == 0 ? 438 : 449});
+  }
   s.check = checkPdo;
   return s;
 }
@@ -191,6 +214,10 @@ ListSchema makeNodeGuardSchema() {
   g.columns = {optionalText(1707, "NodeID"), optionalText(1708, "GuardTime"),
                optionalText(1709, "LifeTimeFactor", 100), optionalText(1710, "Mnemonic", 180)};
   setKey(g, "NodeID");
+  g.rowPrefixEntry = 1711;
+  setRange(g, "NodeID", {1, 127, 1712});
+  setRange(g, "GuardTime", {1, 65535, 1713});
+  setRange(g, "LifeTimeFactor", {1, 255, 1714});
   s.grids = {g};
   s.check = checkNodeGuard;
   return s;
@@ -199,7 +226,7 @@ ListSchema makeNodeGuardSchema() {
 // Address bytes 1..count of a row, from data column `first`, each in 0..bound-1. `entry` is the
 // message of byte 1; bytes 2.. follow it in the language table.
 std::string checkAddresses(const LanguageTable& lang, const std::string& prefix, int row,
-                           const GridData& d, int first, int count, int bound, int entry) {
+                           const GridCells& d, int first, int count, int bound, int entry) {
   for (int k = 0; k < count; ++k)
     if (!inRange(cellInt(d.cell(row, first + k), -1), 0, static_cast<long long>(bound) - 1))
       return rowMessage(prefix, row, lang[entry + k] + std::to_string(bound - 1), first + k);
@@ -210,25 +237,25 @@ std::string checkAddresses(const LanguageTable& lang, const std::string& prefix,
 int addressCount(long long nByte) { return static_cast<int>(nByte); }
 
 struct SdoTexts {
-  int index, exclusion, subIndex, nByte, address;
+  int exclusion, nByte, address;
 };
 
 constexpr const char* kServerPageTags[2] = {"!! [SDO in Read] ", "!! [SDO in Write] "};
 
-std::string checkServerPage(const LanguageTable& lang, const GridDef& grid, const GridData& d,
+std::string checkServerPage(const LanguageTable& lang, const GridDef& grid, const GridCells& d,
                             int bound, const SdoTexts& t, int page) {
-  const std::string& prefix = lang[528];
+  const std::string& prefix = lang[grid.rowPrefixEntry];
   const int kIndex = columnOf(grid, "Index"), kSub = columnOf(grid, "SubIndex"),
             kNByte = columnOf(grid, "NByte"), kAddress = columnOf(grid, "Address_B1");
   const int end = tableEnd(grid, d);
   for (int r = 1; r < end; ++r) {
+    if (std::string m = rangeFailure(lang, grid, kIndex, d, r); !m.empty()) return m;
     const long long index = cellInt(d.cell(r, kIndex), -1);
-    if (!inRange(index, 0x2000, 0x7FFF)) return rowMessage(prefix, r, lang[t.index], kIndex);
     // The description file places the PDO data objects there.
     if (inRange(index, 0x7000, 0x701D) || inRange(index, 0x7050, 0x706D))
       return rowMessage(prefix, r, lang[t.exclusion], kIndex);
+    if (std::string m = rangeFailure(lang, grid, kSub, d, r); !m.empty()) return m;
     const long long sub = cellInt(d.cell(r, kSub), -1);
-    if (!inRange(sub, 0, 255)) return rowMessage(prefix, r, lang[t.subIndex], kSub);
     if (sub == kSdoStructureSubIndex)
       return rowMessage(prefix, r, std::string(kServerPageTags[page]) + sdoStructureSubIndexText(),
                         kSub);
@@ -242,28 +269,22 @@ std::string checkServerPage(const LanguageTable& lang, const GridDef& grid, cons
 }
 
 struct ClientTexts {
-  int device, index, subIndex, nByte, poll, address;
-  long long pollMin;
+  int nByte, address;
 };
 
-std::string checkClientPage(const LanguageTable& lang, const GridDef& grid, const GridData& d,
+std::string checkClientPage(const LanguageTable& lang, const GridDef& grid, const GridCells& d,
                             int bound, const ClientTexts& t) {
-  const std::string& prefix = lang[482];
+  const std::string& prefix = lang[grid.rowPrefixEntry];
   const int kDevice = columnOf(grid, "Device_ID"), kIndex = columnOf(grid, "Index"),
             kSub = columnOf(grid, "SubIndex"), kNByte = columnOf(grid, "NByte"),
             kPoll = columnOf(grid, "Poll_Time"), kAddress = columnOf(grid, "Address_B1");
   const int end = tableEnd(grid, d);
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, kDevice), -1), 1, 127))
-      return rowMessage(prefix, r, lang[t.device], kDevice);
-    if (!inRange(cellInt(d.cell(r, kIndex), -1), 0x1000, 0xFFFF))
-      return rowMessage(prefix, r, lang[t.index], kIndex);
-    if (!inRange(cellInt(d.cell(r, kSub), -1), 0, 255))
-      return rowMessage(prefix, r, lang[t.subIndex], kSub);
+    for (int column : {kDevice, kIndex, kSub})
+      if (std::string m = rangeFailure(lang, grid, column, d, r); !m.empty()) return m;
     const long long nByte = cellInt(d.cell(r, kNByte), -1);
     if (nByte != 1 && nByte != 2 && nByte != 4) return rowMessage(prefix, r, lang[t.nByte], kNByte);
-    if (!inRange(cellInt(d.cell(r, kPoll), -1), t.pollMin, 100000000))
-      return rowMessage(prefix, r, lang[t.poll], kPoll);
+    if (std::string m = rangeFailure(lang, grid, kPoll, d, r); !m.empty()) return m;
     const std::string m =
         checkAddresses(lang, prefix, r, d, kAddress, addressCount(nByte), bound, t.address);
     if (!m.empty()) return m;
@@ -272,13 +293,13 @@ std::string checkClientPage(const LanguageTable& lang, const GridDef& grid, cons
 }
 
 struct PdoTexts {
-  int cobId, dimension, address, time;
+  int address;
   bool transmit;
 };
 
-std::string checkPdoPage(const LanguageTable& lang, const GridDef& grid, const GridData& d,
+std::string checkPdoPage(const LanguageTable& lang, const GridDef& grid, const GridCells& d,
                          int bound, const PdoTexts& t) {
-  const std::string& prefix = lang[427];
+  const std::string& prefix = lang[grid.rowPrefixEntry];
   const int kCobId = columnOf(grid, "COB-ID"), kDimension = columnOf(grid, "Dimension"),
             kAddress = columnOf(grid, "Address_B1"),
             kTime = columnOf(grid, t.transmit ? "Send_Time" : "TimeOut");
@@ -287,15 +308,13 @@ std::string checkPdoPage(const LanguageTable& lang, const GridDef& grid, const G
             kNumSync = t.transmit ? columnOf(grid, "NumSync") : 0;
   const int end = tableEnd(grid, d);
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, kCobId), -1), 0, 0x7FF))
-      return rowMessage(prefix, r, lang[t.cobId], kCobId);
+    for (int column : {kCobId, kDimension})
+      if (std::string m = rangeFailure(lang, grid, column, d, r); !m.empty()) return m;
     const long long dimension = cellInt(d.cell(r, kDimension), -1);
-    if (!inRange(dimension, 1, 8)) return rowMessage(prefix, r, lang[t.dimension], kDimension);
     const std::string m =
         checkAddresses(lang, prefix, r, d, kAddress, static_cast<int>(dimension), bound, t.address);
     if (!m.empty()) return m;
-    if (!inRange(cellInt(d.cell(r, kTime), -1), 0, 100000000))
-      return rowMessage(prefix, r, lang[t.time], kTime);
+    if (std::string m = rangeFailure(lang, grid, kTime, d, r); !m.empty()) return m;
     if (t.transmit && ticked(d.cell(r, kSync)) &&
         !inRange(cellInt(d.cell(r, kNumSync), -1), 0, 127))
       return rowMessage(prefix, r, lang[2005], kNumSync);
@@ -307,7 +326,7 @@ std::string checkPdoPage(const LanguageTable& lang, const GridDef& grid, const G
 // an index and sub-index read and written is one object with one size, and data at sub-index 0
 // of an index with other sub-indexes must be the one-byte entry count.
 std::string checkServerObjects(const LanguageTable& lang, const std::vector<GridDef>& grids,
-                               const TableData& data) {
+                               const TableCells& data) {
   struct Use {
     int page, row, bytes;
   };
@@ -317,7 +336,7 @@ std::string checkServerObjects(const LanguageTable& lang, const std::vector<Grid
   for (int page = 0; page < 2; ++page) {
     const GridDef& grid = grids[static_cast<size_t>(page)];
     const int end = tableEnd(grid, data[static_cast<size_t>(page)]);
-    const GridData& d = data[static_cast<size_t>(page)];
+    const GridCells& d = data[static_cast<size_t>(page)];
     const int kIndex = columnOf(grid, "Index"), kSub = columnOf(grid, "SubIndex");
     kNByte = columnOf(grid, "NByte");
     for (int r = 1; r < end; ++r) {
@@ -329,7 +348,7 @@ std::string checkServerObjects(const LanguageTable& lang, const std::vector<Grid
         ++subCounts[index];
       } else if (it->second.bytes != bytes) {
         setCheckSpotGrid(page);
-        return rowMessage(lang[528], r,
+        return rowMessage(lang[grids[0].rowPrefixEntry], r,
                           std::string(kServerPageTags[page]) +
                               sdoSizeConflictText(index, sub, it->second.bytes, bytes),
                           kNByte);
@@ -339,7 +358,7 @@ std::string checkServerObjects(const LanguageTable& lang, const std::vector<Grid
   for (const auto& [key, use] : objects)
     if (key.second == 0 && use.bytes != 1 && subCounts[key.first] > 1) {
       setCheckSpotGrid(use.page);
-      return rowMessage(lang[528], use.row,
+      return rowMessage(lang[grids[0].rowPrefixEntry], use.row,
                         std::string(kServerPageTags[use.page]) + sdoSubZeroConflictText(key.first),
                         kNByte);
     }
@@ -380,16 +399,14 @@ const ListSchema& nodeGuardSchema() {
 int canopenArrayIn(const ParGenFile& parGen) { return arraySize(parGen, "PROFINET_NB_IN"); }
 int canopenArrayOut(const ParGenFile& parGen) { return arraySize(parGen, "PROFINET_NB_OUT"); }
 
-std::string checkSdoServer(const CheckContext& context, const TableData& data) {
+std::string checkSdoServer(const CheckContext& context, const TableCells& data) {
   if (data.size() < 2) return {};
   const auto& grids = sdoServerSchema().grids;
   const int in = canopenArrayIn(context.env.parGen);
   const int out = canopenArrayOut(context.env.parGen);
-  std::string m =
-      checkServerPage(context.lang, grids[0], data[0], in, {529, 530, 531, 532, 533}, 0);
+  std::string m = checkServerPage(context.lang, grids[0], data[0], in, {530, 532, 533}, 0);
   setCheckSpotGrid(1);
-  if (m.empty())
-    m = checkServerPage(context.lang, grids[1], data[1], out, {537, 538, 539, 540, 541}, 1);
+  if (m.empty()) m = checkServerPage(context.lang, grids[1], data[1], out, {538, 540, 541}, 1);
   if (m.empty()) m = checkServerObjects(context.lang, grids, data);
   return m;
 }
@@ -410,47 +427,39 @@ std::string sdoStructureSubIndexText() {
   return "sub-index 255 is reserved for the object's structure";
 }
 
-std::string checkSdoClient(const CheckContext& context, const TableData& data) {
+std::string checkSdoClient(const CheckContext& context, const TableCells& data) {
   if (data.size() < 2) return {};
   const auto& grids = sdoClientSchema().grids;
   const int in = canopenArrayIn(context.env.parGen);
   const int out = canopenArrayOut(context.env.parGen);
-  std::string m =
-      checkClientPage(context.lang, grids[0], data[0], out, {483, 484, 485, 486, 487, 488, 1});
+  std::string m = checkClientPage(context.lang, grids[0], data[0], out, {486, 488});
   setCheckSpotGrid(1);
-  if (m.empty())
-    m = checkClientPage(context.lang, grids[1], data[1], in, {492, 493, 494, 495, 496, 497, 0});
+  if (m.empty()) m = checkClientPage(context.lang, grids[1], data[1], in, {495, 497});
   return m;
 }
 
-std::string checkPdo(const CheckContext& context, const TableData& data) {
+std::string checkPdo(const CheckContext& context, const TableCells& data) {
   if (data.size() < 2) return {};
   const auto& grids = pdoSchema().grids;
   const int in = canopenArrayIn(context.env.parGen);
   const int out = canopenArrayOut(context.env.parGen);
-  std::string m = checkPdoPage(context.lang, grids[0], data[0], out, {428, 429, 430, 438, false});
+  std::string m = checkPdoPage(context.lang, grids[0], data[0], out, {430, false});
   setCheckSpotGrid(1);
-  if (m.empty()) m = checkPdoPage(context.lang, grids[1], data[1], in, {439, 440, 441, 449, true});
+  if (m.empty()) m = checkPdoPage(context.lang, grids[1], data[1], in, {441, true});
   return m;
 }
 
-std::string checkNodeGuard(const CheckContext& context, const TableData& data) {
+std::string checkNodeGuard(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
   const LanguageTable& lang = context.lang;
-  const GridData& d = data[0];
-  const std::string& prefix = lang[1711];
+  const GridCells& d = data[0];
   static const GridDef& grid = nodeGuardSchema().grids[0];
   static const int kNode = columnOf(grid, "NodeID"), kGuard = columnOf(grid, "GuardTime"),
                    kLife = columnOf(grid, "LifeTimeFactor");
   const int end = tableEnd(grid, d);
-  for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, kNode), -1), 1, 127))
-      return rowMessage(prefix, r, lang[1712], kNode);
-    if (!inRange(cellInt(d.cell(r, kGuard), -1), 1, 65535))
-      return rowMessage(prefix, r, lang[1713], kGuard);
-    if (!inRange(cellInt(d.cell(r, kLife), -1), 1, 255))
-      return rowMessage(prefix, r, lang[1714], kLife);
-  }
+  for (int r = 1; r < end; ++r)
+    for (int column : {kNode, kGuard, kLife})
+      if (std::string m = rangeFailure(lang, grid, column, d, r); !m.empty()) return m;
   return {};
 }
 

@@ -18,7 +18,7 @@ const ListSchema& nodeGuardSchema(); // TFNodeGuard, NodeGuard.xml
 int canopenArrayIn(const ParGenFile& parGen);
 int canopenArrayOut(const ParGenFile& parGen);
 
-std::string checkSdoServer(const CheckContext& context, const TableData& data);
+std::string checkSdoServer(const CheckContext& context, const TableCells& data);
 
 // The object dictionary's rules on SDO server entries, worded once for the table's check and the
 // EDS writer. Sub-index 255 of an object is its structure (never data).
@@ -27,8 +27,8 @@ std::string sdoIndexText(int index); // "0x2000"
 std::string sdoSizeConflictText(int index, int sub, int firstBytes, int secondBytes);
 std::string sdoSubZeroConflictText(int index);
 std::string sdoStructureSubIndexText();
-std::string checkSdoClient(const CheckContext& context, const TableData& data);
-std::string checkPdo(const CheckContext& context, const TableData& data);
-std::string checkNodeGuard(const CheckContext& context, const TableData& data);
+std::string checkSdoClient(const CheckContext& context, const TableCells& data);
+std::string checkPdo(const CheckContext& context, const TableCells& data);
+std::string checkNodeGuard(const CheckContext& context, const TableCells& data);
 
 } // namespace tess

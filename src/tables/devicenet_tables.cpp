@@ -51,6 +51,10 @@ ListSchema makeNetSchema() {
                check(956, "Reset_PROFINET", true, 130),
                text(556, "Mnemonic", 180)};
   setKey(g, "ID");
+  g.rowPrefixEntry = 557;
+  setRange(g, "ID", {0, 63, 558});
+  setRange(g, "NB_IN", {0, 65535, 559});
+  setRange(g, "NB_OUT", {0, 65535, 560});
   s.grids = {g};
   s.check = checkDnetNet;
   s.hasFollower = true;
@@ -89,22 +93,17 @@ const ListSchema& dnetNetSchema() {
   return schema;
 }
 
-std::string checkDnetNet(const CheckContext& context, const TableData& data) {
+std::string checkDnetNet(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
   const LanguageTable& lang = context.lang;
-  const GridData& d = data[0];
-  const std::string& prefix = lang[557];
+  const GridCells& d = data[0];
   static const GridDef& grid = dnetNetSchema().grids[0];
   static const int kId = columnOf(grid, "ID"), kIn = columnOf(grid, "NB_IN"),
                    kOut = columnOf(grid, "NB_OUT");
   const int end = tableEnd(grid, d);
-  for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, kId), -1), 0, 63)) return rowMessage(prefix, r, lang[558], kId);
-    if (!inRange(cellInt(d.cell(r, kIn), -1), 0, 65535))
-      return rowMessage(prefix, r, lang[559], kIn);
-    if (!inRange(cellInt(d.cell(r, kOut), -1), 0, 65535))
-      return rowMessage(prefix, r, lang[560], kOut);
-  }
+  for (int r = 1; r < end; ++r)
+    for (int column : {kId, kIn, kOut})
+      if (std::string m = rangeFailure(lang, grid, column, d, r); !m.empty()) return m;
   return {};
 }
 

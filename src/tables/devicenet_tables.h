@@ -16,7 +16,7 @@ namespace tess {
 class Configuration;
 
 const ListSchema& dnetNetSchema(); // TFDNet, DNETM_Net.xml
-std::string checkDnetNet(const CheckContext& context, const TableData& data);
+std::string checkDnetNet(const CheckContext& context, const TableCells& data);
 
 // Offset entries one direction of the device's tables holds, and the bytes of one slave its
 // entry keys can tell apart (key = ID * 1024 + byte).

@@ -39,6 +39,8 @@ ListSchema makeSchema() {
   mnemonic.width = 200;
   mnemonic.optional = true;
   g.columns = {value, mnemonic};
+  g.rowPrefixEntry = 948;
+  setRange(g, "Default_Value", {0, 255, 949});
   s.grids = {g};
   s.check = checkDmxDefault;
   return s;
@@ -58,14 +60,13 @@ const ListSchema& dmxDefaultSchema() {
   return schema;
 }
 
-std::string checkDmxDefault(const CheckContext& context, const TableData& data) {
+std::string checkDmxDefault(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
-  const GridData& grid = data[0];
-  static const int kValue = columnOf(dmxDefaultSchema().grids[0], "Default_Value");
-  for (int r = 1; r <= grid.rowCount(); ++r) {
-    const std::int32_t v = cellInt(grid.cell(r, kValue), -1);
-    if (v < 0 || v > 255) return rowMessage(context.lang[948], r, context.lang[949], kValue);
-  }
+  const GridCells& grid = data[0];
+  static const GridDef& def = dmxDefaultSchema().grids[0];
+  static const int kValue = columnOf(def, "Default_Value");
+  for (int r = 1; r <= grid.rowCount(); ++r)
+    if (std::string m = rangeFailure(context.lang, def, kValue, grid, r); !m.empty()) return m;
   return {};
 }
 

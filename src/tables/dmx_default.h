@@ -8,7 +8,7 @@
 namespace tess {
 
 const ListSchema& dmxDefaultSchema(); // TFDMXDefVal
-std::string checkDmxDefault(const CheckContext& context, const TableData& data);
+std::string checkDmxDefault(const CheckContext& context, const TableCells& data);
 
 // The number of channels: PROFINET_NB_IN of ParGen.xml, 512 when missing or not a number.
 int dmxChannelCount(const TableEnv& env);

@@ -44,6 +44,6 @@ inline ColumnDef check(int caption, const char* attribute, bool optional, int wi
   return c;
 }
 
-inline bool ticked(const std::string& cell) { return cell == "Y"; }
+inline bool ticked(std::string_view cell) { return cell == "Y"; }
 
 } // namespace tess::columns

@@ -18,9 +18,7 @@ bool inRange(long long v, long long lo, long long hi) { return v >= lo && v <= h
 
 // The data page list offers "0" and "1"; the compiler shifts the number into the identifier, so
 // anything else (a hand-edited file) would corrupt the priority bits.
-bool dataPageOk(const std::string& cell) {
-  return inRange(cellInt(cell, -1), 0, 1); // a blank cell reads as -1
-}
+constexpr long long kDataPageMax = 1;
 
 // Older transmit files name one send type in T_Type instead of the three boxes, and may leave
 // the byte count empty.
@@ -72,6 +70,10 @@ ListSchema makeReceiveSchema() {
                optionalText(597, "Mnemonic", 180)};
   setKey(g, "PGN");
   g.columns[0].optional = true;
+  g.rowPrefixEntry = 598;
+  setRange(g, "DP", {0, kDataPageMax, 599});
+  setRange(g, "PGN", {0, 0xFFFF, 600});
+  setRange(g, "SA", {0, 255, 601});
   s.grids = {g};
   s.check = checkJ1939Receive;
   return s;
@@ -103,6 +105,12 @@ ListSchema makeTransmitSchema() {
                optionalText(620, "SendTimer", 80),     optionalText(621, "Mnemonic", 180)};
   setKey(g, "PGN");
   g.columns[1].optional = true;
+  g.rowPrefixEntry = 622;
+  setRange(g, "Priority", {0, 7, 623});
+  setRange(g, "DP", {0, kDataPageMax, 624});
+  setRange(g, "PGN", {0, 0x1FFFF, 625});
+  setRange(g, "SA", {0, 255, 626});
+  setRange(g, "TP_NByte", {1, kJ1939MaxBytes, 627, true});
   g.adaptRow = adaptTransmitRow;
   s.grids = {g};
   s.check = checkJ1939Transmit;
@@ -125,25 +133,23 @@ const ListSchema& j1939TransmitSchema() {
   return schema;
 }
 
-std::string checkJ1939Receive(const CheckContext& context, const TableData& data) {
+std::string checkJ1939Receive(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
   const LanguageTable& lang = context.lang;
-  const GridData& d = data[0];
+  const GridCells& d = data[0];
   static const GridDef& grid = j1939ReceiveSchema().grids[0];
   static const int kDp = columnOf(grid, "DP"), kPgn = columnOf(grid, "PGN"),
                    kSa = columnOf(grid, "SA"), kTp = columnOf(grid, "TP"),
                    kStart = columnOf(grid, "TP_Start"), kCount = columnOf(grid, "TP_NByte"),
                    kOnRequest = columnOf(grid, "OnRequest"),
                    kRequestTime = columnOf(grid, "OnReq_Time");
-  const std::string& prefix = lang[598];
+  const std::string& prefix = lang[grid.rowPrefixEntry];
   const PgnRangeTexts texts{602, 603, 633, 634, 635, 636};
   const int end = tableEnd(grid, d);
   long long total = 0;
   for (int r = 1; r < end; ++r) {
-    if (!dataPageOk(d.cell(r, kDp))) return rowMessage(prefix, r, lang[599], kDp);
-    if (!inRange(cellInt(d.cell(r, kPgn), -1), 0, 0xFFFF))
-      return rowMessage(prefix, r, lang[600], kPgn);
-    if (!inRange(cellInt(d.cell(r, kSa), -1), 0, 255)) return rowMessage(prefix, r, lang[601], kSa);
+    for (int column : {kDp, kPgn, kSa})
+      if (std::string m = rangeFailure(lang, grid, column, d, r); !m.empty()) return m;
     const PgnTransfer transfer =
         ticked(d.cell(r, kTp)) ? PgnTransfer::MultiPacket : PgnTransfer::SingleFrame;
     const PgnRange range =
@@ -159,28 +165,22 @@ std::string checkJ1939Receive(const CheckContext& context, const TableData& data
   return {};
 }
 
-std::string checkJ1939Transmit(const CheckContext& context, const TableData& data) {
+std::string checkJ1939Transmit(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
   const LanguageTable& lang = context.lang;
-  const GridData& d = data[0];
+  const GridCells& d = data[0];
   static const GridDef& grid = j1939TransmitSchema().grids[0];
   static const int kPriority = columnOf(grid, "Priority"), kDp = columnOf(grid, "DP"),
                    kPgn = columnOf(grid, "PGN"), kSa = columnOf(grid, "SA"),
                    kCount = columnOf(grid, "TP_NByte"), kOnTimer = columnOf(grid, "On_Timer"),
                    kSendTimer = columnOf(grid, "SendTimer");
-  const std::string& prefix = lang[622];
+  const std::string& prefix = lang[grid.rowPrefixEntry];
   const int end = tableEnd(grid, d);
   long long total = 0;
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, kPriority), -1), 0, 7))
-      return rowMessage(prefix, r, lang[623], kPriority);
-    if (!dataPageOk(d.cell(r, kDp))) return rowMessage(prefix, r, lang[624], kDp);
-    if (!inRange(cellInt(d.cell(r, kPgn), -1), 0, 0x1FFFF))
-      return rowMessage(prefix, r, lang[625], kPgn);
-    if (!inRange(cellInt(d.cell(r, kSa), -1), 0, 255)) return rowMessage(prefix, r, lang[626], kSa);
+    for (int column : {kPriority, kDp, kPgn, kSa, kCount})
+      if (std::string m = rangeFailure(lang, grid, column, d, r); !m.empty()) return m;
     const long long count = cellInt(d.cell(r, kCount), -1);
-    if (!inRange(count, 1, kJ1939MaxBytes))
-      return rowMessage(prefix, r, bytesTotal(lang, 627), kCount);
     total += count;
     if (total > kJ1939MaxBytes) return bytesTotal(lang, 628);
     if (ticked(d.cell(r, kOnTimer)) && !inRange(cellInt(d.cell(r, kSendTimer), -1), 1, 65535))

@@ -15,7 +15,7 @@ inline constexpr int kJ1939MinRequestTime = 2;
 const ListSchema& j1939ReceiveSchema();  // TFReceiveJ1939, J1939_Rec_Frames.xml
 const ListSchema& j1939TransmitSchema(); // TFTransmitJ1939, J1939_Send_Frames.xml
 
-std::string checkJ1939Receive(const CheckContext& context, const TableData& data);
-std::string checkJ1939Transmit(const CheckContext& context, const TableData& data);
+std::string checkJ1939Receive(const CheckContext& context, const TableCells& data);
+std::string checkJ1939Transmit(const CheckContext& context, const TableCells& data);
 
 } // namespace tess

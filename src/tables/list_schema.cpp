@@ -9,6 +9,7 @@
 #include "shell/file_util.h"
 #include "shell/text_util.h"
 #include "tables/messages.h"
+#include "tables/table_text.h"
 
 namespace tess {
 
@@ -72,6 +73,50 @@ int columnOf(const GridDef& grid, std::string_view attribute) {
 
 void setKey(GridDef& grid, std::string_view attribute) {
   grid.keyColumn = columnOf(grid, attribute);
+}
+
+void setRange(GridDef& grid, std::string_view attribute, CellRange range) {
+  grid.columns[static_cast<std::size_t>(columnOf(grid, attribute) - 1)].range = range;
+}
+
+std::string rangeFailure(const LanguageTable& lang, const GridDef& grid, int column,
+                         const GridCells& cells, int row) {
+  const CellRange& range = grid.columns[static_cast<std::size_t>(column - 1)].range;
+  const long long value = cellInt(cells.cell(row, column), -1);
+  if (value >= range.min && value <= range.max) return {};
+  std::string text = lang[range.entry];
+  if (range.showsMax) text += std::to_string(range.max);
+  return rowMessage(lang[grid.rowPrefixEntry], row, text, column);
+}
+
+GridCells::GridCells(const GridData& data) : m_rows(data.rowCount()) {
+  m_columns = data.rows.empty() ? 0 : data.rows.front().size();
+  m_filled = data.rows.size();
+  m_cells.reserve(m_filled * m_columns);
+  for (const std::vector<std::string>& row : data.rows)
+    for (std::size_t c = 0; c < m_columns; ++c)
+      m_cells.emplace_back(c < row.size() ? std::string_view(row[c]) : std::string_view());
+  m_preset.assign(m_columns, std::string_view());
+}
+
+GridCells::GridCells(std::vector<std::string_view> cells, std::vector<std::string_view> preset,
+                     std::size_t columns, int rows)
+    : m_cells(std::move(cells)), m_preset(std::move(preset)), m_columns(columns),
+      m_filled(columns == 0 ? 0 : m_cells.size() / columns), m_rows(rows) {}
+
+TableCells::TableCells(const TableData& data) {
+  grids.reserve(data.size());
+  for (const GridData& gd : data)
+    grids.emplace_back(gd);
+}
+
+int tableEnd(const GridDef& grid, const GridCells& cells) {
+  if (grid.noKey) return cells.rowCount() + 1;
+  for (int r = 1; r <= cells.rowCount(); ++r) {
+    const std::string_view key = cells.cell(r, grid.keyColumn);
+    if (grid.keyTrimmed ? trim(key).empty() : key.empty()) return r;
+  }
+  return cells.rowCount() + 1;
 }
 
 int tableEnd(const GridDef& grid, const GridData& data) {
@@ -156,6 +201,82 @@ std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListD
     }
   }
   return {};
+}
+
+std::string fillCells(const ListSchema& schema, const TableEnv& env, const ListDocument& file,
+                      const std::string& fileLabel, TableCells& out) {
+  out.grids.clear();
+  out.owned.clear();
+  out.grids.reserve(schema.grids.size());
+  std::string error;
+  for (const GridDef& grid : schema.grids) {
+    const std::size_t columns = grid.columns.size();
+    const int capacity = std::max(0, grid.capacity(env));
+    std::vector<std::string_view> preset;
+    preset.reserve(columns);
+    for (const ColumnDef& col : grid.columns)
+      preset.emplace_back(col.preset);
+    // After a fault the later grids keep their presets, as the dialog's loading leaves them.
+    const auto rows = !error.empty() || grid.pageHidden(env) ? std::span<const ListDocument::Row>()
+                                                             : file.rows(grid.section);
+    const std::size_t n = std::min(rows.size(), static_cast<std::size_t>(capacity));
+    std::vector<std::string_view> cells;
+    cells.reserve(n * columns);
+    // Where each column's attribute stands in a row (its first of that name), found once for
+    // every run of rows that share a layout.
+    constexpr std::ptrdiff_t kNotStored = -2, kMissing = -1;
+    std::vector<std::ptrdiff_t> where(columns, kMissing);
+    std::uint64_t mappedLayout = 0;
+    for (std::size_t i = 0; i < n && error.empty(); ++i) {
+      const ListDocument::Row& row = rows[i];
+      if (row.layout == 0 || row.layout != mappedLayout) {
+        for (std::size_t c = 0; c < columns; ++c) {
+          where[c] = stored(grid.columns[c], env.variant) ? kMissing : kNotStored;
+          for (std::size_t a = 0; where[c] == kMissing && a < row.attributes.size(); ++a)
+            if (row.attributes[a].name == grid.columns[c].attribute)
+              where[c] = static_cast<std::ptrdiff_t>(a);
+        }
+        mappedLayout = row.layout;
+      }
+      const std::size_t first = cells.size();
+      for (std::size_t c = 0; c < columns; ++c) {
+        const ColumnDef& col = grid.columns[c];
+        if (where[c] >= 0) {
+          cells.emplace_back(row.attributes[static_cast<std::size_t>(where[c])].value);
+        } else if (where[c] == kNotStored) {
+          cells.emplace_back(col.preset);
+        } else if (col.optional) {
+          cells.emplace_back(col.missingDefault);
+        } else {
+          std::string where = grid.section.empty() ? "" : " of <" + grid.section + ">";
+          error = "The file " + fileLabel + " cannot be loaded: row " + std::to_string(i + 1) +
+                  where + " has no attribute \"" + col.attribute + "\". The loading stopped there.";
+          // The cells read before the fault stay; the rest of the row keeps its presets.
+          for (std::size_t rest = c; rest < columns; ++rest)
+            cells.emplace_back(grid.columns[rest].preset);
+          break;
+        }
+      }
+      if (error.empty() && grid.adaptRow) {
+        ListRow fileRow;
+        for (const SimpleXmlAttribute& a : row.attributes)
+          fileRow.attributes.emplace_back(std::string(a.name), std::string(a.value));
+        std::vector<std::string> adapted(cells.begin() + static_cast<std::ptrdiff_t>(first),
+                                         cells.end());
+        grid.adaptRow(fileRow, adapted);
+        for (std::size_t c = 0; c < columns; ++c)
+          cells[first + c] = out.owned.emplace_back(std::move(adapted[c]));
+      }
+    }
+    out.grids.emplace_back(std::move(cells), std::move(preset), columns, capacity);
+    if (error.empty() && !grid.rowsRule && rows.size() > static_cast<std::size_t>(capacity)) {
+      std::string where = grid.section.empty() ? "" : " in <" + grid.section + ">";
+      error = "The file " + fileLabel + " holds " + std::to_string(rows.size()) + " rows" + where +
+              "; the table holds " + std::to_string(capacity) + ". The loading stopped after row " +
+              std::to_string(capacity) + ".";
+    }
+  }
+  return error;
 }
 
 LoadResult loadTable(const ListSchema& schema, const TableEnv& env,

@@ -3,6 +3,7 @@
 // hidden rule, default when missing), one entry per grid (section, capacity, key column) and one
 // per file (root, row element, version list, check). One reader and one writer serve every table.
 
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -28,6 +29,16 @@ struct TableEnv {
 
 struct GridData;
 struct RowOp;
+class GridCells;
+
+// The number range the OK check holds a cell to, read as the grid reads numbers (a blank cell
+// reads as -1), and the language entry of its message; entry -1: no range of its own.
+struct CellRange {
+  long long min = 0;
+  long long max = 0;
+  int entry = -1;
+  bool showsMax = false; // the message ends with the top ("... between 1 and " + max)
+};
 
 struct ColumnDef {
   int captionEntry = -1; // column header
@@ -51,6 +62,7 @@ struct ColumnDef {
   std::vector<Variant> storedIn;
   // Shown only: the grid offers no editor and no check box for it.
   bool readOnly = false;
+  CellRange range; // set with setRange
 };
 
 struct GridDef {
@@ -63,6 +75,7 @@ struct GridDef {
   bool keyTrimmed = false;
   bool noKey = false;             // every row is saved (restart, DMX)
   int numberCaptionEntry = -1;    // header of the fixed column 0
+  int rowPrefixEntry = -1;        // "Error row " text that heads the check's row messages
   std::vector<ColumnDef> columns; // data columns 1..n
   // Row tools offered on this grid.
   bool insertDelete = true;
@@ -90,6 +103,43 @@ struct GridData {
   int rowCount() const { return static_cast<int>(rows.size()); }
 };
 using TableData = std::vector<GridData>;
+
+// The cells of one grid as the checks read them: capacity rows of columnCount texts, viewed in a
+// dialog's GridData or straight in the bytes of a list file (rows past the file's hold the
+// presets), so a whole configuration is checked without copying a cell.
+class GridCells {
+public:
+  GridCells() = default;
+  GridCells(const GridData& data); // views of its texts; the data must outlive the cells
+  std::string_view cell(int row, int column) const { // 1-based
+    const auto r = static_cast<std::size_t>(row - 1);
+    const auto c = static_cast<std::size_t>(column - 1);
+    return r < m_filled ? m_cells[r * m_columns + c] : m_preset[c];
+  }
+  int rowCount() const { return m_rows; }
+
+  // `cells` holds the first rows (columns each), `preset` the cells of every later row.
+  GridCells(std::vector<std::string_view> cells, std::vector<std::string_view> preset,
+            std::size_t columns, int rows);
+
+private:
+  std::vector<std::string_view> m_cells; // m_filled rows of m_columns
+  std::vector<std::string_view> m_preset;
+  std::size_t m_columns = 0;
+  std::size_t m_filled = 0;
+  int m_rows = 0;
+};
+
+// The grids of a table as the checks read them.
+struct TableCells {
+  TableCells() = default;
+  TableCells(const TableData& data); // views of its texts; the data must outlive the cells
+  std::vector<GridCells> grids;
+  std::deque<std::string> owned; // cells a rule rewrote while loading (stable addresses)
+  std::size_t size() const { return grids.size(); }
+  bool empty() const { return grids.empty(); }
+  const GridCells& operator[](std::size_t grid) const { return grids[grid]; }
+};
 
 struct CheckContext {
   const LanguageTable& lang;
@@ -136,7 +186,7 @@ struct ListSchema {
   std::vector<FillButton> fillButtons;
   int clientWidth = 700;
   // The dialog's OK check: the first failure message, empty when every row passes.
-  std::string (*check)(const CheckContext&, const TableData&) = nullptr;
+  std::string (*check)(const CheckContext&, const TableCells&) = nullptr;
   // A file whose rows belong one to one, by position, to the rows of grid 0 (the frame mapping).
   bool hasFollower = false;
   ProjectFile follower = ProjectFile::ParGen;
@@ -158,8 +208,15 @@ int columnOf(const GridDef& grid, std::string_view attribute);
 // Names the grid's key column (by default its first): call after the columns are set.
 void setKey(GridDef& grid, std::string_view attribute);
 
+// Sets the range of a column, by attribute, after the columns are set.
+void setRange(GridDef& grid, std::string_view attribute, CellRange range);
+// The row message of a cell outside its column's range; empty when the cell is within it.
+std::string rangeFailure(const LanguageTable& lang, const GridDef& grid, int column,
+                         const GridCells& cells, int row);
+
 // Index (1-based) of the first row whose key cell is empty; rowCount+1 when there is none.
 int tableEnd(const GridDef& grid, const GridData& data);
+int tableEnd(const GridDef& grid, const GridCells& cells);
 
 struct LoadResult {
   bool exists = false;
@@ -177,6 +234,10 @@ std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListF
 // The same on a document read for lookups (the compiler's reading of the file).
 std::string fillTable(const ListSchema& schema, const TableEnv& env, const ListDocument& file,
                       const std::string& fileLabel, TableData& data);
+// The same as cells viewing the document's bytes (the configuration checks): the table as the
+// dialog would fill it from the file, without copying a cell.
+std::string fillCells(const ListSchema& schema, const TableEnv& env, const ListDocument& file,
+                      const std::string& fileLabel, TableCells& cells);
 // The rows as the OK handler saves them: up to the end of each table, every attribute.
 ListFile tableListFile(const ListSchema& schema, const TableEnv& env, const TableData& data);
 bool saveTable(const ListSchema& schema, const TableEnv& env, const std::filesystem::path& path,

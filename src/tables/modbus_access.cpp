@@ -56,42 +56,36 @@ bool knownType(const std::string& upper, bool write) {
 }
 
 std::string checkPage(const CheckContext& ctx, const PageSpec& p, const GridDef& grid,
-                      const GridData& data, int size, bool formatChecked) {
+                      const GridCells& data, int size, bool formatChecked) {
   const LanguageTable& lang = ctx.lang;
   const int end = tableEnd(grid, data);
   for (int r = 1; r < end; ++r) {
     auto fail = [&](int entry, int column, const std::string& tail = {}) {
-      return rowMessage(lang[p.prefix], r, lang[entry] + tail, column);
+      return rowMessage(lang[grid.rowPrefixEntry], r, lang[entry] + tail, column);
     };
     auto num = [&](int column) { return cellInt(data.cell(r, column), -1); };
     if (p.enable && data.cell(r, p.enable) != "Y") continue; // disabled rows are only saved
     if (p.tcp) {
       if (!splitIpAddress(data.cell(r, p.ip)).valid) return fail(p.mIp, p.ip);
-      const std::int32_t port = num(p.port);
-      if (port < 0 || port > 65535) return fail(p.mPort, p.port);
+      if (std::string m = rangeFailure(lang, grid, p.port, data, r); !m.empty()) return m;
     }
-    const std::int32_t slave = num(p.slave);
-    const int slaveLow = p.tcp || p.write ? 0 : 1;
-    const int slaveHigh = p.tcp ? 255 : 247;
-    if (slave < slaveLow || slave > slaveHigh) return fail(p.mSlave, p.slave);
+    if (std::string m = rangeFailure(lang, grid, p.slave, data, r); !m.empty()) return m;
     // A type outside the list has no function code the slave understands.
     const std::string type = toUpper(trim(data.cell(r, p.type)));
     if (type.empty() || !knownType(type, p.write)) return fail(p.mType, p.type);
     const bool bitType = type == "COIL STATUS" || (!p.write && type == "INPUT STATUS");
+    if (std::string m = rangeFailure(lang, grid, p.address, data, r); !m.empty()) return m;
     const std::int32_t address = num(p.address);
-    if (address < 0 || address > 65535) return fail(p.mAddress, p.address);
     const std::int32_t nPoint = num(p.nPoint);
     const int maxPoints = p.write ? (bitType ? 1968 : 123) : (bitType ? 2000 : 125);
     if (nPoint < 1 || nPoint > maxPoints)
       return fail(p.mNPoint, p.nPoint, std::to_string(maxPoints));
     // The request must stay inside the protocol's 16-bit address space.
     if (address + nPoint - 1 > 65535)
-      return rowMessage(lang[p.prefix], r,
+      return rowMessage(lang[grid.rowPrefixEntry], r,
                         std::string("!! ") + p.pageLabel + msg::kModbusAddressSpan, p.nPoint);
-    const std::int32_t poll = num(p.poll);
-    if (poll < (p.write ? 0 : 1) || poll > 100000000) return fail(p.mPoll, p.poll);
-    const std::int32_t maxError = num(p.maxError);
-    if (maxError < 0 || maxError > 100000000) return fail(p.mMaxError, p.maxError);
+    for (int column : {p.poll, p.maxError})
+      if (std::string m = rangeFailure(lang, grid, column, data, r); !m.empty()) return m;
     const std::int32_t position = num(p.position);
     if (position < 0 || position > size - 1)
       return fail(p.mPosition, p.position, std::to_string(size - 1));
@@ -108,7 +102,7 @@ std::string checkPage(const CheckContext& ctx, const PageSpec& p, const GridDef&
   return {};
 }
 
-std::string checkBoth(const CheckContext& ctx, const TableData& data, const ListSchema& s,
+std::string checkBoth(const CheckContext& ctx, const TableCells& data, const ListSchema& s,
                       bool tcp) {
   if (data.size() < 2) return {};
   const ModbusArraySizes sizes = modbusArraySizes(ctx.env, tcp);
@@ -246,6 +240,14 @@ GridDef page(bool write, bool tcp) {
   c.push_back(box(k.swapWord, "Swap_Word", "N"));
   c.push_back(format(k.format, tcp));
   setKey(g, tcp ? "IP_Address" : "Slave_ID");
+  const PageSpec& spec =
+      tcp ? (write ? kTcpWrite : kTcpRead) : (write ? kSerialWrite : kSerialRead);
+  g.rowPrefixEntry = spec.prefix;
+  if (tcp) setRange(g, "Port", {0, 65535, spec.mPort});
+  setRange(g, "Slave_ID", {tcp || write ? 0 : 1, tcp ? 255 : 247, spec.mSlave});
+  setRange(g, "Address", {0, 65535, spec.mAddress});
+  setRange(g, "PollTime", {write ? 0 : 1, 100000000, spec.mPoll});
+  setRange(g, "MaxError", {0, 100000000, spec.mMaxError});
   if (write) c.push_back(box(k.forceF16, "Force_F16", "N"));
   c.push_back(text(k.mnemonic, "Mnemonic", 160));
   return g;
@@ -333,11 +335,11 @@ const ListSchema& modbusTcpSetAccessSchema() {
   return schema;
 }
 
-std::string checkModbusSetAccess(const CheckContext& context, const TableData& data) {
+std::string checkModbusSetAccess(const CheckContext& context, const TableCells& data) {
   return checkBoth(context, data, modbusSetAccessSchema(), false);
 }
 
-std::string checkModbusTcpSetAccess(const CheckContext& context, const TableData& data) {
+std::string checkModbusTcpSetAccess(const CheckContext& context, const TableCells& data) {
   return checkBoth(context, data, modbusTcpSetAccessSchema(), true);
 }
 

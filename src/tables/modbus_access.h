@@ -14,8 +14,8 @@ namespace tess {
 const ListSchema& modbusSetAccessSchema();    // TFSetAccess
 const ListSchema& modbusTcpSetAccessSchema(); // TFModbus_TCP_Master_Set_Access
 
-std::string checkModbusSetAccess(const CheckContext& context, const TableData& data);
-std::string checkModbusTcpSetAccess(const CheckContext& context, const TableData& data);
+std::string checkModbusSetAccess(const CheckContext& context, const TableCells& data);
+std::string checkModbusTcpSetAccess(const CheckContext& context, const TableCells& data);
 
 // The array sizes of the pages: positions of the read page run 0..readSize-1, those of the write
 // page 0..writeSize-1.

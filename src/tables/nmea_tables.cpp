@@ -39,6 +39,9 @@ ListSchema makeReceiveSchema() {
                optionalText(208, "TP_Start", 70), optionalText(209, "TP_NByte", 70),
                check(210, "Delete", true, 80),    optionalText(211, "Mnemonic", 180)};
   setKey(g, "PGN");
+  g.rowPrefixEntry = 212;
+  setRange(g, "PGN", {0, 0x1FFFF, 213});
+  setRange(g, "SA", {0, 255, 214});
   s.grids = {g};
   s.check = checkNmeaReceive;
   return s;
@@ -69,6 +72,11 @@ ListSchema makeTransmitSchema() {
                check(234, "On_Data_Change", true, 90), check(641, "On_Timer", true, 70),
                optionalText(235, "SendTimer", 80),     optionalText(236, "Mnemonic", 180)};
   setKey(g, "PGN");
+  g.rowPrefixEntry = 237;
+  setRange(g, "Priority", {0, 7, 238});
+  setRange(g, "PGN", {0, 0x1FFFF, 239});
+  setRange(g, "SA", {0, 255, 240});
+  setRange(g, "TP_NByte", {0, kNmeaMaxBytes, 241, true});
   s.grids = {g};
   s.check = checkNmeaTransmit;
   return s;
@@ -90,21 +98,20 @@ const ListSchema& nmeaTransmitSchema() {
   return schema;
 }
 
-std::string checkNmeaReceive(const CheckContext& context, const TableData& data) {
+std::string checkNmeaReceive(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
   const LanguageTable& lang = context.lang;
-  const GridData& d = data[0];
+  const GridCells& d = data[0];
   static const GridDef& grid = nmeaReceiveSchema().grids[0];
   static const int kPgn = columnOf(grid, "PGN"), kSa = columnOf(grid, "SA"),
                    kTp = columnOf(grid, "TP"), kFp = columnOf(grid, "FP"),
                    kStart = columnOf(grid, "TP_Start"), kCount = columnOf(grid, "TP_NByte");
-  const std::string& prefix = lang[212];
+  const std::string& prefix = lang[grid.rowPrefixEntry];
   const int end = tableEnd(grid, d);
   long long total = 0;
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, kPgn), -1), 0, 0x1FFFF))
-      return rowMessage(prefix, r, lang[213], kPgn);
-    if (!inRange(cellInt(d.cell(r, kSa), -1), 0, 255)) return rowMessage(prefix, r, lang[214], kSa);
+    for (int column : {kPgn, kSa})
+      if (std::string m = rangeFailure(lang, grid, column, d, r); !m.empty()) return m;
     PgnRange range;
     // Transport protocol wins over fast packet when both are ticked.
     if (ticked(d.cell(r, kTp)))
@@ -124,30 +131,24 @@ std::string checkNmeaReceive(const CheckContext& context, const TableData& data)
   return {};
 }
 
-std::string checkNmeaTransmit(const CheckContext& context, const TableData& data) {
+std::string checkNmeaTransmit(const CheckContext& context, const TableCells& data) {
   if (data.empty()) return {};
   const LanguageTable& lang = context.lang;
-  const GridData& d = data[0];
+  const GridCells& d = data[0];
   static const GridDef& grid = nmeaTransmitSchema().grids[0];
   static const int kPriority = columnOf(grid, "Priority"), kPgn = columnOf(grid, "PGN"),
                    kSa = columnOf(grid, "SA"), kCount = columnOf(grid, "TP_NByte"),
                    kOnTimer = columnOf(grid, "On_Timer"), kSendTimer = columnOf(grid, "SendTimer");
-  const std::string& prefix = lang[237];
   const int end = tableEnd(grid, d);
   long long total = 0;
   for (int r = 1; r < end; ++r) {
-    if (!inRange(cellInt(d.cell(r, kPriority), -1), 0, 7))
-      return rowMessage(prefix, r, lang[238], kPriority);
-    if (!inRange(cellInt(d.cell(r, kPgn), -1), 0, 0x1FFFF))
-      return rowMessage(prefix, r, lang[239], kPgn);
-    if (!inRange(cellInt(d.cell(r, kSa), -1), 0, 255)) return rowMessage(prefix, r, lang[240], kSa);
+    for (int column : {kPriority, kPgn, kSa, kCount})
+      if (std::string m = rangeFailure(lang, grid, column, d, r); !m.empty()) return m;
     const long long count = cellInt(d.cell(r, kCount), -1);
-    if (!inRange(count, 0, kNmeaMaxBytes))
-      return rowMessage(prefix, r, bytesTotal(lang, 241), kCount);
     total += count;
     if (total > kNmeaMaxBytes) return bytesTotal(lang, 243);
     if (ticked(d.cell(r, kOnTimer)) && !inRange(cellInt(d.cell(r, kSendTimer), -1), 1, 65535))
-      return rowMessage(prefix, r, lang[245], kSendTimer);
+      return rowMessage(lang[grid.rowPrefixEntry], r, lang[245], kSendTimer);
   }
   return {};
 }

@@ -13,7 +13,7 @@ inline constexpr int kNmeaMaxBytes = 512;
 const ListSchema& nmeaReceiveSchema();  // TFReceiveNMEA, NMEA_Rec_Frames.xml
 const ListSchema& nmeaTransmitSchema(); // TFTransmitNMEA, NMEA_Send_Frames.xml
 
-std::string checkNmeaReceive(const CheckContext& context, const TableData& data);
-std::string checkNmeaTransmit(const CheckContext& context, const TableData& data);
+std::string checkNmeaReceive(const CheckContext& context, const TableCells& data);
+std::string checkNmeaTransmit(const CheckContext& context, const TableCells& data);
 
 } // namespace tess

@@ -14,7 +14,7 @@ PgnCountSource pgnCountSource(PgnDirection direction, bool transport, bool start
 }
 
 PgnRange pgnReceiveRange(const LanguageTable& lang, PgnTransfer transfer, int limit,
-                         const std::string& startCell, const std::string& countCell,
+                         std::string_view startCell, std::string_view countCell,
                          const PgnRangeTexts& texts) {
   PgnRange out;
   if (transfer == PgnTransfer::MultiPacket) {

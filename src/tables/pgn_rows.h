@@ -4,6 +4,7 @@
 // its 8 bytes (both cells empty) or a part of them.
 
 #include <string>
+#include <string_view>
 
 #include "shell/language.h"
 
@@ -40,7 +41,7 @@ constexpr long long kPgnFrameBytes = 8;
 // `limit` is the last byte a multi-packet group may reach (1785 by transport protocol, 223 by
 // fast packet).
 PgnRange pgnReceiveRange(const LanguageTable& lang, PgnTransfer transfer, int limit,
-                         const std::string& startCell, const std::string& countCell,
+                         std::string_view startCell, std::string_view countCell,
                          const PgnRangeTexts& texts);
 
 } // namespace tess

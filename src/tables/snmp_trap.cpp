@@ -282,8 +282,10 @@ ListSchema makeSchema() {
   return s;
 }
 
-TrapRow rowAt(const GridData& data, int r, const TrapColumns& c) {
-  auto cell = [&](int column) { return column > 0 ? data.cell(r, column) : std::string(); };
+TrapRow rowAt(const GridCells& data, int r, const TrapColumns& c) {
+  auto cell = [&](int column) {
+    return column > 0 ? std::string(data.cell(r, column)) : std::string();
+  };
   return {cell(c.enable),      cell(c.community), cell(c.type),      cell(c.onTimer),
           cell(c.time),        cell(c.position),  cell(c.bit),       cell(c.numBits),
           cell(c.description), cell(c.ip),        cell(c.conversion)};
@@ -316,7 +318,7 @@ TrapColumns trapColumns(const GridDef& grid) {
           columnOf(grid, "Conversion")};
 }
 
-std::vector<TrapRow> trapRows(const GridDef& grid, const GridData& data) {
+std::vector<TrapRow> trapRows(const GridDef& grid, const GridCells& data) {
   static const TrapColumns kRead = trapColumns(snmpTrapSchema().grids[0]),
                            kWrite = trapColumns(snmpTrapSchema().grids[1]);
   const TrapColumns& c = grid.objectName == snmpTrapSchema().grids[1].objectName ? kWrite : kRead;
@@ -328,7 +330,7 @@ std::vector<TrapRow> trapRows(const GridDef& grid, const GridData& data) {
   return rows;
 }
 
-std::string checkSnmpTrap(const CheckContext& context, const TableData& data) {
+std::string checkSnmpTrap(const CheckContext& context, const TableCells& data) {
   const ListSchema& s = snmpTrapSchema();
   if (data.size() < 2) return {};
   const std::vector<TrapRow> read = trapRows(s.grids[0], data[0]);

@@ -41,7 +41,7 @@ std::string checkMBusTrapRows(const LanguageTable& lang, const std::vector<TrapR
 
 // The schema of TFSNMP_Trap_Access.
 const ListSchema& snmpTrapSchema();
-std::string checkSnmpTrap(const CheckContext& context, const TableData& data);
+std::string checkSnmpTrap(const CheckContext& context, const TableCells& data);
 
 // The SNMP mapping mode of variants 17, 18 and 19 read from ParGen.xml: 1 when the file is missing
 // or cannot be searched, else the integer text of SNMP_MapType (0 when absent or not a number).
@@ -52,6 +52,6 @@ bool trapConversionShown(const TableEnv& env);
 bool trapWritePageShown(Variant variant);
 
 // The rows of a trap grid up to the end of its table, as the checks read them.
-std::vector<TrapRow> trapRows(const GridDef& grid, const GridData& data);
+std::vector<TrapRow> trapRows(const GridDef& grid, const GridCells& data);
 
 } // namespace tess

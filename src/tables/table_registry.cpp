@@ -51,19 +51,22 @@ TableFileCheck checkGridFile(const ListSchema& schema, const TableEnv& env,
                              const LanguageTable& lang, const Configuration& config) {
   TableFileCheck out;
   out.file = schema.file;
-  TableData data = emptyTable(schema, env);
   // A file of a table's size is read once for the check and the compile by the compiler's
-  // reader. A far larger one (refused for its rows anyway) is read by the row reader, which keeps
-  // only the rows the table holds, so that memory does not grow with the file.
+  // reader, and checked in place. A far larger one (refused for its rows anyway) is read by the
+  // row reader, which keeps only the rows the table holds, so that memory does not grow with the
+  // file.
   constexpr std::size_t kDocumentBytes = std::size_t{1} << 20;
   const bool large = config.file(schema.file).bytes.size() > kDocumentBytes;
   const ListDocument empty;
   const ListDocument& doc = large ? empty : config.list(schema.file);
   out.exists = config.file(schema.file).exists;
   std::string error;
+  TableData data;
+  TableCells cells;
   if (!large && doc.ok()) {
-    error = fillTable(schema, env, doc, pathText(config.path(schema.file)), data);
+    error = fillCells(schema, env, doc, pathText(config.path(schema.file)), cells);
   } else {
+    data = emptyTable(schema, env);
     // The dialog keeps the rows read before a fault; they count as its rows.
     size_t keep = 0;
     for (const GridData& gd : data)
@@ -72,16 +75,17 @@ TableFileCheck checkGridFile(const ListSchema& schema, const TableEnv& env,
     const std::string fillError =
         fillTable(schema, env, read.file, pathText(config.path(schema.file)), data);
     error = read.ok() ? fillError : read.error;
+    cells = TableCells(data);
   }
   // Rows of every page the product shows (read and write pages together); the rows read count
   // even when the loading stopped (they stay in the dialog's grid).
-  for (size_t i = 0; i < schema.grids.size() && i < data.size(); ++i)
-    if (!schema.grids[i].pageHidden(env)) out.rows += tableEnd(schema.grids[i], data[i]) - 1;
+  for (size_t i = 0; i < schema.grids.size() && i < cells.size(); ++i)
+    if (!schema.grids[i].pageHidden(env)) out.rows += tableEnd(schema.grids[i], cells[i]) - 1;
   if (!error.empty()) {
     out.message = error;
     return out;
   }
-  if (schema.check) out.message = schema.check(CheckContext{lang, env}, data);
+  if (schema.check) out.message = schema.check(CheckContext{lang, env}, cells);
   return out;
 }
 

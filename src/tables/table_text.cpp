@@ -7,6 +7,14 @@
 namespace tess {
 
 std::int32_t cellInt(std::string_view text, std::int32_t fallback) {
+  // Most cells are a few plain digits (9 always fit in 32 bits).
+  if (!text.empty() && text.size() <= 9) {
+    std::int32_t plain = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      plain = plain * 10 + (text[i] - '0');
+    if (i == text.size()) return plain;
+  }
   const std::string_view t = trim(text);
   const auto v = parseInteger(t);
   if (!v) return fallback;

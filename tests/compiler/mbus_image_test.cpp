@@ -5,6 +5,7 @@
 #include "compiler/compiler_test_util.h"
 #include "compiler/configuration_check.h"
 #include "compiler/explain.h"
+#include "mbus/mbus_network.h"
 
 namespace tess::test {
 namespace {
@@ -243,6 +244,41 @@ TEST(MBusImages, WorkingModeOnePutsEveryNodeAtPositionFour) {
   EXPECT_EQ(le(bank2, vars + 26 + 3, 2), 4u);
   EXPECT_EQ(bank2[le(bank2, 5, 4) + 24], 1); // working mode in the parameter section
   EXPECT_EQ(bank2[le(bank2, 5, 4) + 23], 2); // two node entries
+}
+
+// Every Dim code and every type code compiles: one node with a variable of each Dim (type 0), then
+// one of each further type (Dim 1, 16 bits). Size codes and sizes by the device's table.
+TEST(MBusImages, EveryDimAndTypeCodeCompiles) {
+  struct DimRow {
+    int sizeCode, bytes;
+  };
+  // Dim 0..7: 8, 16, 32, 64, 24, 48 bits, 32-bit real, variable length (Length 5 here).
+  const DimRow dims[] = {{1, 1}, {2, 2}, {4, 4}, {7, 8}, {3, 3}, {6, 6}, {5, 4}, {13, 5}};
+  const int types = static_cast<int>(mbus::typeOfDataList().size());
+  std::string xml = "<M-Bus_Network><Nodo ID_Primary=\"1\">";
+  for (int d = 0; d < 8; ++d)
+    xml += "<Variabile Enable=\"1\" Type=\"0\" Fun_Field=\"0\" Dim=\"" + std::to_string(d) +
+           "\" Length=\"5\"/>";
+  for (int t = 1; t < types; ++t)
+    xml += "<Variabile Enable=\"1\" Type=\"" + std::to_string(t) +
+           "\" Fun_Field=\"0\" Dim=\"1\" Length=\"5\"/>";
+  TempDir dir;
+  writeText(dir.path() / "M_Bus.xml", xml + "</Nodo></M-Bus_Network>");
+  compileAndWrite(10, dir.path());
+  const B bank2 = readBytes(dir.path() / "bin" / "bank2.bin");
+  const std::size_t vars = 9 + 23; // after the header and the one node entry
+  std::uint64_t position = 0;
+  for (int k = 0; k < 8 + types - 1; ++k) {
+    const std::size_t e = vars + static_cast<std::size_t>(k) * 26;
+    const DimRow& dim = k < 8 ? dims[k] : dims[1];
+    const int type = k < 8 ? 0 : k - 7;
+    EXPECT_EQ(bank2[e], type) << k;
+    EXPECT_EQ(bank2[e + 2], dim.sizeCode) << k;
+    EXPECT_EQ(le(bank2, e + 3, 2), position) << k;
+    EXPECT_EQ(le(bank2, e + 6, 2), position + static_cast<std::uint64_t>(dim.bytes)) << k;
+    EXPECT_EQ(bank2[e + 19], k == 7 ? 5 : 0) << k; // the length of the variable-length value
+    position += static_cast<std::uint64_t>(dim.bytes);
+  }
 }
 
 TEST(MBusImages, ANonIntegerTypeStopsTheCompileNamingTheVariable) {

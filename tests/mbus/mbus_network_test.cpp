@@ -7,6 +7,7 @@
 #include "mbus/mbus_layout.h"
 #include "mbus/mbus_network.h"
 #include "mbus/mbus_snmp_access.h"
+#include "params/par_gen_file.h"
 #include "support/test_support.h"
 
 namespace tess::mbus {
@@ -209,30 +210,44 @@ TEST(MBusLayout, CountsAndPositionsFollowTheDeviceImage) {
   noVariable.Node_State = noVariable.Ident_Num = true;
   TNodo disabled = node(6, {var(kDim64)});
   disabled.Enable = false;
+  // The options as the compile builds them from the variant and ParGen.xml.
+  const LayoutOptions plain = layoutOptions(10, parseParGen("<Par_Gen/>"));
+  const LayoutOptions variable21 =
+      layoutOptions(21, parseParGen("<Par_Gen><SNMP_MAP> variable </SNMP_MAP></Par_Gen>"));
+  const LayoutOptions fixed21 =
+      layoutOptions(21, parseParGen("<Par_Gen><SNMP_MAP>Fixed</SNMP_MAP></Par_Gen>"));
+  const LayoutOptions singleSlave =
+      layoutOptions(10, parseParGen("<Par_Gen><Working_mode>1</Working_mode></Par_Gen>"));
   struct Case {
     const char* name;
     std::vector<TNodo> nodes;
     LayoutOptions options;
     int bytesUsed;
   } cases[] = {
-      {"empty network counts 1", {}, {}, 1},
-      {"node state, ident, 16 bits, scale", {full}, {}, 8},
-      {"by position, 32 bits, six-byte flag, not a time point", {byPosition}, {}, 4},
-      {"by position time point", {timePoint}, {}, 6},
-      {"force integer 32", {forced}, {}, 4},
-      {"float conversion outside variant 21", {floatOnly}, {}, 1},
-      {"float conversion in variant 21", {floatOnly}, {false, false, true}, 4},
-      {"variable length", {length}, {}, 11},
-      {"node without variables publishes nothing", {noVariable}, {}, 1},
-      {"disabled node", {disabled}, {}, 1},
-      {"64 bits", {node(1, {var(kDim64)})}, {}, 8},
-      {"32 real", {node(1, {var(kDim32Real)})}, {}, 4},
+      {"empty network counts 1", {}, plain, 1},
+      {"node state, ident, 16 bits, scale", {full}, plain, 8},
+      {"by position, 32 bits, six-byte flag, not a time point", {byPosition}, plain, 4},
+      {"by position time point", {timePoint}, plain, 6},
+      {"force integer 32", {forced}, plain, 4},
+      {"float conversion outside variant 21", {floatOnly}, plain, 1},
+      {"float conversion in variant 21", {floatOnly}, variable21, 4},
+      {"variable length", {length}, plain, 11},
+      {"node without variables publishes nothing", {noVariable}, plain, 1},
+      {"disabled node", {disabled}, plain, 1},
+      {"64 bits", {node(1, {var(kDim64)})}, plain, 8},
+      {"32 real", {node(1, {var(kDim32Real)})}, plain, 4},
       {"single slave: each node from 4",
        {node(1, {var(kDim16)}), node(2, {var(kDim32)})},
-       {false, true, false},
+       singleSlave,
        8},
-      {"fixed SNMP map", {full}, {true, false, false}, 3 + 8 + 20},
+      {"fixed SNMP map", {full}, fixed21, 3 + 8 + 20},
   };
+  // Variant 21 without the variable map has the fixed one; the other variants never do.
+  EXPECT_TRUE(layoutOptions(21, parseParGen("<Par_Gen/>")).fixedSnmpMap);
+  EXPECT_FALSE(
+      layoutOptions(10, parseParGen("<Par_Gen><SNMP_MAP>Fixed</SNMP_MAP></Par_Gen>")).fixedSnmpMap);
+  EXPECT_FALSE(layoutOptions(21, parseParGen("<Par_Gen><Working_mode>1</Working_mode></Par_Gen>"))
+                   .singleSlave);
   for (const Case& c : cases) {
     MBusNetwork net;
     net.nodes = c.nodes;

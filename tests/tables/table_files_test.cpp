@@ -4,11 +4,11 @@
 
 #include "compiler/configuration_check.h"
 #include "shell/config_store.h"
+#include "shell/configuration.h"
 #include "shell/xml_budget.h"
 #include "support/test_support.h"
 #include "tables/can_frames.h"
 #include "tables/list_file.h"
-#include "shell/configuration.h"
 #include "tables/table_registry.h"
 
 namespace tess {
@@ -60,8 +60,9 @@ TEST(TableFiles, ATruncatedListFileFailsTheCheckOfEveryVariantThatUsesIt) {
       test::writeText(paths.at(file), "<Root><row a=\"1\"/><row a=");
       // M_Bus.xml is the network editor's file, checked with the rest of the configuration.
       const std::string message =
-          file == ProjectFile::MBus ? mbusNetworkFailure(info.variant, LanguageTable(), dir.path())
-                                    : firstTableFailure(loadConfiguration(info.variant, dir.path()), LanguageTable());
+          file == ProjectFile::MBus
+              ? mbusNetworkFailure(info.variant, LanguageTable(), dir.path())
+              : firstTableFailure(loadConfiguration(info.variant, dir.path()), LanguageTable());
       if (file == ProjectFile::SnmpTrap && message.empty()) continue; // not a file it edits
       EXPECT_NE(message.find("is not well-formed XML"), std::string::npos)
           << info.variant << " " << projectFileName(file) << ": " << message;
@@ -139,6 +140,25 @@ TEST(TableFiles, MarkupTooDenseForItsSizeIsRefusedBeforeParsing) {
       const ListReadResult read = readListBytes(c.xml, "F.xml", {"Receive_Frames"});
       EXPECT_EQ(read.error, refusal) << c.what;
     }
+  }
+}
+
+// The markup count runs sixteen bytes at a time with one-byte counters: lengths around a block,
+// counters full (255 blocks of matches and beyond) and matches in the tail must all count.
+TEST(TableFiles, MarkupIsCountedExactlyAtEveryLength) {
+  const std::size_t lengths[] = {
+      0, 1, 15, 16, 17, 31, 32, 33, 255 * 16 - 1, 255 * 16, 255 * 16 + 1, 2 * 255 * 16 + 7, 100003};
+  for (std::size_t n : lengths) {
+    const std::string all(n, '<');
+    EXPECT_EQ(countByte(all, '<'), n) << n;
+    EXPECT_EQ(countByte(all, '='), 0u) << n;
+    std::string every3rd(n, 'a');
+    std::size_t expected = 0;
+    for (std::size_t i = 0; i < n; i += 3, ++expected)
+      every3rd[i] = '=';
+    EXPECT_EQ(countByte(every3rd, '='), expected) << n;
+    // Bytes above 127 are not mistaken for the wanted one.
+    EXPECT_EQ(countByte(std::string(n, '\xBC'), '<'), 0u) << n;
   }
 }
 
