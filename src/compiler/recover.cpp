@@ -1,0 +1,352 @@
+#include "compiler/recover.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "compiler/array_positions.h"
+#include "compiler/bank_diff.h"
+#include "compiler/bank_folder.h"
+#include "compiler/compile_state.h"
+#include "compiler/param_families.h"
+#include "compiler/table_modbus.h"
+#include "compiler/table_traps.h"
+#include "params/par_gen_descriptors.h"
+#include "params/par_gen_model.h"
+#include "shell/configuration.h"
+#include "shell/file_util.h"
+#include "tables/list_schema.h"
+#include "tables/table_registry.h"
+
+namespace tess {
+
+namespace {
+
+using B = BlockKind;
+
+std::string hex32(std::uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", v);
+  return text;
+}
+
+const BlockInfo* findBlock(const BankImage& bank, BlockKind kind) {
+  for (const BlockInfo& b : bank.blocks)
+    if (b.kind == kind) return &b;
+  return nullptr;
+}
+
+std::span<const std::uint8_t> blockBytes(const BankImage& bank, const BlockInfo& b) {
+  return std::span<const std::uint8_t>(bank.bytes).subspan(b.offset, b.length);
+}
+
+// The first block of that kind in the set (a family may write a block twice).
+struct PlacedBlock {
+  const BankImage* bank = nullptr;
+  const BlockInfo* info = nullptr;
+  std::span<const std::uint8_t> bytes() const { return blockBytes(*bank, *info); }
+};
+PlacedBlock firstBlock(const std::vector<BankImage>& banks, BlockKind kind) {
+  for (const BankImage& bank : banks)
+    if (const BlockInfo* b = findBlock(bank, kind)) return {&bank, b};
+  return {};
+}
+
+// Every parameter block ends with the byte sum of the bytes before it.
+std::string checksumFault(const BankImage& bank, const BlockInfo& b) {
+  if (!isParameterBlock(b.kind) || b.length != kParamBlockSize) return {};
+  const auto bytes = blockBytes(bank, b);
+  const std::uint32_t sum = byteSum(bytes.first(kParamBlockSize - 4));
+  const std::uint32_t stored = bytes[kParamBlockSize - 4] |
+                               (std::uint32_t{bytes[kParamBlockSize - 3]} << 8) |
+                               (std::uint32_t{bytes[kParamBlockSize - 2]} << 16) |
+                               (std::uint32_t{bytes[kParamBlockSize - 1]} << 24);
+  if (sum == stored) return {};
+  return ": the checksum of its " + std::string(blockName(b.kind)) + " (bytes " +
+         std::to_string(b.offset) + " to " + std::to_string(b.offset + b.length - 1) +
+         ") reads " + hex32(stored) + " but its bytes add up to " + hex32(sum) +
+         ". The file is damaged or belongs to another product.";
+}
+
+// The records of the parameter blocks; the main block holds its record around a gap.
+ParamRecords paramRecords(const std::vector<BankImage>& banks) {
+  ParamRecords r;
+  if (const PlacedBlock m = firstBlock(banks, B::Main); m.bank) {
+    const auto bytes = m.bytes();
+    std::copy_n(bytes.begin(), kMainGapAt, r.main.begin());
+    std::copy_n(bytes.begin() + kMainGapAt + kMainGapSize, kMainRecordSize - kMainGapAt,
+                r.main.begin() + kMainGapAt);
+  }
+  const std::pair<BlockKind, ParamRecord> others[] = {{B::K64, ParamRecord::K64},
+                                                      {B::Profibus, ParamRecord::Profibus},
+                                                      {B::Ethernet, ParamRecord::Ethernet}};
+  for (const auto& [kind, rec] : others)
+    if (const PlacedBlock b = firstBlock(banks, kind); b.bank)
+      std::copy_n(b.bytes().begin(), kParamRecordSize, r.bytes(rec).begin());
+  return r;
+}
+
+// A list file of the schema's shape from the rows read back; columns no row was read for take
+// their defaults and are named in `unread`.
+std::string listText(Variant variant, const ListSchema& schema, const RecoveredRows& rows,
+                     std::vector<std::string>& unread) {
+  ListFile file;
+  file.root = schema.root;
+  std::set<std::string> missing;
+  for (const GridDef& grid : schema.grids) {
+    ListSection section;
+    section.name = grid.section;
+    for (const RecoveredRow& r : rows) {
+      if (r.section != grid.section) continue;
+      ListRow row;
+      for (const ColumnDef& c : grid.columns) {
+        if (!c.storedIn.empty() &&
+            std::find(c.storedIn.begin(), c.storedIn.end(), variant) == c.storedIn.end())
+          continue;
+        if (const std::string* v = r.row.find(c.attribute)) {
+          row.attributes.emplace_back(c.attribute, *v);
+        } else {
+          row.attributes.emplace_back(c.attribute,
+                                      c.preset.empty() ? c.missingDefault : c.preset);
+          missing.insert(c.attribute);
+        }
+      }
+      section.rows.push_back(std::move(row));
+    }
+    section.rowsInFile = section.rows.size();
+    file.sections.push_back(std::move(section));
+  }
+  unread.assign(missing.begin(), missing.end());
+  return listFileXml(file, schema.version(variant), schema.rowElement);
+}
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& s : items)
+    out += (out.empty() ? "" : ", ") + s;
+  return out;
+}
+
+struct Recovery {
+  Variant variant;
+  std::vector<BankImage> banks;
+  ParamRecords records;
+  ParGenFile parGen;
+  RecoveredConfiguration out;
+
+  void addList(ProjectFile file, const RecoveredRows& rows, const std::string& also = {}) {
+    const ListSchema* schema = findListSchema(file);
+    if (!schema) return;
+    std::vector<std::string> unread;
+    out.files[file] = listText(variant, *schema, rows, unread);
+    std::string note = joined(unread);
+    if (!also.empty()) note += (note.empty() ? "" : "; ") + also;
+    if (!note.empty()) out.notInBanks.push_back(std::string(projectFileName(file)) + ": " + note);
+  }
+
+  void readParameters() {
+    const ParamReaderSpec& reader = paramReader(variant == 36 ? 9 : variant);
+    if (reader.always.empty() && reader.fromFile.empty()) return;
+    std::vector<std::string> alike;
+    for (const auto& rows : reader.fromFile)
+      readFields(rows, records, parGen, &alike);
+    parGen.exists = true;
+    parGen.wellFormed = true;
+    out.files[ProjectFile::ParGen] = parGenXml(variant, readParGenValues(variant, parGen));
+    std::vector<std::string> defaults;
+    for (const ParamDescriptor* d : descriptorsFor(variant))
+      if (d->hasKey() && !parGen.has(d->element)) defaults.push_back(d->element);
+    std::string note;
+    if (!defaults.empty()) note = "left at their defaults: " + joined(defaults);
+    if (!alike.empty())
+      note += (note.empty() ? "" : "; ") + std::string("read back as stored: ") + joined(alike);
+    if (!note.empty()) out.notInBanks.push_back("ParGen.xml: " + note);
+  }
+
+  void readTables() {
+    const int mapType = snmpMapType(variant, parGen);
+    for (const BankImage& bank : banks)
+      for (const BlockInfo& b : bank.blocks) {
+        if (&b != firstBlock(banks, b.kind).info) continue;
+        const auto bytes = blockBytes(bank, b);
+        switch (b.kind) {
+        case B::CanFrames: {
+          // Send records always have bit 0 of byte 13 set; receive records leave it 0.
+          const std::size_t count = bytes.size() / 32;
+          std::size_t receive = 0;
+          while (receive < count && (bytes[receive * 32 + 13] & 1) == 0)
+            ++receive;
+          const RecoveredCanFrames f = recoverCanFrames(bytes, count, receive);
+          addList(ProjectFile::CanRecFrames, f.receive);
+          addList(ProjectFile::CanSendFrames, f.send);
+          addList(ProjectFile::CanRecInfo, f.receiveInfo);
+          addList(ProjectFile::CanSendInfo, f.sendInfo);
+          break;
+        }
+        case B::Modbus:
+          addList(ProjectFile::ModbusSetAccess,
+                  recoverModbusTable(bytes, bytes.size() / kModbusRecordSize, false),
+                  "rows not enabled are not stored");
+          break;
+        case B::ModbusTcp:
+          addList(ProjectFile::ModbusTcpSetAccess,
+                  recoverModbusTable(bytes, std::min<std::size_t>(getU32(records.main, 72),
+                                                                  kModbusTcpSlots),
+                                     true));
+          break;
+        case B::Traps:
+          if (readsTrapTable(variant, mapType, parGen))
+            addList(ProjectFile::SnmpTrap,
+                    recoverTrapTables(bytes, getU32(records.main, 416), getU32(records.main, 420)),
+                    "rows not enabled are not stored");
+          break;
+        case B::Dmx:
+          addList(ProjectFile::DmxDefaultValues, recoverDmxTable(bytes),
+                  "channels after the last non-zero one");
+          break;
+        case B::PgnTables:
+        case B::CanopenTables:
+        case B::CanopenNodes:
+        case B::DeviceNetTables:
+        case B::MBusParams:
+        case B::MBusAux:
+        case B::MBusNetwork:
+        case B::MBusTraps:
+          out.notInBanks.push_back(std::string(blockName(b.kind)) +
+                                   ": not read back yet; its files are left empty");
+          break;
+        default: break;
+        }
+      }
+  }
+
+  // Compiles the recovered files and names every field whose bytes differ from the banks'.
+  void verify() {
+    const Configuration config = configurationFromFiles(variant, "recovered", out.files);
+    CompileResult again = compileConfiguration(config);
+    if (!again.ok()) {
+      out.notRecovered.push_back("the recovered files are refused: " + again.error);
+      return;
+    }
+    bool same = again.output.banks.size() == banks.size();
+    for (std::size_t i = 0; same && i < banks.size(); ++i)
+      same = again.output.banks[i].file == banks[i].file &&
+             again.output.banks[i].bytes == banks[i].bytes;
+    if (same) return;
+    CompileOptions traced;
+    traced.trace = true;
+    CompileResult explained = compileConfiguration(config, traced);
+    BankSide read{banks, false};
+    BankSide compiled{explained.output.banks, true};
+    const CompileResult layout = newConfigurationLayout(variant);
+    std::set<std::string> seen;
+    for (const BankChange& c :
+         diffBanks(read, compiled, layout.ok() ? &layout.output : nullptr)) {
+      const std::string what =
+          c.bank + ": " + (c.source.empty() ? "bytes at " + std::to_string(c.offset) : c.source);
+      if (seen.insert(what).second) out.notRecovered.push_back(what);
+    }
+    if (out.notRecovered.empty()) out.notRecovered.push_back("the banks differ in length");
+  }
+};
+
+} // namespace
+
+RecoveredConfiguration recoverConfiguration(Variant variant, std::vector<BankImage> banks) {
+  Recovery r{variant, {}, {}, {}, {}};
+  const CompileResult layout = newConfigurationLayout(variant);
+  if (!layout.ok()) {
+    r.out.error = layout.error;
+    return r.out;
+  }
+  for (const BankImage& ref : layout.output.banks) {
+    auto it = std::find_if(banks.begin(), banks.end(),
+                           [&](const BankImage& b) { return b.file == ref.file; });
+    if (it == banks.end()) {
+      r.out.error = "The bank file " + ref.file + " is missing: this product writes " +
+                    std::to_string(layout.output.banks.size()) +
+                    " bank files and every one is needed.";
+      return r.out;
+    }
+    BankImage bank = std::move(*it);
+    if (const std::string misfit = placeBlocks(ref, bank); !misfit.empty()) {
+      r.out.error = "The bank file " + ref.file + misfit;
+      return r.out;
+    }
+    for (const BlockInfo& b : bank.blocks)
+      if (const std::string fault = checksumFault(bank, b); !fault.empty()) {
+        r.out.error = "The bank file " + ref.file + fault;
+        return r.out;
+      }
+    r.banks.push_back(std::move(bank));
+  }
+  r.records = paramRecords(r.banks);
+  r.readParameters();
+  r.readTables();
+  r.verify();
+  return r.out;
+}
+
+RecoveredConfiguration recoverConfiguration(Variant variant,
+                                            const std::filesystem::path& bankFolder) {
+  RecoveredConfiguration out;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(bankFolder, ec)) {
+    out.error = "The bank folder " + pathText(bankFolder) + " does not exist.";
+    return out;
+  }
+  const CompileResult layout = newConfigurationLayout(variant);
+  if (!layout.ok()) {
+    out.error = layout.error;
+    return out;
+  }
+  std::vector<BankImage> banks;
+  for (const BankImage& ref : layout.output.banks) {
+    const std::filesystem::path path = bankFolder / ref.file;
+    std::string bytes, why;
+    if (!std::filesystem::exists(path, ec)) {
+      out.error = "The bank file " + pathText(path) + " is missing: this product writes " +
+                  std::to_string(layout.output.banks.size()) +
+                  " bank files and every one is needed.";
+      return out;
+    }
+    if (!readFileBytes(path, bytes, &why)) {
+      out.error = "The bank file " + pathText(path) + " cannot be read (" + why + ").";
+      return out;
+    }
+    BankImage bank;
+    bank.file = ref.file;
+    bank.bytes.assign(bytes.begin(), bytes.end());
+    banks.push_back(std::move(bank));
+  }
+  out = recoverConfiguration(variant, std::move(banks));
+  // Messages name the file where it lies.
+  const std::string prefix = "The bank file ";
+  if (out.error.rfind(prefix, 0) == 0) {
+    const std::size_t end = out.error.find_first_of(" :", prefix.size());
+    const std::string file = out.error.substr(prefix.size(), end - prefix.size());
+    out.error = prefix + pathText(bankFolder / file) + out.error.substr(end);
+  }
+  return out;
+}
+
+std::string writeRecoveredConfiguration(const HomePaths& home, const std::string& name,
+                                        const RecoveredConfiguration& recovered,
+                                        const LanguageTable& lang, ActiveConfiguration* created) {
+  if (!recovered.ok()) return recovered.error;
+  ActiveConfiguration made;
+  if (std::string message = createConfiguration(home, name, lang, &made); !message.empty())
+    return message;
+  for (const auto& [file, bytes] : recovered.files) {
+    std::string error;
+    if (!writeFileAtomic(made.path / projectFileName(file), bytes, &error)) {
+      std::error_code ec;
+      std::filesystem::remove_all(made.path, ec);
+      return "The configuration " + name + " was not written: " + error;
+    }
+  }
+  if (created) *created = made;
+  return {};
+}
+
+} // namespace tess

@@ -1,0 +1,102 @@
+// Recovering a configuration from its banks: compiling what comes back gives the same bytes, on
+// every variant, for seeded configurations; damaged or foreign bank folders are refused with
+// nothing written.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <random>
+#include <set>
+
+#include "compiler/recover.h"
+#include "compiler_test_util.h"
+#include "filled_configuration.h"
+#include "shell/configuration.h"
+#include "shell/file_util.h"
+
+namespace tess::test {
+namespace {
+
+// Families whose tables are not read back yet: their files are named in the not-in-the-banks
+// list, and a difference must be named, never silent.
+const std::set<Variant> kTablesNotReadBack = {1, 6, 7, 8, 10, 14, 21, 24, 28, 32, 33};
+
+// A list file with rows of any length up to the grid's capacity (now and then all of it).
+std::string longList(std::mt19937& random, const ListSchema& schema, Variant variant) {
+  TableEnv env;
+  env.variant = variant;
+  const bool full = std::uniform_int_distribution<int>(0, 9)(random) == 0;
+  std::vector<ListSectionText> sections;
+  for (const GridDef& grid : schema.grids) {
+    ListSectionText section{grid.section, {}};
+    const int capacity = std::max(0, grid.capacity(env));
+    const int rows =
+        full ? capacity : std::uniform_int_distribution<int>(0, std::min(capacity, 12))(random);
+    for (int r = 0; r < rows; ++r) {
+      Elements row;
+      for (const ColumnDef& column : grid.columns)
+        row.emplace_back(column.attribute, filledCell(random, column));
+      section.rows.push_back(std::move(row));
+    }
+    sections.push_back(std::move(section));
+  }
+  return listXml(schema.root, sections, schema.rowElement);
+}
+
+std::map<ProjectFile, std::string> seededConfiguration(Variant variant, std::mt19937& random) {
+  std::map<ProjectFile, std::string> files = filledConfiguration(variant, random);
+  for (auto& [file, text] : files)
+    if (const ListSchema* schema = findTableSchema(file);
+        schema && std::uniform_int_distribution<int>(0, 1)(random) == 0)
+      text = longList(random, *schema, variant);
+  return files;
+}
+
+CompileResult compileFiles(Variant variant, std::map<ProjectFile, std::string> files) {
+  return compileConfiguration(configurationFromFiles(variant, "c", std::move(files)));
+}
+
+bool sameBanks(const CompileOutput& a, const CompileOutput& b) {
+  if (a.banks.size() != b.banks.size()) return false;
+  for (std::size_t i = 0; i < a.banks.size(); ++i)
+    if (a.banks[i].file != b.banks[i].file || a.banks[i].bytes != b.banks[i].bytes) return false;
+  return true;
+}
+
+TEST(Recover, CompilingTheRecoveredFilesGivesTheSameBanksOnEveryVariant) {
+  std::mt19937 random(20261215);
+  constexpr int kPerVariant = 10;
+  std::cout << "variant: compiled, same bytes, differences named\n";
+  for (const VariantInfo& info : allVariants()) {
+    const Variant v = info.variant;
+    int compiled = 0, same = 0, named = 0;
+    // The new configuration first, then seeded ones; those the checks refuse are skipped.
+    for (int n = 0; n <= kPerVariant; ++n) {
+      std::map<ProjectFile, std::string> files;
+      if (n > 0) files = seededConfiguration(v, random);
+      const CompileResult original = compileFiles(v, files);
+      if (!original.ok()) continue;
+      ++compiled;
+      const RecoveredConfiguration r = recoverConfiguration(v, original.output.banks);
+      ASSERT_TRUE(r.ok()) << "variant " << v << ": " << r.error;
+      const CompileResult again = compileFiles(v, r.files);
+      const bool equal = again.ok() && sameBanks(original.output, again.output);
+      same += equal ? 1 : 0;
+      // Never silent: a difference is named by the recovery itself.
+      if (!equal) {
+        EXPECT_FALSE(r.notRecovered.empty()) << "variant " << v << " configuration " << n;
+        ++named;
+      } else {
+        EXPECT_TRUE(r.notRecovered.empty()) << "variant " << v << ": " << r.notRecovered[0];
+      }
+      if (!kTablesNotReadBack.count(v)) {
+        EXPECT_TRUE(equal) << "variant " << v << " configuration " << n << ": "
+                           << (r.notRecovered.empty() ? again.error : r.notRecovered[0]);
+      }
+    }
+    std::cout << v << ": " << compiled << ", " << same << ", " << named << "\n";
+    EXPECT_GT(compiled, 0) << "variant " << v;
+  }
+}
+
+} // namespace
+} // namespace tess::test
