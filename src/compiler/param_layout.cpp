@@ -499,7 +499,10 @@ int rateCode(RateTable table, std::uint64_t rate) {
 } // namespace
 
 void readFields(std::span<const FieldSpec> fields, const ParamRecords& r, ParGenFile& out,
-                std::vector<std::string>* alike) {
+                std::vector<std::string>* alike, std::vector<std::string>* asDefault) {
+  const auto noteDefault = [&](const std::string& key) {
+    if (asDefault) asDefault->push_back(key);
+  };
   const auto noteAlike = [&](const std::string& what) {
     if (alike && std::find(alike->begin(), alike->end(), what) == alike->end())
       alike->push_back(what);
@@ -514,10 +517,14 @@ void readFields(std::span<const FieldSpec> fields, const ParamRecords& r, ParGen
     case Rule::CopyMain:
     case Rule::ClearBit: // the element sets a bit elsewhere too; that row reads it
       break;
-    case Rule::Int: setOnce(out, key, std::to_string(v)); break;
+    case Rule::Int:
+      setOnce(out, key, std::to_string(v));
+      if (v == static_cast<std::uint64_t>(f.value)) noteDefault(key);
+      break;
     case Rule::IntTimes:
       if (v % static_cast<std::uint64_t>(f.arg) == 0)
         setOnce(out, key, std::to_string(v / static_cast<std::uint64_t>(f.arg)));
+      if (v == static_cast<std::uint64_t>(f.value * f.arg)) noteDefault(key);
       break;
     case Rule::Bit: setOnce(out, key, ((v >> f.arg) & 1u) ? "1" : "0"); break;
     case Rule::TextIs:
@@ -527,8 +534,10 @@ void readFields(std::span<const FieldSpec> fields, const ParamRecords& r, ParGen
         setOnce(out, key, std::string(f.text) == "1" ? "0" : "1");
       break;
     case Rule::BitRate:
-      if (const int code = rateCode(static_cast<RateTable>(f.arg), v); code >= 0)
+      if (const int code = rateCode(static_cast<RateTable>(f.arg), v); code >= 0) {
         setOnce(out, key, std::to_string(code));
+        if (code == f.value) noteDefault(key);
+      }
       break;
     case Rule::PlusOne:
       setOnce(out, f.key2, v ? "1" : "0");
@@ -562,7 +571,11 @@ void readFields(std::span<const FieldSpec> fields, const ParamRecords& r, ParGen
         readOctets(out, key + "GAT", record, f.offset);
       }
       break;
-    case Rule::Text: setOnce(out, key, storedText(record, f.offset, f.width)); break;
+    case Rule::Text:
+      setOnce(out, key, storedText(record, f.offset, f.width));
+      if (storedText(record, f.offset, f.width) == std::string(f.text).substr(0, f.width))
+        noteDefault(key);
+      break;
     case Rule::Special:
       if (static_cast<SpecialRule>(f.arg) == SpecialRule::SnmpAgent)
         readSnmpAgent(r, out);

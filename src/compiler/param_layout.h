@@ -89,8 +89,10 @@ void applyFields(std::span<const FieldSpec> fields, const ParGenFile& parGen,
 // rows. An element several rows read is set by the first. Where a rule stores two values alike
 // (stop bits 1 and 2, a port replaced by 2000) the stored one comes back and `alike` names the
 // element; a value no element makes (a field that is not a multiple of its factor) is left out.
+// `asDefault` receives the elements whose stored value is what the rule writes when the element is
+// missing: a file without them makes the same bytes.
 void readFields(std::span<const FieldSpec> fields, const ParamRecords& records, ParGenFile& out,
-                std::vector<std::string>* alike);
+                std::vector<std::string>* alike, std::vector<std::string>* asDefault = nullptr);
 
 std::uint32_t bitRate(RateTable table, long long code);
 // The stored form of a switch: exactly "1" is on.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <sstream>
+
+#include <pugixml.hpp>
 
 #include "compiler/array_positions.h"
 #include "compiler/bank_diff.h"
@@ -120,6 +123,40 @@ std::string listText(Variant variant, const ListSchema& schema, const RecoveredR
   return listFileXml(file, schema.version(variant), schema.rowElement);
 }
 
+// The model's file with the elements read back written as they were read: the model keeps some
+// of them in another form (one SNMP version of three flags, list indexes), which would not make
+// the same bytes. Elements the model does not write are added after its own.
+std::string withElementsAsRead(const std::string& modelXml, const ParGenFile& read) {
+  pugi::xml_document doc;
+  if (!doc.load_string(modelXml.c_str(), pugi::parse_default | pugi::parse_comments))
+    return modelXml;
+  pugi::xml_node root = doc.child("Par_Gen");
+  std::set<std::string> written;
+  for (pugi::xml_node e : root.children()) {
+    if (e.type() != pugi::node_element) continue;
+    written.insert(e.name());
+    if (const auto it = read.elements.find(std::string_view(e.name())); it != read.elements.end())
+      e.text().set(it->second.c_str());
+  }
+  for (const auto& [name, text] : read.elements)
+    if (!written.count(name)) root.append_child(name.c_str()).text().set(text.c_str());
+  std::ostringstream out;
+  doc.save(out, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
+  return out.str();
+}
+
+std::string withoutElements(const std::string& xml, const std::vector<std::string>& names) {
+  pugi::xml_document doc;
+  if (!doc.load_string(xml.c_str(), pugi::parse_default | pugi::parse_comments)) return xml;
+  pugi::xml_node root = doc.child("Par_Gen");
+  for (const std::string& name : names)
+    while (pugi::xml_node e = root.child(name.c_str()))
+      root.remove_child(e);
+  std::ostringstream out;
+  doc.save(out, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
+  return out.str();
+}
+
 std::string joined(const std::vector<std::string>& items) {
   std::string out;
   for (const std::string& s : items)
@@ -132,6 +169,7 @@ struct Recovery {
   std::vector<BankImage> banks;
   ParamRecords records;
   ParGenFile parGen;
+  std::vector<std::string> asDefault; // elements a file may leave out for the same bytes
   RecoveredConfiguration out;
 
   void addList(ProjectFile file, const RecoveredRows& rows, const std::string& also = {}) {
@@ -149,10 +187,11 @@ struct Recovery {
     if (reader.always.empty() && reader.fromFile.empty()) return;
     std::vector<std::string> alike;
     for (const auto& rows : reader.fromFile)
-      readFields(rows, records, parGen, &alike);
+      readFields(rows, records, parGen, &alike, &asDefault);
     parGen.exists = true;
     parGen.wellFormed = true;
-    out.files[ProjectFile::ParGen] = parGenXml(variant, readParGenValues(variant, parGen));
+    out.files[ProjectFile::ParGen] =
+        withElementsAsRead(parGenXml(variant, readParGenValues(variant, parGen)), parGen);
     std::vector<std::string> defaults;
     for (const ParamDescriptor* d : descriptorsFor(variant))
       if (d->hasKey() && !parGen.has(d->element)) defaults.push_back(d->element);
@@ -221,18 +260,49 @@ struct Recovery {
   }
 
   // Compiles the recovered files and names every field whose bytes differ from the banks'.
+  bool compilesToBanks(const std::map<ProjectFile, std::string>& files,
+                       CompileResult* result = nullptr) const {
+    CompileResult again = compileConfiguration(configurationFromFiles(variant, "recovered", files));
+    bool same = again.ok() && again.output.banks.size() == banks.size();
+    for (std::size_t i = 0; same && i < banks.size(); ++i)
+      same = again.output.banks[i].file == banks[i].file &&
+             again.output.banks[i].bytes == banks[i].bytes;
+    if (result) *result = std::move(again);
+    return same;
+  }
+
   void verify() {
-    const Configuration config = configurationFromFiles(variant, "recovered", out.files);
-    CompileResult again = compileConfiguration(config);
+    CompileResult again;
+    if (compilesToBanks(out.files, &again)) return;
+    // A missing element compiles to the rule's own default, which the checks may refuse as a
+    // value (a port the dialog forbids): such elements come back missing.
+    if (out.files.count(ProjectFile::ParGen) && !asDefault.empty()) {
+      std::map<ProjectFile, std::string> leaner = out.files;
+      leaner[ProjectFile::ParGen] = withoutElements(leaner[ProjectFile::ParGen], asDefault);
+      if (compilesToBanks(leaner)) {
+        out.files = std::move(leaner);
+        out.notInBanks.push_back("ParGen.xml: left out, as the banks hold what their absence "
+                                 "makes: " + joined(asDefault));
+        return;
+      }
+    }
+    // Banks compiled without ParGen.xml hold the reset values, which no file makes.
+    if (out.files.count(ProjectFile::ParGen)) {
+      std::map<ProjectFile, std::string> without = out.files;
+      without.erase(ProjectFile::ParGen);
+      if (compilesToBanks(without)) {
+        out.files = std::move(without);
+        std::erase_if(out.notInBanks,
+                      [](const std::string& s) { return s.rfind("ParGen.xml", 0) == 0; });
+        out.notInBanks.push_back("ParGen.xml: the banks were compiled without it; none is written");
+        return;
+      }
+    }
     if (!again.ok()) {
       out.notRecovered.push_back("the recovered files are refused: " + again.error);
       return;
     }
-    bool same = again.output.banks.size() == banks.size();
-    for (std::size_t i = 0; same && i < banks.size(); ++i)
-      same = again.output.banks[i].file == banks[i].file &&
-             again.output.banks[i].bytes == banks[i].bytes;
-    if (same) return;
+    const Configuration config = configurationFromFiles(variant, "recovered", out.files);
     CompileOptions traced;
     traced.trace = true;
     CompileResult explained = compileConfiguration(config, traced);
