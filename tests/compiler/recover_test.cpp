@@ -100,3 +100,98 @@ TEST(Recover, CompilingTheRecoveredFilesGivesTheSameBanksOnEveryVariant) {
 
 } // namespace
 } // namespace tess::test
+
+namespace tess::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A variant-4 configuration with parameters and Modbus rows compiled through the command line;
+// its bank folder is copied to `banks`.
+struct CliFixture {
+  TempDir home;
+  fs::path banks = home.path() / "banks";
+
+  CliFixture() {
+    const fs::path dir = home.path() / "PROJECTS" / "plant";
+    fs::create_directories(dir);
+    writeText(dir / "ParGen.xml", parGenXml({{"PROFINET_IP4", "77"},
+                                             {"PROFINET_NAME_STA", "line-3"},
+                                             {"MODBUS_MASTER_BAUDRATE", "4"},
+                                             {"MODBUS_MASTER_TIMEOUT", "2500"}}));
+    const Elements read = {{"Enable", "Y"},    {"Slave_ID", "9"},     {"Type", "Holding Register"},
+                           {"Address", "400"}, {"NPoint", "3"},       {"PollTime", "250"},
+                           {"MaxError", "5"},  {"Position", "16"},    {"Bit", "0"},
+                           {"Swap", "Y"},      {"Swap_Word", "N"},    {"Mnemonic", "flow"}};
+    writeText(dir / "ModbusM_SetAccess.xml",
+              listXml("EtherNetIP_to_Modbus", {{"Modbus_Read", {read}}, {"Modbus_Write", {}}}));
+    const CliRun compiled = cli({"compile", "plant"});
+    EXPECT_EQ(compiled.exitCode, 0) << compiled.err;
+    fs::copy(dir / "bin", banks);
+  }
+  CliRun cli(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"--home", pathText(home.path()), "--variant", "4"});
+    return runCli(args);
+  }
+};
+
+TEST(RecoverCli, WritesAConfigurationThatCompilesToTheSameBanks) {
+  CliFixture f;
+  const CliRun r = f.cli({"recover", pathText(f.banks), "again"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("not in the banks: ModbusM_SetAccess.xml: Mnemonic"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("not recovered"), std::string::npos) << r.out;
+  const fs::path again = f.home.path() / "PROJECTS" / "again";
+  EXPECT_NE(readText(again / "ModbusM_SetAccess.xml").find("Address=\"400\""), std::string::npos);
+  ASSERT_EQ(f.cli({"compile", "again"}).exitCode, 0);
+  for (const char* bank : {"bank.bin", "bank1.bin", "bank2.bin"})
+    EXPECT_EQ(readBytes(again / "bin" / bank), readBytes(f.banks / bank)) << bank;
+}
+
+TEST(RecoverCli, RefusesWithNothingWritten) {
+  struct Case {
+    const char* name;
+    void (*damage)(const fs::path& banks);
+    const char* target;
+    std::vector<const char*> said; // parts of the message
+  } cases[] = {
+      {"missing file", [](const fs::path& b) { fs::remove(b / "bank1.bin"); }, "new1",
+       {"bank1.bin", "is missing"}},
+      {"wrong size",
+       [](const fs::path& b) { writeText(b / "bank1.bin", readText(b / "bank1.bin") + "xyz"); },
+       "new2", {"bank1.bin", "holds 2051 bytes", "exactly 2048 bytes"}},
+      {"checksum mismatch",
+       [](const fs::path& b) {
+         std::string bytes = readText(b / "bank1.bin");
+         bytes[40] = static_cast<char>(bytes[40] ^ 0x01);
+         writeText(b / "bank1.bin", bytes);
+       },
+       "new3", {"bank1.bin", "checksum of its K64 parameter block", "add up to"}},
+      {"name exists", [](const fs::path&) {}, "plant", {}},
+  };
+  for (const Case& c : cases) {
+    CliFixture f;
+    c.damage(f.banks);
+    const fs::path target = f.home.path() / "PROJECTS" / c.target;
+    const bool existed = fs::exists(target);
+    const std::string before = existed ? readText(target / "ParGen.xml") : "";
+    const CliRun r = f.cli({"recover", pathText(f.banks), c.target});
+    EXPECT_EQ(r.exitCode, 1) << c.name;
+    EXPECT_FALSE(r.err.empty()) << c.name;
+    for (const char* part : c.said)
+      EXPECT_NE(r.err.find(part), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_EQ(fs::exists(target), existed) << c.name;
+    if (existed) {
+      EXPECT_EQ(readText(target / "ParGen.xml"), before) << c.name;
+    }
+  }
+}
+
+TEST(RecoverCli, MissingArgumentsAreAUsageError) {
+  CliFixture f;
+  EXPECT_EQ(f.cli({"recover", pathText(f.banks)}).exitCode, 2);
+}
+
+} // namespace
+} // namespace tess::test
