@@ -157,6 +157,15 @@ std::string withoutElements(const std::string& xml, const std::vector<std::strin
   return out.str();
 }
 
+// The banks of a new configuration: where each block lies (no notes needed to place them).
+CompileResult blockLayout(Variant variant) {
+  const Configuration config = configurationFromFiles(
+      variant, "", {{ProjectFile::ParGen, parGenXml(variant, newConfigurationValues(variant))}});
+  CompileOptions options;
+  options.runChecks = false;
+  return compileConfiguration(config, options);
+}
+
 std::string joined(const std::vector<std::string>& items) {
   std::string out;
   for (const std::string& s : items)
@@ -202,7 +211,21 @@ struct Recovery {
     if (!note.empty()) out.notInBanks.push_back("ParGen.xml: " + note);
   }
 
+  // SNMP_MapType is stored nowhere, but shows in what the banks hold: with map type 1 the trap
+  // table is read (and counted), with 0 it is cleared.
+  void readMapType() {
+    if (variant != 16 && variant != 17 && variant != 18 && variant != 19) return;
+    const bool traps = getU32(records.main, 416) != 0 || getU32(records.main, 420) != 0;
+    parGen.elements["SNMP_MapType"] = traps ? "1" : "0";
+    out.files[ProjectFile::ParGen] =
+        withElementsAsRead(parGenXml(variant, readParGenValues(variant, parGen)), parGen);
+    if (!traps)
+      out.notInBanks.push_back("ParGen.xml: SNMP_MapType (no trap is stored: read back as 0, "
+                               "which keeps the trap table unread)");
+  }
+
   void readTables() {
+    readMapType();
     const int mapType = snmpMapType(variant, parGen);
     for (const BankImage& bank : banks)
       for (const BlockInfo& b : bank.blocks) {
@@ -323,8 +346,8 @@ struct Recovery {
 } // namespace
 
 RecoveredConfiguration recoverConfiguration(Variant variant, std::vector<BankImage> banks) {
-  Recovery r{variant, {}, {}, {}, {}};
-  const CompileResult layout = newConfigurationLayout(variant);
+  Recovery r{variant, {}, {}, {}, {}, {}};
+  const CompileResult layout = blockLayout(variant);
   if (!layout.ok()) {
     r.out.error = layout.error;
     return r.out;
@@ -365,7 +388,7 @@ RecoveredConfiguration recoverConfiguration(Variant variant,
     out.error = "The bank folder " + pathText(bankFolder) + " does not exist.";
     return out;
   }
-  const CompileResult layout = newConfigurationLayout(variant);
+  const CompileResult layout = blockLayout(variant);
   if (!layout.ok()) {
     out.error = layout.error;
     return out;
