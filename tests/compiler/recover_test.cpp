@@ -10,6 +10,7 @@
 #include "compiler/recover.h"
 #include "compiler_test_util.h"
 #include "filled_configuration.h"
+#include "random_configuration.h"
 #include "shell/configuration.h"
 #include "shell/file_util.h"
 
@@ -51,6 +52,18 @@ std::map<ProjectFile, std::string> seededConfiguration(Variant variant, std::mt1
   return files;
 }
 
+// Values across and beyond the rules' bounds, as the check agreement test makes them.
+std::map<ProjectFile, std::string> randomConfiguration(Variant variant, std::mt19937& random) {
+  std::map<ProjectFile, std::string> files;
+  if (std::uniform_int_distribution<int>(0, 3)(random) != 0)
+    files[ProjectFile::ParGen] = randomParGen(random, variant);
+  for (ProjectFile file : projectFiles(variant))
+    if (const ListSchema* schema = findTableSchema(file);
+        schema && std::uniform_int_distribution<int>(0, 2)(random) != 0)
+      files[file] = randomList(random, *schema);
+  return files;
+}
+
 CompileResult compileFiles(Variant variant, std::map<ProjectFile, std::string> files) {
   return compileConfiguration(configurationFromFiles(variant, "c", std::move(files)));
 }
@@ -64,15 +77,17 @@ bool sameBanks(const CompileOutput& a, const CompileOutput& b) {
 
 TEST(Recover, CompilingTheRecoveredFilesGivesTheSameBanksOnEveryVariant) {
   std::mt19937 random(20261215);
-  constexpr int kPerVariant = 10;
+  constexpr int kPerVariant = 24; // half filled near the bounds, half across them
   std::cout << "variant: compiled, same bytes, differences named\n";
+  int total = 0;
   for (const VariantInfo& info : allVariants()) {
     const Variant v = info.variant;
     int compiled = 0, same = 0, named = 0;
     // The new configuration first, then seeded ones; those the checks refuse are skipped.
     for (int n = 0; n <= kPerVariant; ++n) {
       std::map<ProjectFile, std::string> files;
-      if (n > 0) files = seededConfiguration(v, random);
+      if (n > 0)
+        files = n % 2 ? seededConfiguration(v, random) : randomConfiguration(v, random);
       const CompileResult original = compileFiles(v, files);
       if (!original.ok()) continue;
       ++compiled;
@@ -94,8 +109,10 @@ TEST(Recover, CompilingTheRecoveredFilesGivesTheSameBanksOnEveryVariant) {
       }
     }
     std::cout << v << ": " << compiled << ", " << same << ", " << named << "\n";
+    total += compiled;
     EXPECT_GT(compiled, 0) << "variant " << v;
   }
+  EXPECT_GT(total, 300); // a few hundred configurations, or the property says little
 }
 
 } // namespace
