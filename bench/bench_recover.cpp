@@ -20,7 +20,7 @@ std::string rowsXml(const Attrs& row, int count, bool varyPosition) {
     xml += "<row";
     for (const auto& [k, v] : row)
       xml += " " + k + "=\"" +
-             (varyPosition && k == "Position"      ? std::to_string(i * 2)
+             (varyPosition && k == "Position"         ? std::to_string(i * 2)
               : k == "Description" || k == "Mnemonic" ? v + std::to_string(i)
                                                       : v) +
              "\"";
@@ -30,21 +30,29 @@ std::string rowsXml(const Attrs& row, int count, bool varyPosition) {
 }
 
 tess::CompileOutput largestBanks() {
-  const Attrs access = {{"Slave_ID", "1"},      {"Type", "Holding Register"},
-                        {"Address", "100"},     {"NPoint", "1"},
-                        {"PollTime", "100"},    {"MaxError", "3"},
-                        {"Position", "0"},      {"Bit", "0"},
-                        {"Swap", "N"},          {"Swap_Word", "N"},
+  const Attrs access = {{"Slave_ID", "1"},       {"Type", "Holding Register"},
+                        {"Address", "100"},      {"NPoint", "1"},
+                        {"PollTime", "100"},     {"MaxError", "3"},
+                        {"Position", "0"},       {"Bit", "0"},
+                        {"Swap", "N"},           {"Swap_Word", "N"},
                         {"Format_SNMP", "Byte"}, {"IP_Address", "192.168.1.20"},
-                        {"Port", "502"},        {"Mnemonic", "m"}};
+                        {"Port", "502"},         {"Mnemonic", "m"}};
   Attrs write = access;
   write.emplace_back("OnChange", "Y");
   write.emplace_back("Force_F16", "N");
-  const Attrs trap = {{"Enable", "Y"},         {"Position", "0"},     {"Bit", "0"},
-                      {"NumBits", "8"},        {"Type", "Int"},       {"Conversion", "None"},
-                      {"On_Change", "Y"},      {"On_Command", "N"},   {"On_Timer", "N"},
-                      {"Time", "0"},           {"Community_Name", "public"},
-                      {"Description", "trap"}, {"IP_Address", "10.0.0.1"}};
+  const Attrs trap = {{"Enable", "Y"},
+                      {"Position", "0"},
+                      {"Bit", "0"},
+                      {"NumBits", "8"},
+                      {"Type", "Int"},
+                      {"Conversion", "None"},
+                      {"On_Change", "Y"},
+                      {"On_Command", "N"},
+                      {"On_Timer", "N"},
+                      {"Time", "0"},
+                      {"Community_Name", "public"},
+                      {"Description", "trap"},
+                      {"IP_Address", "10.0.0.1"}};
   Attrs writeTrap = trap;
   for (auto& [k, v] : writeTrap)
     if (k == "Description") v = "written";
@@ -61,8 +69,7 @@ tess::CompileOutput largestBanks() {
                                         "</SNMP_Trap_Write></SNMP_Trap>"}};
   tess::CompileOptions options;
   options.runChecks = false; // the layout is what is timed, not the sample's plausibility
-  return tess::compileConfiguration(tess::configurationFromFiles(19, "big", files), options)
-      .output;
+  return tess::compileConfiguration(tess::configurationFromFiles(19, "big", files), options).output;
 }
 
 void BM_RecoverLargest(benchmark::State& state) {

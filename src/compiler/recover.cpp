@@ -66,8 +66,8 @@ std::string checksumFault(const BankImage& bank, const BlockInfo& b) {
                                (std::uint32_t{bytes[kParamBlockSize - 1]} << 24);
   if (sum == stored) return {};
   return ": the checksum of its " + std::string(blockName(b.kind)) + " (bytes " +
-         std::to_string(b.offset) + " to " + std::to_string(b.offset + b.length - 1) +
-         ") reads " + hex32(stored) + " but its bytes add up to " + hex32(sum) +
+         std::to_string(b.offset) + " to " + std::to_string(b.offset + b.length - 1) + ") reads " +
+         hex32(stored) + " but its bytes add up to " + hex32(sum) +
          ". The file is damaged or belongs to another product.";
 }
 
@@ -109,8 +109,7 @@ std::string listText(Variant variant, const ListSchema& schema, const RecoveredR
         if (const std::string* v = r.row.find(c.attribute)) {
           row.attributes.emplace_back(c.attribute, *v);
         } else {
-          row.attributes.emplace_back(c.attribute,
-                                      c.preset.empty() ? c.missingDefault : c.preset);
+          row.attributes.emplace_back(c.attribute, c.preset.empty() ? c.missingDefault : c.preset);
           missing.insert(c.attribute);
         }
       }
@@ -251,10 +250,10 @@ struct Recovery {
                   "rows not enabled are not stored");
           break;
         case B::ModbusTcp:
-          addList(ProjectFile::ModbusTcpSetAccess,
-                  recoverModbusTable(bytes, std::min<std::size_t>(getU32(records.main, 72),
-                                                                  kModbusTcpSlots),
-                                     true));
+          addList(
+              ProjectFile::ModbusTcpSetAccess,
+              recoverModbusTable(
+                  bytes, std::min<std::size_t>(getU32(records.main, 72), kModbusTcpSlots), true));
           break;
         case B::Traps:
           if (readsTrapTable(variant, mapType, parGen))
@@ -305,7 +304,8 @@ struct Recovery {
       if (compilesToBanks(leaner)) {
         out.files = std::move(leaner);
         out.notInBanks.push_back("ParGen.xml: left out, as the banks hold what their absence "
-                                 "makes: " + joined(asDefault));
+                                 "makes: " +
+                                 joined(asDefault));
         return;
       }
     }
@@ -333,8 +333,7 @@ struct Recovery {
     BankSide compiled{explained.output.banks, true};
     const CompileResult layout = newConfigurationLayout(variant);
     std::set<std::string> seen;
-    for (const BankChange& c :
-         diffBanks(read, compiled, layout.ok() ? &layout.output : nullptr)) {
+    for (const BankChange& c : diffBanks(read, compiled, layout.ok() ? &layout.output : nullptr)) {
       const std::string what =
           c.bank + ": " + (c.source.empty() ? "bytes at " + std::to_string(c.offset) : c.source);
       if (seen.insert(what).second) out.notRecovered.push_back(what);

@@ -86,8 +86,7 @@ TEST(Recover, CompilingTheRecoveredFilesGivesTheSameBanksOnEveryVariant) {
     // The new configuration first, then seeded ones; those the checks refuse are skipped.
     for (int n = 0; n <= kPerVariant; ++n) {
       std::map<ProjectFile, std::string> files;
-      if (n > 0)
-        files = n % 2 ? seededConfiguration(v, random) : randomConfiguration(v, random);
+      if (n > 0) files = n % 2 ? seededConfiguration(v, random) : randomConfiguration(v, random);
       const CompileResult original = compileFiles(v, files);
       if (!original.ok()) continue;
       ++compiled;
@@ -136,10 +135,10 @@ struct CliFixture {
                                              {"PROFINET_NAME_STA", "line-3"},
                                              {"MODBUS_MASTER_BAUDRATE", "4"},
                                              {"MODBUS_MASTER_TIMEOUT", "2500"}}));
-    const Elements read = {{"Enable", "Y"},    {"Slave_ID", "9"},     {"Type", "Holding Register"},
-                           {"Address", "400"}, {"NPoint", "3"},       {"PollTime", "250"},
-                           {"MaxError", "5"},  {"Position", "16"},    {"Bit", "0"},
-                           {"Swap", "Y"},      {"Swap_Word", "N"},    {"Mnemonic", "flow"}};
+    const Elements read = {{"Enable", "Y"},    {"Slave_ID", "9"},  {"Type", "Holding Register"},
+                           {"Address", "400"}, {"NPoint", "3"},    {"PollTime", "250"},
+                           {"MaxError", "5"},  {"Position", "16"}, {"Bit", "0"},
+                           {"Swap", "Y"},      {"Swap_Word", "N"}, {"Mnemonic", "flow"}};
     writeText(dir / "ModbusM_SetAccess.xml",
               listXml("EtherNetIP_to_Modbus", {{"Modbus_Read", {read}}, {"Modbus_Write", {}}}));
     const CliRun compiled = cli({"compile", "plant"});
@@ -173,18 +172,22 @@ TEST(RecoverCli, RefusesWithNothingWritten) {
     const char* target;
     std::vector<const char*> said; // parts of the message
   } cases[] = {
-      {"missing file", [](const fs::path& b) { fs::remove(b / "bank1.bin"); }, "new1",
+      {"missing file",
+       [](const fs::path& b) { fs::remove(b / "bank1.bin"); },
+       "new1",
        {"bank1.bin", "is missing"}},
       {"wrong size",
        [](const fs::path& b) { writeText(b / "bank1.bin", readText(b / "bank1.bin") + "xyz"); },
-       "new2", {"bank1.bin", "holds 2051 bytes", "exactly 2048 bytes"}},
+       "new2",
+       {"bank1.bin", "holds 2051 bytes", "exactly 2048 bytes"}},
       {"checksum mismatch",
        [](const fs::path& b) {
          std::string bytes = readText(b / "bank1.bin");
          bytes[40] = static_cast<char>(bytes[40] ^ 0x01);
          writeText(b / "bank1.bin", bytes);
        },
-       "new3", {"bank1.bin", "checksum of its K64 parameter block", "add up to"}},
+       "new3",
+       {"bank1.bin", "checksum of its K64 parameter block", "add up to"}},
       {"name exists", [](const fs::path&) {}, "plant", {}},
   };
   for (const Case& c : cases) {
