@@ -18,23 +18,22 @@ struct CanFrame {
 #define TESS_NUMBER(attr)                                                                          \
   [](std::uint64_t v, std::string_view, ListRow& o) { o.set(attr, std::to_string(v)); }
 
-constexpr FieldRow<CanFrame> kCobId = decodedBy(
-    numberRow<CanFrame>(0, 4, "Cob_Id, Type",
-                        [](const CanFrame& f) -> std::uint64_t {
-                          std::uint64_t cobId = f.row->field("Cob_Id", 31);
-                          if (f.row->is("Type", "2.0B (29 BITS)")) cobId |= 0x80000000u;
-                          return cobId;
-                        }),
-    [](std::uint64_t v, std::string_view, ListRow& o) {
-      o.set("Cob_Id", std::to_string(v & 0x7FFFFFFFu));
-      o.set("Type", (v & 0x80000000u) ? kCanType29 : kCanType11);
-    });
-constexpr FieldRow<CanFrame> kDimension = decodedBy(
-    numberRow<CanFrame>(14, 1, "Dimension",
-                        [](const CanFrame& f) -> std::uint64_t {
-                          return f.row->field("Dimension", 8);
-                        }),
-    TESS_NUMBER("Dimension"));
+constexpr FieldRow<CanFrame> kCobId =
+    decodedBy(numberRow<CanFrame>(0, 4, "Cob_Id, Type",
+                                  [](const CanFrame& f) -> std::uint64_t {
+                                    std::uint64_t cobId = f.row->field("Cob_Id", 31);
+                                    if (f.row->is("Type", "2.0B (29 BITS)")) cobId |= 0x80000000u;
+                                    return cobId;
+                                  }),
+              [](std::uint64_t v, std::string_view, ListRow& o) {
+                o.set("Cob_Id", std::to_string(v & 0x7FFFFFFFu));
+                o.set("Type", (v & 0x80000000u) ? kCanType29 : kCanType11);
+              });
+constexpr FieldRow<CanFrame> kDimension =
+    decodedBy(numberRow<CanFrame>(
+                  14, 1, "Dimension",
+                  [](const CanFrame& f) -> std::uint64_t { return f.row->field("Dimension", 8); }),
+              TESS_NUMBER("Dimension"));
 constexpr FieldRow<CanFrame> kReceiveRows[] = {
     kCobId,
     decodedBy(numberRow<CanFrame>(
@@ -62,6 +61,7 @@ constexpr FieldRow<CanFrame> kSendRows[] = {
               [](std::uint64_t v, std::string_view, ListRow& o) { o.set("RTR", yesNo(v & 0x10)); }),
     kDimension,
 };
+#undef TESS_NUMBER
 void readFrames(CompileState& s, ProjectFile source, const std::string& section, bool send) {
   const std::string fileName = projectFileName(source);
   const ListDocument& file = compilerList(s.config, source);

@@ -444,9 +444,10 @@ void readSnmpAgent(const ParamRecords& r, ParGenFile& out) {
   setOnce(out, "SNMP_VERSION1", (word & 1u) ? "1" : "0");
   setOnce(out, "SNMP_VERSION2", (word & 2u) ? "1" : "0");
   setOnce(out, "SNMP_VERSION3", (word & 4u) ? "1" : "0");
-  setOnce(out, "SNMP_VER3_SECURITY_LEVEL", (word & (1u << 5))   ? "Auth Priv"
-                                           : (word & (1u << 4)) ? "Auth NoPriv"
-                                                                : "NoAuth NoPriv");
+  setOnce(out, "SNMP_VER3_SECURITY_LEVEL",
+          (word & (1u << 5))   ? "Auth Priv"
+          : (word & (1u << 4)) ? "Auth NoPriv"
+                               : "NoAuth NoPriv");
   setOnce(out, "SNMP_VER3_AUTHORITY_MODE", (word & (1u << 7)) ? "SHA" : "MD5");
   setOnce(out, "SNMP_VER3_PRIVACY_MODE", (word & (1u << 9)) ? "AES" : "DES");
   if (word & (1u << 2)) setOnce(out, "SNMP_VER3_USER", storedText(r.main, 488, 20));

@@ -38,18 +38,24 @@ std::uint64_t byteCount(const ModbusEntry& e) {
 // Decoders of the entry rows: each sets the attributes its field was written from.
 void decodeCode(std::uint64_t code, std::string_view, ListRow& o) {
   const bool coil = code == 1 || code == 5 || code == 15;
-  o.set("Type", coil           ? "Coil Status"
-                : code == 2    ? "Input Status"
-                : code == 4    ? "Input Register"
-                               : "Holding Register");
+  o.set("Type", coil        ? "Coil Status"
+                : code == 2 ? "Input Status"
+                : code == 4 ? "Input Register"
+                            : "Holding Register");
   // 15 and 16 with one point are the forced forms; with more points Force_F16 changes nothing.
   o.set("Force_F16", yesNo(code == 15 || code == 16));
 }
 void decodeFormat(std::uint64_t code, std::string_view, ListRow& o) {
-  static constexpr const char* kNames[] = {
-      "Byte",         "Int 1 byte",          "Int 2 bytes",          "Int 4 bytes",
-      "Int 8 bytes",  "Octet String",        "Float to Int 1 byte",  "Float to Int 2 bytes",
-      "Float to Int 4 bytes", "Float to Int 8 bytes"};
+  static constexpr const char* kNames[] = {"Byte",
+                                           "Int 1 byte",
+                                           "Int 2 bytes",
+                                           "Int 4 bytes",
+                                           "Int 8 bytes",
+                                           "Octet String",
+                                           "Float to Int 1 byte",
+                                           "Float to Int 2 bytes",
+                                           "Float to Int 4 bytes",
+                                           "Float to Int 8 bytes"};
   o.set("Format_SNMP", code < 10 ? kNames[code] : kNames[0]);
 }
 void decodeFlags(std::uint64_t flags, std::string_view, ListRow& o) {
@@ -57,12 +63,14 @@ void decodeFlags(std::uint64_t flags, std::string_view, ListRow& o) {
   o.set("Swap", yesNo(flags & 0x04));
   o.set("Swap_Word", yesNo(flags & 0x08));
 }
-#define TESS_NUMBER(attr) [](std::uint64_t v, std::string_view, ListRow& o) { o.set(attr, std::to_string(v)); }
+#define TESS_NUMBER(attr)                                                                          \
+  [](std::uint64_t v, std::string_view, ListRow& o) { o.set(attr, std::to_string(v)); }
 
 constexpr FieldRow<ModbusEntry> kEntryRows[] = {
-    decodedBy(numberRow<ModbusEntry>(
-                  0, 2, "Position",
-                  [](const ModbusEntry& e) -> std::uint64_t { return e.row->field("Position", 16); }),
+    decodedBy(numberRow<ModbusEntry>(0, 2, "Position",
+                                     [](const ModbusEntry& e) -> std::uint64_t {
+                                       return e.row->field("Position", 16);
+                                     }),
               TESS_NUMBER("Position")),
     // The bit number matters only for coil and input-status entries.
     decodedBy(numberRow<ModbusEntry>(2, 2, "Bit (coil and input-status entries)",
@@ -72,30 +80,34 @@ constexpr FieldRow<ModbusEntry> kEntryRows[] = {
                                        return bitEntry ? e.row->field("Bit", 16) : 0;
                                      }),
               TESS_NUMBER("Bit")),
-    decodedBy(numberRow<ModbusEntry>(
-                  4, 4, "PollTime",
-                  [](const ModbusEntry& e) -> std::uint64_t { return e.row->field("PollTime", 32); }),
+    decodedBy(numberRow<ModbusEntry>(4, 4, "PollTime",
+                                     [](const ModbusEntry& e) -> std::uint64_t {
+                                       return e.row->field("PollTime", 32);
+                                     }),
               TESS_NUMBER("PollTime")),
-    decodedBy(numberRow<ModbusEntry>(
-                  8, 1, "Slave_ID",
-                  [](const ModbusEntry& e) -> std::uint64_t { return e.row->field("Slave_ID", 8); }),
+    decodedBy(numberRow<ModbusEntry>(8, 1, "Slave_ID",
+                                     [](const ModbusEntry& e) -> std::uint64_t {
+                                       return e.row->field("Slave_ID", 8);
+                                     }),
               TESS_NUMBER("Slave_ID")),
     decodedBy(numberRow<ModbusEntry>(9, 1, "Type, NPoint, Force_F16 (function code)",
                                      [](const ModbusEntry& e) -> std::uint64_t {
                                        return static_cast<std::uint64_t>(e.code);
                                      }),
               decodeCode),
-    decodedBy(numberRow<ModbusEntry>(
-                  10, 2, "Address",
-                  [](const ModbusEntry& e) -> std::uint64_t { return e.row->field("Address", 16); }),
+    decodedBy(numberRow<ModbusEntry>(10, 2, "Address",
+                                     [](const ModbusEntry& e) -> std::uint64_t {
+                                       return e.row->field("Address", 16);
+                                     }),
               TESS_NUMBER("Address")),
     decodedBy(numberRow<ModbusEntry>(
                   12, 2, "NPoint",
                   [](const ModbusEntry& e) -> std::uint64_t { return e.row->field("NPoint", 16); }),
               TESS_NUMBER("NPoint")),
-    decodedBy(numberRow<ModbusEntry>(
-                  24, 4, "MaxError",
-                  [](const ModbusEntry& e) -> std::uint64_t { return e.row->field("MaxError", 32); }),
+    decodedBy(numberRow<ModbusEntry>(24, 4, "MaxError",
+                                     [](const ModbusEntry& e) -> std::uint64_t {
+                                       return e.row->field("MaxError", 32);
+                                     }),
               TESS_NUMBER("MaxError")),
     decodedBy(numberRow<ModbusEntry>(28, 1, "Format_SNMP (SNMP value format)",
                                      [](const ModbusEntry& e) -> std::uint64_t {

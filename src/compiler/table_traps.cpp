@@ -47,10 +47,9 @@ std::string_view description(const TrapEntry& e) { return e.row->text("Descripti
 #define TESS_TEXT(attr)                                                                            \
   [](std::uint64_t, std::string_view t, ListRow& o) { o.set(attr, std::string(t)); }
 
-constexpr const char* kConversionNames[] = {"None",         "Float",        "Float * 10",
-                                            "Float * 100",  "Float / 10",   "Float / 100",
-                                            "Float * 1000", "Float / 1000", "Int * 1000",
-                                            "Int * 100",    "Int * 10"};
+constexpr const char* kConversionNames[] = {
+    "None",         "Float",        "Float * 10", "Float * 100", "Float / 10", "Float / 100",
+    "Float * 1000", "Float / 1000", "Int * 1000", "Int * 100",   "Int * 10"};
 
 void decodeFlags(std::uint64_t flags, std::string_view, ListRow& o) {
   o.set("Type", (flags & 0x08) ? "Int" : "String");
@@ -76,15 +75,15 @@ constexpr FieldRow<TrapEntry> kTrapCommonRows[] = {
                                          trapBitCount(e.isInt, e.row->field("NumBits", 13)));
                                    }),
               TESS_NUMBER("NumBits")),
-    decodedBy(numberRow<TrapEntry>(
-                  6, 1, "Conversion",
-                  [](const TrapEntry& e) -> std::uint64_t {
-                    const bool conversion =
-                        hasConversion(e.variant) && !(e.write && e.variant == 21);
-                    return conversion ? static_cast<std::uint64_t>(
-                                            trapConversionCode(e.row->text("Conversion")))
-                                      : 0;
-                  }),
+    decodedBy(numberRow<TrapEntry>(6, 1, "Conversion",
+                                   [](const TrapEntry& e) -> std::uint64_t {
+                                     const bool conversion =
+                                         hasConversion(e.variant) && !(e.write && e.variant == 21);
+                                     return conversion
+                                                ? static_cast<std::uint64_t>(
+                                                      trapConversionCode(e.row->text("Conversion")))
+                                                : 0;
+                                   }),
               [](std::uint64_t v, std::string_view, ListRow& o) {
                 o.set("Conversion", v <= 10 ? kConversionNames[v] : kConversionNames[0]);
               }),
@@ -212,6 +211,8 @@ constexpr FieldRow<ListDocument::Row> kDmxRows[] = {numberRow<ListDocument::Row>
     })};
 constexpr FieldRow<ListDocument::Row> kDmxReadRows[] = {
     decodedBy(kDmxRows[0], TESS_NUMBER("Default_Value"))};
+#undef TESS_NUMBER
+#undef TESS_TEXT
 
 } // namespace
 

@@ -6,8 +6,8 @@
 #include <random>
 
 #include "compiler_test_util.h"
-#include "random_configuration.h"
 #include "params/par_gen_descriptors.h"
+#include "random_configuration.h"
 #include "shell/configuration.h"
 #include "shell/file_util.h"
 #include "tables/table_registry.h"

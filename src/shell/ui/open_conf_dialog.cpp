@@ -119,10 +119,9 @@ void OpenConfDialog::recoverFromBanks() {
     for (const std::string& s : recovered.notRecovered)
       report += QStringLiteral("\n- ") + QString::fromStdString(s);
   }
-  m_context.messages().show(this,
-                            recovered.notRecovered.empty() ? MsgIcon::Information
-                                                           : MsgIcon::Warning,
-                            report, MsgButtons::Ok);
+  m_context.messages().show(
+      this, recovered.notRecovered.empty() ? MsgIcon::Information : MsgIcon::Warning, report,
+      MsgButtons::Ok);
   m_nameConf = QString::fromStdString(m_context.active().name);
   accept();
 }
