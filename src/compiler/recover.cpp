@@ -13,6 +13,7 @@
 #include "compiler/compile_state.h"
 #include "compiler/param_families.h"
 #include "compiler/table_modbus.h"
+#include "compiler/table_pgn.h"
 #include "compiler/table_traps.h"
 #include "params/par_gen_descriptors.h"
 #include "params/par_gen_model.h"
@@ -265,7 +266,23 @@ struct Recovery {
           addList(ProjectFile::DmxDefaultValues, recoverDmxTable(bytes),
                   "channels after the last non-zero one");
           break;
-        case B::PgnTables:
+        case B::PgnTables: {
+          const bool j1939 = variant == 6 || variant == 14 || variant == 32;
+          const RecoveredPgnTables p =
+              recoverPgnTables(bytes, getU32(records.main, 144), getU32(records.main, 148));
+          addList(j1939 ? ProjectFile::J1939RecFrames : ProjectFile::NmeaRecFrames, p.receive);
+          addList(j1939 ? ProjectFile::J1939SendFrames : ProjectFile::NmeaSendFrames, p.transmit);
+          const char* timeoutKey = j1939 ? "J1939_TIMEOUT" : "NMEA2000_TIMEOUT";
+          if (p.timeout) {
+            parGen.elements[timeoutKey] = std::to_string(*p.timeout);
+            out.files[ProjectFile::ParGen] =
+                withElementsAsRead(parGenXml(variant, readParGenValues(variant, parGen)), parGen);
+          } else {
+            out.notInBanks.push_back(std::string("ParGen.xml: ") + timeoutKey +
+                                     " (no row with Delete stores it)");
+          }
+          break;
+        }
         case B::CanopenTables:
         case B::CanopenNodes:
         case B::DeviceNetTables:
