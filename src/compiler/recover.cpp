@@ -1,6 +1,7 @@
 #include "compiler/recover.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "compiler/bank_folder.h"
 #include "compiler/compile_state.h"
 #include "compiler/param_families.h"
+#include "compiler/table_canopen.h"
 #include "compiler/table_modbus.h"
 #include "compiler/table_pgn.h"
 #include "compiler/table_traps.h"
@@ -283,8 +285,18 @@ struct Recovery {
           }
           break;
         }
-        case B::CanopenTables:
-        case B::CanopenNodes:
+        case B::CanopenTables: {
+          std::array<std::size_t, 6> counts{};
+          for (std::size_t k = 0; k < 6; ++k)
+            counts[k] = getU32(records.main, 172 + 4 * k);
+          const RecoveredCanopenTables t = recoverCanopenTables(bytes, counts);
+          addList(ProjectFile::SdoServer, t.server);
+          addList(ProjectFile::SdoClient, t.client);
+          addList(ProjectFile::Pdo, t.pdo);
+          readNodeList();
+          break;
+        }
+        case B::CanopenNodes: break; // read with the tables
         case B::DeviceNetTables:
         case B::MBusParams:
         case B::MBusAux:
@@ -296,6 +308,23 @@ struct Recovery {
         default: break;
         }
       }
+  }
+
+  // The guarded nodes (in a bank of their own where the family writes one) and the restart mask.
+  void readNodeList() {
+    const std::size_t count = getU32(records.main, 556);
+    RecoveredRows guarded;
+    if (const PlacedBlock nodes = firstBlock(banks, B::CanopenNodes); nodes.bank) {
+      guarded = recoverNodeGuard(nodes.bytes(), count);
+    } else {
+      guarded.resize(std::min<std::size_t>(count, 128));
+      if (count)
+        out.notInBanks.push_back("NodeGuard.xml: the guard times, node IDs and life time "
+                                 "factors (only their count is stored)");
+    }
+    addList(ProjectFile::NodeGuard, guarded);
+    addList(ProjectFile::ReStart,
+            recoverRestartList(std::span<const std::uint8_t>(records.main).subspan(540, 16)));
   }
 
   // Compiles the recovered files and names every field whose bytes differ from the banks'.
