@@ -433,6 +433,14 @@ RecoveredConfiguration recoverConfiguration(Variant variant,
     out.error = "The bank folder " + pathText(bankFolder) + " does not exist.";
     return out;
   }
+  // A set a killed compile left half replaced is not one product's banks; settling it would
+  // change the folder, which recovering only reads.
+  if (std::filesystem::exists(bankFolder / kBankJournal, ec)) {
+    out.error = "The bank folder " + pathText(bankFolder) + " holds " + kBankJournal +
+                ": a compile was interrupted while replacing these banks. Copy the banks of a "
+                "finished compile, or compile the configuration that wrote them again.";
+    return out;
+  }
   const CompileResult layout = blockLayout(variant);
   if (!layout.ok()) {
     out.error = layout.error;

@@ -77,14 +77,16 @@ bool sameBanks(const CompileOutput& a, const CompileOutput& b) {
 
 TEST(Recover, CompilingTheRecoveredFilesGivesTheSameBanksOnEveryVariant) {
   std::mt19937 random(20261215);
-  constexpr int kPerVariant = 24; // half filled near the bounds, half across them
+  // Half filled near the bounds, half across them; the checks refuse many, so a variant is tried
+  // until it has enough that compile.
+  constexpr int kWanted = 12, kAttempts = 160;
   std::cout << "variant: compiled, same bytes, differences named\n";
   int total = 0;
   for (const VariantInfo& info : allVariants()) {
     const Variant v = info.variant;
     int compiled = 0, same = 0, named = 0;
     // The new configuration first, then seeded ones; those the checks refuse are skipped.
-    for (int n = 0; n <= kPerVariant; ++n) {
+    for (int n = 0; n <= kAttempts && compiled < kWanted; ++n) {
       std::map<ProjectFile, std::string> files;
       if (n > 0) files = n % 2 ? seededConfiguration(v, random) : randomConfiguration(v, random);
       const CompileResult original = compileFiles(v, files);
@@ -188,6 +190,9 @@ TEST(RecoverCli, RefusesWithNothingWritten) {
        },
        "new3",
        {"bank1.bin", "checksum of its K64 parameter block", "add up to"}},
+      {"interrupted compile",
+       [](const fs::path& b) { writeText(b / "bank-set.journal", "bank1.bin\n"); }, "new4",
+       {"bank-set.journal", "interrupted"}},
       {"name exists", [](const fs::path&) {}, "plant", {}},
   };
   for (const Case& c : cases) {
