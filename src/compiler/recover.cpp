@@ -180,6 +180,7 @@ struct Recovery {
   std::vector<BankImage> banks;
   ParamRecords records;
   ParGenFile parGen;
+  std::vector<std::string> alike;     // elements whose value shares its stored form
   std::vector<std::string> asDefault; // elements a file may leave out for the same bytes
   RecoveredConfiguration out;
 
@@ -196,13 +197,17 @@ struct Recovery {
   void readParameters() {
     const ParamReaderSpec& reader = paramReader(variant == 36 ? 9 : variant);
     if (reader.always.empty() && reader.fromFile.empty()) return;
-    std::vector<std::string> alike;
     for (const auto& rows : reader.fromFile)
       readFields(rows, records, parGen, &alike, &asDefault);
     parGen.exists = true;
     parGen.wellFormed = true;
     out.files[ProjectFile::ParGen] =
         withElementsAsRead(parGenXml(variant, readParGenValues(variant, parGen)), parGen);
+  }
+
+  // What ParGen.xml could not take from the banks, once the tables added what they store.
+  void noteParameters() {
+    if (!out.files.count(ProjectFile::ParGen)) return;
     std::vector<std::string> defaults;
     for (const ParamDescriptor* d : descriptorsFor(variant))
       if (d->hasKey() && !parGen.has(d->element)) defaults.push_back(d->element);
@@ -275,13 +280,12 @@ struct Recovery {
           addList(j1939 ? ProjectFile::J1939RecFrames : ProjectFile::NmeaRecFrames, p.receive);
           addList(j1939 ? ProjectFile::J1939SendFrames : ProjectFile::NmeaSendFrames, p.transmit);
           const char* timeoutKey = j1939 ? "J1939_TIMEOUT" : "NMEA2000_TIMEOUT";
+          // Without a row with Delete the time-out is stored nowhere: it stays in the
+          // defaults named above.
           if (p.timeout) {
             parGen.elements[timeoutKey] = std::to_string(*p.timeout);
             out.files[ProjectFile::ParGen] =
                 withElementsAsRead(parGenXml(variant, readParGenValues(variant, parGen)), parGen);
-          } else {
-            out.notInBanks.push_back(std::string("ParGen.xml: ") + timeoutKey +
-                                     " (no row with Delete stores it)");
           }
           break;
         }
@@ -391,7 +395,7 @@ struct Recovery {
 } // namespace
 
 RecoveredConfiguration recoverConfiguration(Variant variant, std::vector<BankImage> banks) {
-  Recovery r{variant, {}, {}, {}, {}, {}};
+  Recovery r{variant, {}, {}, {}, {}, {}, {}};
   const CompileResult layout = blockLayout(variant);
   if (!layout.ok()) {
     r.out.error = layout.error;
@@ -421,6 +425,7 @@ RecoveredConfiguration recoverConfiguration(Variant variant, std::vector<BankIma
   r.records = paramRecords(r.banks);
   r.readParameters();
   r.readTables();
+  r.noteParameters();
   r.verify();
   return r.out;
 }

@@ -60,14 +60,14 @@ constexpr FieldRow<PgnReceive> kReceiveRows[] = {
     decodedBy(numberRow<PgnReceive>(16, 2, "TP_NByte",
                                     [](const PgnReceive& r) -> std::uint64_t { return r.count; }),
               TESS_NUMBER("TP_NByte")),
-    decodedBy(numberRow<PgnReceive>(
-                  20, 4, "OnReq_Time",
-                  [](const PgnReceive& r) -> std::uint64_t { return r.onRequestTime; }),
-              TESS_NUMBER("OnReq_Time")),
-    decodedBy(numberRow<PgnReceive>(
-                  28, 2, "TP",
-                  [](const PgnReceive& r) -> std::uint64_t { return r.transportFlag; }),
-              [](std::uint64_t v, std::string_view, ListRow& o) { o.set("TP", yesNo(v != 0)); }),
+    decodedBy(
+        numberRow<PgnReceive>(20, 4, "OnReq_Time",
+                              [](const PgnReceive& r) -> std::uint64_t { return r.onRequestTime; }),
+        TESS_NUMBER("OnReq_Time")),
+    decodedBy(
+        numberRow<PgnReceive>(28, 2, "TP",
+                              [](const PgnReceive& r) -> std::uint64_t { return r.transportFlag; }),
+        [](std::uint64_t v, std::string_view, ListRow& o) { o.set("TP", yesNo(v != 0)); }),
     decodedBy(numberRow<PgnReceive>(30, 1, "OnRequest, or TP and FP",
                                     [](const PgnReceive& r) -> std::uint64_t { return r.flags; }),
               decodeReceiveFlags),
@@ -104,9 +104,10 @@ constexpr FieldRow<PgnTransmit> kTransmitRows[] = {
     decodedBy(numberRow<PgnTransmit>(0, 4, "Priority, DP, PGN, SA",
                                      [](const PgnTransmit& t) -> std::uint64_t { return t.id; }),
               decodeId),
-    decodedBy(numberRow<PgnTransmit>(4, 4, "SendTimer (sent on timer)",
-                                     [](const PgnTransmit& t) -> std::uint64_t { return t.period; }),
-              TESS_NUMBER("SendTimer")),
+    decodedBy(
+        numberRow<PgnTransmit>(4, 4, "SendTimer (sent on timer)",
+                               [](const PgnTransmit& t) -> std::uint64_t { return t.period; }),
+        TESS_NUMBER("SendTimer")),
     numberRow<PgnTransmit>(12, 2, "start in the output area (running sum)",
                            [](const PgnTransmit& t) -> std::uint64_t { return t.sum; }),
     reservedRow<PgnTransmit>(14, 2),

@@ -191,7 +191,8 @@ TEST(RecoverCli, RefusesWithNothingWritten) {
        "new3",
        {"bank1.bin", "checksum of its K64 parameter block", "add up to"}},
       {"interrupted compile",
-       [](const fs::path& b) { writeText(b / "bank-set.journal", "bank1.bin\n"); }, "new4",
+       [](const fs::path& b) { writeText(b / "bank-set.journal", "bank1.bin\n"); },
+       "new4",
        {"bank-set.journal", "interrupted"}},
       {"name exists", [](const fs::path&) {}, "plant", {}},
   };
