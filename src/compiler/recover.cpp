@@ -352,10 +352,21 @@ struct Recovery {
       std::map<ProjectFile, std::string> leaner = out.files;
       leaner[ProjectFile::ParGen] = withoutElements(leaner[ProjectFile::ParGen], asDefault);
       if (compilesToBanks(leaner)) {
-        out.files = std::move(leaner);
+        // Only those the checks need out stay out: each other one is put back in turn.
+        std::vector<std::string> leftOut = asDefault;
+        const std::string full = out.files[ProjectFile::ParGen];
+        for (const std::string& name : asDefault) {
+          std::vector<std::string> fewer;
+          for (const std::string& n : leftOut)
+            if (n != name) fewer.push_back(n);
+          std::map<ProjectFile, std::string> tried = out.files;
+          tried[ProjectFile::ParGen] = withoutElements(full, fewer);
+          if (compilesToBanks(tried)) leftOut = std::move(fewer);
+        }
+        out.files[ProjectFile::ParGen] = withoutElements(full, leftOut);
         out.notInBanks.push_back("ParGen.xml: left out, as the banks hold what their absence "
-                                 "makes: " +
-                                 joined(asDefault));
+                                 "makes and the checks refuse it as a value: " +
+                                 joined(leftOut));
         return;
       }
     }
