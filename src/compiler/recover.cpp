@@ -14,6 +14,7 @@
 #include "compiler/compile_state.h"
 #include "compiler/param_families.h"
 #include "compiler/table_canopen.h"
+#include "compiler/table_devicenet.h"
 #include "compiler/table_modbus.h"
 #include "compiler/table_pgn.h"
 #include "compiler/table_traps.h"
@@ -21,6 +22,7 @@
 #include "params/par_gen_model.h"
 #include "shell/configuration.h"
 #include "shell/file_util.h"
+#include "tables/devicenet_tables.h"
 #include "tables/list_schema.h"
 #include "tables/table_registry.h"
 
@@ -301,7 +303,24 @@ struct Recovery {
           break;
         }
         case B::CanopenNodes: break; // read with the tables
-        case B::DeviceNetTables:
+        case B::DeviceNetTables: {
+          const RecoveredDeviceNet d =
+              recoverDeviceNetTables(bytes, getU32(records.main, 124), getU32(records.main, 136),
+                                     getU32(records.main, 140));
+          addList(ProjectFile::DnetNet, d.network);
+          std::vector<DnetSlave> slaves;
+          for (const DeviceNetOffsets::Node& n : d.offsets.nodes) {
+            DnetSlave slave;
+            for (const std::string& t : n.in)
+              slave.offsetIn.push_back(dnetOffsetValue(t));
+            for (const std::string& t : n.out)
+              slave.offsetOut.push_back(dnetOffsetValue(t));
+            slaves.push_back(std::move(slave));
+          }
+          out.files[ProjectFile::DnetDefOff] = dnetOffsetsXml(slaves, dnetVersion(variant));
+          out.notInBanks.push_back("DNETM_DefOff.xml: Mnemonic");
+          break;
+        }
         case B::MBusParams:
         case B::MBusAux:
         case B::MBusNetwork:

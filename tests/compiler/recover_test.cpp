@@ -19,7 +19,7 @@ namespace {
 
 // Families whose tables are not read back yet: their files are named in the not-in-the-banks
 // list, and a difference must be named, never silent.
-const std::set<Variant> kTablesNotReadBack = {1, 10, 21};
+const std::set<Variant> kTablesNotReadBack = {10, 21};
 
 // A list file with rows of any length up to the grid's capacity (now and then all of it).
 std::string longList(std::mt19937& random, const ListSchema& schema, Variant variant) {
