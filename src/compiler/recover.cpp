@@ -12,6 +12,7 @@
 #include "compiler/bank_diff.h"
 #include "compiler/bank_folder.h"
 #include "compiler/compile_state.h"
+#include "compiler/mbus_image.h"
 #include "compiler/param_families.h"
 #include "compiler/table_canopen.h"
 #include "compiler/table_devicenet.h"
@@ -321,16 +322,40 @@ struct Recovery {
           out.notInBanks.push_back("DNETM_DefOff.xml: Mnemonic");
           break;
         }
-        case B::MBusParams:
+        case B::MBusParams: readMBus(); break;
         case B::MBusAux:
         case B::MBusNetwork:
-        case B::MBusTraps:
-          out.notInBanks.push_back(std::string(blockName(b.kind)) +
-                                   ": not read back yet; its files are left empty");
-          break;
+        case B::MBusTraps: break; // read with the parameter block
         default: break;
         }
       }
+  }
+
+  // The meter network and its parameters, from the four M-Bus blocks together.
+  void readMBus() {
+    const PlacedBlock params = firstBlock(banks, B::MBusParams);
+    const PlacedBlock aux = firstBlock(banks, B::MBusAux);
+    const PlacedBlock net = firstBlock(banks, B::MBusNetwork);
+    const PlacedBlock traps = firstBlock(banks, B::MBusTraps);
+    if (!params.bank || !aux.bank || !net.bank) return;
+    const RecoveredMBus m =
+        recoverMBus(variant, params.bytes(), aux.bytes(), net.bank->bytes, net.info->offset + 1,
+                    traps.bank ? traps.bytes() : std::span<const std::uint8_t>{});
+    if (!m.error.empty()) {
+      out.notRecovered.push_back(std::string(projectFileName(ProjectFile::MBus)) + ": " + m.error);
+      return;
+    }
+    for (const auto& [key, value] : m.parGen.elements)
+      parGen.elements[key] = value;
+    parGen.exists = parGen.wellFormed = true;
+    out.files[ProjectFile::ParGen] =
+        withElementsAsRead(parGenXml(variant, readParGenValues(variant, parGen)), parGen);
+    out.files[ProjectFile::MBus] = mbus::networkXml(m.network, variant);
+    out.notInBanks.push_back(std::string(projectFileName(ProjectFile::MBus)) + ": " +
+                             joined(m.notInBanks));
+    if (m.variableMap && traps.bank)
+      addList(ProjectFile::SnmpTrap, recoverTrapTables(traps.bytes(), m.readTraps, m.writeTraps),
+              "rows not enabled are not stored");
   }
 
   // The guarded nodes (in a bank of their own where the family writes one) and the restart mask.

@@ -17,10 +17,6 @@
 namespace tess::test {
 namespace {
 
-// Families whose tables are not read back yet: their files are named in the not-in-the-banks
-// list, and a difference must be named, never silent.
-const std::set<Variant> kTablesNotReadBack = {10, 21};
-
 // A list file with rows of any length up to the grid's capacity (now and then all of it).
 std::string longList(std::mt19937& random, const ListSchema& schema, Variant variant) {
   TableEnv env;
@@ -104,10 +100,8 @@ TEST(Recover, CompilingTheRecoveredFilesGivesTheSameBanksOnEveryVariant) {
       } else {
         EXPECT_TRUE(r.notRecovered.empty()) << "variant " << v << ": " << r.notRecovered[0];
       }
-      if (!kTablesNotReadBack.count(v)) {
-        EXPECT_TRUE(equal) << "variant " << v << " configuration " << n << ": "
-                           << (r.notRecovered.empty() ? again.error : r.notRecovered[0]);
-      }
+      EXPECT_TRUE(equal) << "variant " << v << " configuration " << n << ": "
+                         << (r.notRecovered.empty() ? again.error : r.notRecovered[0]);
     }
     std::cout << v << ": " << compiled << ", " << same << ", " << named << "\n";
     total += compiled;
