@@ -914,7 +914,9 @@ RecoveredMBus recoverMBus(Variant variant, std::span<const std::uint8_t> params,
       std::copy_n(aux.begin() + static_cast<std::ptrdiff_t>(kMoves[i].second), kWidths[i],
                   agent.main.begin() + static_cast<std::ptrdiff_t>(kMoves[i].first));
     const FieldSpec fields[] = {special(SpecialRule::SnmpAgent)};
-    readFields(fields, agent, r.parGen, nullptr);
+    readFields(fields, agent, r.parGen, &r.alike);
+    // Every value but 1 and 2 stores two bytes.
+    r.alike.push_back(kAuxDimKey);
   }
   r.parGen.exists = r.parGen.wellFormed = true;
   r.notInBanks.push_back("Description of every node and variable (numbered instead)");

@@ -65,6 +65,7 @@ struct RecoveredMBus {
   bool variableMap = false;
   std::size_t readTraps = 0, writeTraps = 0; // SNMP_Trap.xml counts with the variable map
   std::vector<std::string> notInBanks;       // M_Bus.xml fields the images do not hold
+  std::vector<std::string> alike;            // ParGen.xml elements whose values share a form
   std::string error;                         // the image's own offsets do not fit its bank
 };
 RecoveredMBus recoverMBus(Variant variant, std::span<const std::uint8_t> params,

@@ -347,6 +347,7 @@ struct Recovery {
     }
     for (const auto& [key, value] : m.parGen.elements)
       parGen.elements[key] = value;
+    alike.insert(alike.end(), m.alike.begin(), m.alike.end());
     parGen.exists = parGen.wellFormed = true;
     out.files[ProjectFile::ParGen] =
         withElementsAsRead(parGenXml(variant, readParGenValues(variant, parGen)), parGen);

@@ -39,17 +39,22 @@ std::string longList(std::mt19937& random, const ListSchema& schema, Variant var
   return listXml(schema.root, sections, schema.rowElement);
 }
 
-// Meters and values switched off and scale bytes dropped at random, from a generator of their own
-// so that the other variants' configurations stay those the seed gives.
-std::string variedMeters(std::string xml) {
+// The M-Bus products' variations draw from a generator of their own, so that the other
+// variants' configurations stay those the seed gives.
+bool meterCoin(int oneIn) {
   static std::mt19937 random(31);
+  return std::uniform_int_distribution<int>(1, oneIn)(random) == 1;
+}
+
+// Meters and values switched off and scale bytes dropped at random.
+std::string variedMeters(std::string xml) {
   const std::pair<std::string, std::string> kSwitches[] = {
       {"Enable_Node=\"1\"", "Enable_Node=\"0\""},
       {"Variabile Enable=\"1\"", "Variabile Enable=\"0\""},
       {"Scale=\"1\"", "Scale=\"0\""}};
   for (const auto& [on, off] : kSwitches)
     for (std::size_t at = xml.find(on); at != std::string::npos; at = xml.find(on, at + 1))
-      if (std::uniform_int_distribution<int>(0, 2)(random) == 0) xml.replace(at, on.size(), off);
+      if (meterCoin(3)) xml.replace(at, on.size(), off);
   return xml;
 }
 
@@ -57,6 +62,15 @@ std::map<ProjectFile, std::string> seededConfiguration(Variant variant, std::mt1
   std::map<ProjectFile, std::string> files = filledConfiguration(variant, random);
   if (const auto meters = files.find(ProjectFile::MBus); meters != files.end())
     meters->second = variedMeters(meters->second);
+  // The variable meter map, now and then without read traps (whose filled rows the checks
+  // often refuse).
+  if (variant == 21 && meterCoin(2)) {
+    std::string& parGen = files[ProjectFile::ParGen];
+    if (const std::size_t end = parGen.rfind("</Par_Gen>");
+        end != std::string::npos && parGen.find("<SNMP_MAP>") == std::string::npos)
+      parGen.insert(end, "<SNMP_MAP>VARIABLE</SNMP_MAP>");
+    if (meterCoin(2)) files.erase(ProjectFile::SnmpTrap);
+  }
   for (auto& [file, text] : files)
     if (const ListSchema* schema = findTableSchema(file);
         schema && std::uniform_int_distribution<int>(0, 1)(random) == 0)
