@@ -96,6 +96,41 @@ void BM_RecoverLargest(benchmark::State& state) {
 }
 BENCHMARK(BM_RecoverLargest)->Unit(benchmark::kMillisecond);
 
+// The largest meter network: 255 polled meters of 16 values each, every one with a unit text.
+void BM_RecoverMeters(benchmark::State& state) {
+  std::string xml = "<M_Bus>";
+  for (int n = 0; n < 255; ++n) {
+    xml += "<Nodo Enable_Node=\"1\" Descrizione=\"meter\" Node_ID_Type=\"1\" ID_Secondary=\"" +
+           std::to_string(10000000 + n) + "\" Node_State=\"1\" Ident_Num=\"1\">";
+    for (int v = 0; v < 16; ++v)
+      xml += "<Variabile Enable=\"1\" Desc=\"v\" Type=\"21\" Fun_Field=\"1\" Dim=\"2\" "
+             "Scale=\"1\" StoNumber=\"" +
+             std::to_string(v) + "\" VIF_ASCII=\"kWh\"/>";
+    xml += "</Nodo>";
+  }
+  xml += "</M_Bus>";
+  tess::CompileOptions options;
+  options.runChecks = false;
+  const tess::CompileOutput banks =
+      tess::compileConfiguration(
+          tess::configurationFromFiles(10, "meters", {{tess::ProjectFile::MBus, xml}}), options)
+          .output;
+  if (banks.banks.empty()) {
+    state.SkipWithError("the sample configuration does not compile");
+    return;
+  }
+  for (auto _ : state) {
+    const tess::RecoveredConfiguration r = tess::recoverConfiguration(10, banks.banks);
+    if (!r.ok() || !r.notRecovered.empty()) {
+      state.SkipWithError(
+          (r.error + (r.notRecovered.empty() ? "" : r.notRecovered.front())).c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(r.files.size());
+  }
+}
+BENCHMARK(BM_RecoverMeters)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
