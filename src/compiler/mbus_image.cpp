@@ -789,6 +789,7 @@ RecoveredMBus recoverMBus(Variant variant, std::span<const std::uint8_t> params,
   r.variableMap = snmp && counts.find(kMapKey) != nullptr;
   const std::size_t varEntry = snmp ? kMBusVariableEntry + 1 : kMBusVariableEntry;
   std::size_t nextTrap = 0;
+  bool wideText = false;
   const bool fixedMap = snmp && !r.variableMap;
   for (std::size_t k = 0; k < nodeCount; ++k) {
     const std::size_t e = nodeTable + k * kMBusNodeEntry;
@@ -852,6 +853,8 @@ RecoveredMBus recoverMBus(Variant variant, std::span<const std::uint8_t> params,
         for (std::size_t i = textLength; i-- > 0;)
           latin.push_back(static_cast<char>(bank[textAt + i]));
         var.VIF_ASCII = latin1ToUtf8(latin);
+        if (std::any_of(latin.begin(), latin.end(), [](char c) { return c & 0x80; }))
+          wideText = true;
       }
       if (fixedMap) readSettings(traps, nextTrap, var.Var);
       node.Var_List.push_back(std::move(var));
@@ -923,6 +926,9 @@ RecoveredMBus recoverMBus(Variant variant, std::span<const std::uint8_t> params,
   r.notInBanks.push_back("nodes and variables not enabled, and nodes without an enabled variable");
   r.notInBanks.push_back("the primary address of a node polled by its secondary one, and the "
                          "secondary address of one polled by its primary one");
+  if (wideText)
+    r.notInBanks.push_back("VIF_ASCII characters after U+00FF (each is stored as its lowest "
+                           "byte, read back as the character of that code)");
   if (fixedMap)
     r.notInBanks.push_back("OnChange and Mnemonic of each SNMP object");
   else if (snmp)
