@@ -18,11 +18,13 @@ struct CanFrame {
 #define TESS_NUMBER(attr)                                                                          \
   [](std::uint64_t v, std::string_view, ListRow& o) { o.set(attr, std::to_string(v)); }
 
+// The checks take any Type but the 11-bit one as 29-bit (its identifier may lie above 0x7FF), so
+// such a frame is marked 29-bit here too; an 11-bit frame with a 29-bit identifier would be wrong.
 constexpr FieldRow<CanFrame> kCobId =
     decodedBy(numberRow<CanFrame>(0, 4, "Cob_Id, Type",
                                   [](const CanFrame& f) -> std::uint64_t {
                                     std::uint64_t cobId = f.row->field("Cob_Id", 31);
-                                    if (f.row->is("Type", "2.0B (29 BITS)")) cobId |= 0x80000000u;
+                                    if (!f.row->is("Type", "2.0A (11 BITS)")) cobId |= 0x80000000u;
                                     return cobId;
                                   }),
               [](std::uint64_t v, std::string_view, ListRow& o) {

@@ -13,6 +13,7 @@
 #include "random_configuration.h"
 #include "shell/configuration.h"
 #include "shell/file_util.h"
+#include "tables/can_frames.h"
 
 namespace tess::test {
 namespace {
@@ -101,6 +102,34 @@ bool sameBanks(const CompileOutput& a, const CompileOutput& b) {
   return true;
 }
 
+std::string canSendFrames(const Elements& row) {
+  const ListSchema& schema = canSendFramesSchema();
+  return listXml(schema.root, {{"Send_Frames", {row}}}, schema.rowElement);
+}
+
+// Configurations that once came back wrong, tried before the seeded ones.
+struct Fixture {
+  const char* name;
+  Variant variant;
+  std::map<ProjectFile, std::string> files;
+};
+
+std::vector<Fixture> fixtures() {
+  return {
+      // No ParGen.xml; a Type the checks take as 29-bit that is neither list item, with an
+      // identifier above 0x7FF.
+      {"send frame of another type, no ParGen.xml",
+       15,
+       {{ProjectFile::CanSendFrames, canSendFrames({{"Cob_Id", "4096"},
+                                                    {"Type", "29"},
+                                                    {"Dimension", "2"},
+                                                    {"RTR", "N"},
+                                                    {"Send_Type", "On Timer"},
+                                                    {"Timer_Send", "100"},
+                                                    {"Mnemonic", "m"}})}}},
+  };
+}
+
 TEST(Recover, CompilingTheRecoveredFilesGivesTheSameBanksOnEveryVariant) {
   std::mt19937 random(20261215);
   // Half filled near the bounds, half across them; the checks refuse many, so a variant is tried
@@ -108,6 +137,32 @@ TEST(Recover, CompilingTheRecoveredFilesGivesTheSameBanksOnEveryVariant) {
   constexpr int kWanted = 12, kAttempts = 160;
   std::cout << "variant: compiled, same bytes, differences named\n";
   int total = 0;
+  // Whether compiling the recovered files gives the banks again; false when the original is
+  // refused.
+  const auto roundTrip = [](Variant v, const std::map<ProjectFile, std::string>& files,
+                            const std::string& what, bool* same) {
+    const CompileResult original = compileFiles(v, files);
+    if (!original.ok()) return false;
+    const RecoveredConfiguration r = recoverConfiguration(v, original.output.banks);
+    EXPECT_TRUE(r.ok()) << "variant " << v << ": " << r.error;
+    if (!r.ok()) return true;
+    const CompileResult again = compileFiles(v, r.files);
+    const bool equal = again.ok() && sameBanks(original.output, again.output);
+    *same = equal;
+    // Never silent: a difference is named by the recovery itself.
+    if (!equal) {
+      EXPECT_FALSE(r.notRecovered.empty()) << "variant " << v << " " << what;
+    } else {
+      EXPECT_TRUE(r.notRecovered.empty()) << "variant " << v << ": " << r.notRecovered[0];
+    }
+    EXPECT_TRUE(equal) << "variant " << v << " " << what << ": "
+                       << (r.notRecovered.empty() ? again.error : r.notRecovered[0]);
+    return true;
+  };
+  for (const Fixture& f : fixtures()) {
+    bool same = false;
+    EXPECT_TRUE(roundTrip(f.variant, f.files, f.name, &same)) << f.name << " does not compile";
+  }
   for (const VariantInfo& info : allVariants()) {
     const Variant v = info.variant;
     int compiled = 0, same = 0, named = 0;
@@ -115,23 +170,11 @@ TEST(Recover, CompilingTheRecoveredFilesGivesTheSameBanksOnEveryVariant) {
     for (int n = 0; n <= kAttempts && compiled < kWanted; ++n) {
       std::map<ProjectFile, std::string> files;
       if (n > 0) files = n % 2 ? seededConfiguration(v, random) : randomConfiguration(v, random);
-      const CompileResult original = compileFiles(v, files);
-      if (!original.ok()) continue;
+      bool equal = false;
+      if (!roundTrip(v, files, "configuration " + std::to_string(n), &equal)) continue;
       ++compiled;
-      const RecoveredConfiguration r = recoverConfiguration(v, original.output.banks);
-      ASSERT_TRUE(r.ok()) << "variant " << v << ": " << r.error;
-      const CompileResult again = compileFiles(v, r.files);
-      const bool equal = again.ok() && sameBanks(original.output, again.output);
       same += equal ? 1 : 0;
-      // Never silent: a difference is named by the recovery itself.
-      if (!equal) {
-        EXPECT_FALSE(r.notRecovered.empty()) << "variant " << v << " configuration " << n;
-        ++named;
-      } else {
-        EXPECT_TRUE(r.notRecovered.empty()) << "variant " << v << ": " << r.notRecovered[0];
-      }
-      EXPECT_TRUE(equal) << "variant " << v << " configuration " << n << ": "
-                         << (r.notRecovered.empty() ? again.error : r.notRecovered[0]);
+      named += equal ? 0 : 1;
     }
     std::cout << v << ": " << compiled << ", " << same << ", " << named << "\n";
     total += compiled;
