@@ -448,9 +448,21 @@ std::string networkXml(const MBusNetwork& network, Variant variant) {
       }
     }
   }
-  std::ostringstream out;
+  // Straight into one string reserved near its final size: a large network would otherwise be
+  // copied on every growth of a stream buffer and once more out of it.
+  struct StringWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, std::size_t size) override {
+      text.append(static_cast<const char*>(data), size);
+    }
+  } out;
+  std::size_t variables = 0;
+  for (const TNodo& node : network.nodes)
+    variables += node.Var_List.size();
+  out.text.reserve(512 + network.nodes.size() * (snmp ? 640 : 320) +
+                   variables * (snmp ? 560 : 360));
   doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-  return out.str();
+  return std::move(out.text);
 }
 
 bool writeNetworkFile(const std::filesystem::path& path, const MBusNetwork& network,
