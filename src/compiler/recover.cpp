@@ -376,10 +376,13 @@ struct Recovery {
             recoverRestartList(std::span<const std::uint8_t>(records.main).subspan(540, 16)));
   }
 
-  // Compiles the recovered files and names every field whose bytes differ from the banks'.
-  bool compilesToBanks(const std::map<ProjectFile, std::string>& files,
+  // Whether the files compile to the banks byte for byte. The files are compiled in place, not
+  // copied: they are handed back unchanged.
+  bool compilesToBanks(std::map<ProjectFile, std::string>& files,
                        CompileResult* result = nullptr) const {
-    CompileResult again = compileConfiguration(configurationFromFiles(variant, "recovered", files));
+    Configuration config = configurationFromFiles(variant, "recovered", std::move(files));
+    CompileResult again = compileConfiguration(config);
+    files = takeFiles(std::move(config));
     bool same = again.ok() && again.output.banks.size() == banks.size();
     for (std::size_t i = 0; same && i < banks.size(); ++i)
       same = again.output.banks[i].file == banks[i].file &&
