@@ -51,4 +51,12 @@ struct CompileState {
 // The CAN frame table (the other tables come from the table builders).
 void readCanFrames(CompileState& state);
 
+// The frames and byte positions the first `count` records of the CAN frame table hold, read back
+// by the rows that wrote them; records from receiveCount on are send frames.
+struct RecoveredCanFrames {
+  RecoveredRows receive, send, receiveInfo, sendInfo;
+};
+RecoveredCanFrames recoverCanFrames(std::span<const std::uint8_t> table, std::size_t count,
+                                    std::size_t receiveCount);
+
 } // namespace tess

@@ -63,6 +63,66 @@ Bytes textBytes(std::string_view text) {
   return out;
 }
 
+// The names the decoders read the images into: M_Bus.xml's attributes, ParGen.xml's elements,
+// and the image's own counts and offsets.
+constexpr char kNodeIdType[] = "ID_Type", kAddress[] = "ID", kSendSNK[] = "Send_SNK",
+               kResetApp[] = "Reset_App", kNodeState[] = "Node_State", kIdentNum[] = "Ident_Num",
+               kBCDtoINTIN[] = "BCDtoINT_IN", kSwapIdent[] = "Swap_Ident",
+               kVarListType[] = "Var_List_Type", kCutAfter[] = "Cut_After",
+               kVariableCount[] = "#variables", kFirstVariable[] = "#first";
+constexpr char kType[] = "Type", kFunctionField[] = "Fun_Field", kDimension[] = "Dim",
+               kScale[] = "Scale", kUnit[] = "Unit", kStorage[] = "StoNumber", kTariff[] = "Tariff",
+               kVife[] = "VIFE", kVariableBits[] = "#bits", kLength[] = "Length",
+               kTextLength[] = "#textLength", kTextOffset[] = "#text", kPositionAt[] = "#at",
+               kPosition[] = "Position", kPostOperation[] = "Post_Operation";
+constexpr char kIpKey[] = "PROFINET_IP", kMaskKey[] = "PROFINET_SM", kGatewayKey[] = "PROFINET_GAT",
+               kEnableGateway[] = "PROFINET_EN_GAT", kOutputSizeKey[] = "PROFINET_NB_OUT",
+               kBaudKey[] = "Meter_Baud", kParityKey[] = "Meter_Par",
+               kDelayKey[] = "Meter_Req_Delay", kWorkingModeKey[] = "Working_mode",
+               kNsErrorKey[] = "Meter_NS_Error_Code", kStationKey[] = "PROFINET_NAME_STA",
+               kAuxDimKey[] = "SNMP_AUX_INT_DIM", kMapKey[] = "SNMP_MAP", kNodeCount[] = "#nodes",
+               kNodeTable[] = "#nodeTable", kParamSection[] = "#paramSection",
+               kReadTraps[] = "#readTraps", kWriteTraps[] = "#writeTraps";
+constexpr char kOnTimer[] = "OnTimer", kTimer[] = "Timer", kCommName[] = "CommName",
+               kDesc[] = "Desc", kIpAdd[] = "IP_Add";
+
+std::uint32_t swapped32(std::uint64_t v) {
+  return static_cast<std::uint32_t>(((v >> 24) & 0xFF) | ((v >> 8) & 0xFF00) |
+                                    ((v << 8) & 0xFF0000) | ((v & 0xFF) << 24));
+}
+// An address stored with its first octet lowest, as four elements KEY1 to KEY4.
+template <const char* Key> void decodeAddress(std::uint64_t v, std::string_view, ListRow& out) {
+  for (int i = 0; i < 4; ++i)
+    out.set(std::string(Key) + std::to_string(i + 1), std::to_string((v >> (8 * i)) & 0xFF));
+}
+void decodeFunctionField(std::uint64_t v, std::string_view, ListRow& out) {
+  out.set(kFunctionField, std::to_string(v == 1 ? 2 : v == 2 ? 1 : v));
+}
+void decodeDimension(std::uint64_t v, std::string_view, ListRow& out) {
+  int dim = mbus::kDim16;
+  switch (v) {
+  case 1: dim = mbus::kDim8; break;
+  case 4: dim = mbus::kDim32; break;
+  case 7: dim = mbus::kDim64; break;
+  case 3: dim = mbus::kDim24; break;
+  case 6: dim = mbus::kDim48; break;
+  case 5: dim = mbus::kDim32Real; break;
+  case 13: dim = mbus::kDimVariable; break;
+  default: break;
+  }
+  out.set(kDimension, std::to_string(dim));
+}
+void decodeAuxDim(std::uint64_t v, std::string_view, ListRow& out) {
+  out.set(kAuxDimKey, v == 4 ? "1" : v == 8 ? "2" : "0");
+}
+void decodeMapChoice(std::uint64_t v, std::string_view, ListRow& out) {
+  if (v == 1) out.set(kMapKey, "VARIABLE");
+}
+void decodeTrapAddress(std::uint64_t v, std::string_view, ListRow& out) {
+  out.set(kIpAdd, std::to_string((v >> 24) & 0xFF) + "." + std::to_string((v >> 16) & 0xFF) + "." +
+                      std::to_string((v >> 8) & 0xFF) + "." + std::to_string(v & 0xFF));
+}
+
 std::string nodeWhere(const mbus::MBusNetwork& net, std::size_t n) {
   return "M_Bus.xml node " + std::to_string(n + 1) + " (\"" + net.nodes[n].Description + "\")";
 }
@@ -132,17 +192,18 @@ constexpr FieldRow<MP> kMBusMainRows[] = {
     numberRow<MP>(60, 4, kBaudSource, meterRate),
     numberRow<MP>(64, 2, kReset, fixed<8>),
     numberRow<MP>(66, 2, kParitySource, meterParity),
-    textRow<MP>(80, 16, kStationSource, stationName),
+    decodedBy(textRow<MP>(80, 16, kStationSource, stationName), decodeText<kStationKey>),
     numberRow<MP>(96, 1, kReset, stateByte),
     numberRow<MP>(116, 4, kConstant, fixed<4>),
     numberRow<MP>(120, 4, kSnmpSizeSource, outputSize, snmpOnly),
     numberRow<MP>(120, 4, kSizeSource, outputSize, notSnmp),
-    numberRow<MP>(
-        324, 4, "ParGen.xml SNMP_AUX_INT_DIM (1: 4, 2: 8, else 2)",
-        [](const MP& p) -> std::uint64_t { return p.auxDim == 1   ? 4
-                                                  : p.auxDim == 2 ? 8
-                                                                  : 2; },
-        snmpOnly),
+    decodedBy(numberRow<MP>(
+                  324, 4, "ParGen.xml SNMP_AUX_INT_DIM (1: 4, 2: 8, else 2)",
+                  [](const MP& p) -> std::uint64_t {
+                    return p.auxDim == 1 ? 4 : p.auxDim == 2 ? 8 : 2;
+                  },
+                  snmpOnly),
+              decodeAuxDim),
 };
 
 constexpr FieldRow<MP> kMBusAuxRows[] = {
@@ -172,24 +233,28 @@ constexpr FieldRow<MP> kMBusAuxRows[] = {
     numberRow<MP>(590, 1, kReset, fixed<1>),
     numberRow<MP>(596, 4, kReset, fixed<0x68800>),
     numberRow<MP>(600, 4, kReset, fixed<120000>),
-    numberRow<MP>(
-        760, 4, "number of read traps of SNMP_Trap.xml",
-        [](const MP& p) -> std::uint64_t { return p.readTraps; },
-        [](const MP& p) { return isSnmp(*p.m) && p.m->variableMap; }),
-    numberRow<MP>(
-        760, 4, "number of M-Bus trap entries (M_Bus.xml SNMP settings)",
-        [](const MP& p) -> std::uint64_t { return p.readTraps; },
-        [](const MP& p) { return isSnmp(*p.m) && !p.m->variableMap; }),
-    numberRow<MP>(
-        764, 4, "number of write traps (none in this product)",
-        [](const MP& p) -> std::uint64_t { return p.writeTraps; }, snmpOnly),
+    decodedBy(numberRow<MP>(
+                  760, 4, "number of read traps of SNMP_Trap.xml",
+                  [](const MP& p) -> std::uint64_t { return p.readTraps; },
+                  [](const MP& p) { return isSnmp(*p.m) && p.m->variableMap; }),
+              decodeNumber<kReadTraps>),
+    decodedBy(numberRow<MP>(
+                  760, 4, "number of M-Bus trap entries (M_Bus.xml SNMP settings)",
+                  [](const MP& p) -> std::uint64_t { return p.readTraps; },
+                  [](const MP& p) { return isSnmp(*p.m) && !p.m->variableMap; }),
+              decodeNumber<kReadTraps>),
+    decodedBy(numberRow<MP>(
+                  764, 4, "number of write traps (none in this product)",
+                  [](const MP& p) -> std::uint64_t { return p.writeTraps; }, snmpOnly),
+              decodeNumber<kWriteTraps>),
     numberRow<MP>(768, 4, "device address of the trap table (bank3.bin)", fixed<0x80000>,
                   [](const MP& p) { return isSnmp(*p.m) && p.m->variableMap; }),
     numberRow<MP>(772, 4, "device address of the trap table (bank3.bin)", fixed<0x80000>,
                   [](const MP& p) { return isSnmp(*p.m) && p.m->variableMap; }),
-    numberRow<MP>(
-        876, 1, "ParGen.xml SNMP_MAP (1 for \"VARIABLE\")",
-        [](const MP& p) -> std::uint64_t { return p.m->variableMap ? 1 : 0; }, snmpOnly),
+    decodedBy(numberRow<MP>(
+                  876, 1, "ParGen.xml SNMP_MAP (1 for \"VARIABLE\")",
+                  [](const MP& p) -> std::uint64_t { return p.m->variableMap ? 1 : 0; }, snmpOnly),
+              decodeMapChoice),
 };
 
 void fillParams(MBusCompile& m, const ParGenFile& pg, std::size_t readTraps,
@@ -237,27 +302,33 @@ constexpr FieldRow<MBusTrap> kMBusTrapRows[] = {
     numberRow<MBusTrap>(
         4, 2, "(number of bits)",
         [](const MBusTrap& t) -> std::uint64_t { return static_cast<std::uint32_t>(t.bits); }),
-    numberRow<MBusTrap>(
-        7, 1, "OnTimer",
-        [](const MBusTrap& t) -> std::uint64_t { return t.settings->OnTimer ? 0x04 : 0; }),
-    numberRow<MBusTrap>(8, 4, "Timer",
-                        [](const MBusTrap& t) -> std::uint64_t {
-                          return static_cast<std::uint32_t>(t.settings->Timer);
-                        }),
-    textRow<MBusTrap>(
-        12, 16, "Community_Name",
-        [](const MBusTrap& t) -> std::string_view { return t.settings->CommName; }, true),
-    textRow<MBusTrap>(
-        28, 16, "Desc", [](const MBusTrap& t) -> std::string_view { return t.settings->Desc; },
-        true),
-    numberRow<MBusTrap>(44, 4, "IP_Add, first octet highest",
-                        [](const MBusTrap& t) -> std::uint64_t {
-                          const IpSplit ip = splitIpAddress(t.settings->IP_Add);
-                          if (!ip.valid) return 0;
-                          return (std::uint32_t(ip.bytes[0]) << 24) |
-                                 (std::uint32_t(ip.bytes[1]) << 16) |
-                                 (std::uint32_t(ip.bytes[2]) << 8) | ip.bytes[3];
-                        }),
+    decodedBy(numberRow<MBusTrap>(7, 1, "OnTimer",
+                                  [](const MBusTrap& t) -> std::uint64_t {
+                                    return t.settings->OnTimer ? 0x04 : 0;
+                                  }),
+              decodeNumber<kOnTimer>),
+    decodedBy(numberRow<MBusTrap>(8, 4, "Timer",
+                                  [](const MBusTrap& t) -> std::uint64_t {
+                                    return static_cast<std::uint32_t>(t.settings->Timer);
+                                  }),
+              decodeNumber<kTimer>),
+    decodedBy(textRow<MBusTrap>(
+                  12, 16, "Community_Name",
+                  [](const MBusTrap& t) -> std::string_view { return t.settings->CommName; }, true),
+              decodeText<kCommName>),
+    decodedBy(textRow<MBusTrap>(
+                  28, 16, "Desc",
+                  [](const MBusTrap& t) -> std::string_view { return t.settings->Desc; }, true),
+              decodeText<kDesc>),
+    decodedBy(numberRow<MBusTrap>(44, 4, "IP_Add, first octet highest",
+                                  [](const MBusTrap& t) -> std::uint64_t {
+                                    const IpSplit ip = splitIpAddress(t.settings->IP_Add);
+                                    if (!ip.valid) return 0;
+                                    return (std::uint32_t(ip.bytes[0]) << 24) |
+                                           (std::uint32_t(ip.bytes[1]) << 16) |
+                                           (std::uint32_t(ip.bytes[2]) << 8) | ip.bytes[3];
+                                  }),
+              decodeTrapAddress),
 };
 
 void putMBusTrap(MBusCompile& m, int position, int bits, const mbus::SnmpSettings& s,
@@ -289,11 +360,14 @@ struct NetworkHeader {
 };
 
 constexpr FieldRow<NetworkHeader> kHeaderRows[] = {
-    numberRow<NetworkHeader>(0, 4, "offset of the node table",
-                             [](const NetworkHeader& h) -> std::uint64_t { return h.nodeTable; }),
-    numberRow<NetworkHeader>(
-        4, 4, "offset of the parameter section",
-        [](const NetworkHeader& h) -> std::uint64_t { return h.paramSection; }),
+    decodedBy(numberRow<NetworkHeader>(
+                  0, 4, "offset of the node table",
+                  [](const NetworkHeader& h) -> std::uint64_t { return h.nodeTable; }),
+              decodeNumber<kNodeTable>),
+    decodedBy(numberRow<NetworkHeader>(
+                  4, 4, "offset of the parameter section",
+                  [](const NetworkHeader& h) -> std::uint64_t { return h.paramSection; }),
+              decodeNumber<kParamSection>),
 };
 
 // A polled meter's node entry; offsets count from the buffer's start.
@@ -312,54 +386,71 @@ bool secondary(const NodeEntry& e) { return e.node->Node_ID_Type == 1; }
 bool primary(const NodeEntry& e) { return e.node->Node_ID_Type != 1; }
 
 constexpr FieldRow<NodeEntry> kNodeEntryRows[] = {
-    numberRow<NodeEntry>(0, 1, "Node_ID_Type",
-                         [](const NodeEntry& e) -> std::uint64_t {
-                           return static_cast<std::uint8_t>(e.node->Node_ID_Type);
-                         }),
-    numberRow<NodeEntry>(1, 4, "ID_Secondary (most significant byte first)", bigEndianAddress,
-                         secondary),
+    decodedBy(numberRow<NodeEntry>(0, 1, "Node_ID_Type",
+                                   [](const NodeEntry& e) -> std::uint64_t {
+                                     return static_cast<std::uint8_t>(e.node->Node_ID_Type);
+                                   }),
+              decodeNumber<kNodeIdType>),
+    decodedBy(numberRow<NodeEntry>(1, 4, "ID_Secondary (most significant byte first)",
+                                   bigEndianAddress, secondary),
+              [](std::uint64_t v, std::string_view, ListRow& out) {
+                out.set(kAddress, std::to_string(swapped32(v)));
+              }),
     numberRow<NodeEntry>(1, 4, "ID_Primary (most significant byte first)", bigEndianAddress,
                          primary),
-    numberRow<NodeEntry>(
-        5, 2, "number of enabled variables",
-        [](const NodeEntry& e) -> std::uint64_t { return e.place->variables.size(); }),
-    numberRow<NodeEntry>(7, 4, "offset of the first variable entry",
-                         [](const NodeEntry& e) -> std::uint64_t { return e.firstVariable; }),
-    numberRow<NodeEntry>(
-        11, 1, "Send_SND_NKE",
-        [](const NodeEntry& e) -> std::uint64_t { return e.node->Send_SNK ? 1 : 0; }),
-    numberRow<NodeEntry>(
-        12, 1, "Reset_App",
-        [](const NodeEntry& e) -> std::uint64_t { return e.node->Reset_App ? 1 : 0; }),
-    numberRow<NodeEntry>(
-        13, 1, "Node_State",
-        [](const NodeEntry& e) -> std::uint64_t { return e.node->Node_State ? 1 : 0; }),
+    decodedBy(numberRow<NodeEntry>(
+                  5, 2, "number of enabled variables",
+                  [](const NodeEntry& e) -> std::uint64_t { return e.place->variables.size(); }),
+              decodeNumber<kVariableCount>),
+    decodedBy(
+        numberRow<NodeEntry>(7, 4, "offset of the first variable entry",
+                             [](const NodeEntry& e) -> std::uint64_t { return e.firstVariable; }),
+        decodeNumber<kFirstVariable>),
+    decodedBy(numberRow<NodeEntry>(
+                  11, 1, "Send_SND_NKE",
+                  [](const NodeEntry& e) -> std::uint64_t { return e.node->Send_SNK ? 1 : 0; }),
+              decodeNumber<kSendSNK>),
+    decodedBy(numberRow<NodeEntry>(
+                  12, 1, "Reset_App",
+                  [](const NodeEntry& e) -> std::uint64_t { return e.node->Reset_App ? 1 : 0; }),
+              decodeNumber<kResetApp>),
+    decodedBy(numberRow<NodeEntry>(
+                  13, 1, "Node_State",
+                  [](const NodeEntry& e) -> std::uint64_t { return e.node->Node_State ? 1 : 0; }),
+              decodeNumber<kNodeState>),
     numberRow<NodeEntry>(14, 2, "data position of the node state",
                          [](const NodeEntry& e) -> std::uint64_t {
                            return static_cast<std::uint32_t>(e.place->statePosition);
                          }),
-    numberRow<NodeEntry>(
-        16, 1, "Ident_Num",
-        [](const NodeEntry& e) -> std::uint64_t { return e.node->Ident_Num ? 1 : 0; }),
+    decodedBy(numberRow<NodeEntry>(
+                  16, 1, "Ident_Num",
+                  [](const NodeEntry& e) -> std::uint64_t { return e.node->Ident_Num ? 1 : 0; }),
+              decodeNumber<kIdentNum>),
     numberRow<NodeEntry>(17, 2, "data position of the identification number",
                          [](const NodeEntry& e) -> std::uint64_t {
                            return static_cast<std::uint32_t>(e.place->identPosition);
                          }),
-    numberRow<NodeEntry>(
-        19, 1, "BCDtoINT_IN",
-        [](const NodeEntry& e) -> std::uint64_t { return e.node->BCDtoINT_IN ? 1 : 0; }),
-    numberRow<NodeEntry>(20, 1, "Swap_IN",
-                         [](const NodeEntry& e) -> std::uint64_t {
-                           return static_cast<std::uint8_t>(e.node->Swap_Ident);
-                         }),
-    numberRow<NodeEntry>(21, 1, "Var_List_Type",
-                         [](const NodeEntry& e) -> std::uint64_t {
-                           return static_cast<std::uint8_t>(e.node->Var_List_Type);
-                         }),
-    numberRow<NodeEntry>(22, 1, "Cut_After + 1 (250 when missing)",
-                         [](const NodeEntry& e) -> std::uint64_t {
-                           return static_cast<std::uint8_t>(e.node->Cut_After + 1);
-                         }),
+    decodedBy(numberRow<NodeEntry>(
+                  19, 1, "BCDtoINT_IN",
+                  [](const NodeEntry& e) -> std::uint64_t { return e.node->BCDtoINT_IN ? 1 : 0; }),
+              decodeNumber<kBCDtoINTIN>),
+    decodedBy(numberRow<NodeEntry>(20, 1, "Swap_IN",
+                                   [](const NodeEntry& e) -> std::uint64_t {
+                                     return static_cast<std::uint8_t>(e.node->Swap_Ident);
+                                   }),
+              decodeNumber<kSwapIdent>),
+    decodedBy(numberRow<NodeEntry>(21, 1, "Var_List_Type",
+                                   [](const NodeEntry& e) -> std::uint64_t {
+                                     return static_cast<std::uint8_t>(e.node->Var_List_Type);
+                                   }),
+              decodeNumber<kVarListType>),
+    decodedBy(numberRow<NodeEntry>(22, 1, "Cut_After + 1 (250 when missing)",
+                                   [](const NodeEntry& e) -> std::uint64_t {
+                                     return static_cast<std::uint8_t>(e.node->Cut_After + 1);
+                                   }),
+              [](std::uint64_t v, std::string_view, ListRow& out) {
+                out.set(kCutAfter, std::to_string(static_cast<int>(v) - 1));
+              }),
 };
 
 // An enabled variable's entry; the SNMP product has one byte more.
@@ -371,118 +462,154 @@ struct VariableEntry {
 };
 
 constexpr FieldRow<VariableEntry> kVariableEntryRows[] = {
-    numberRow<VariableEntry>(0, 1, "Type",
-                             [](const VariableEntry& e) -> std::uint64_t {
-                               return static_cast<std::uint8_t>(e.v->Type_Of_Data);
-                             }),
-    numberRow<VariableEntry>(1, 1, "Fun_Field (1 and 2 exchanged)",
-                             [](const VariableEntry& e) -> std::uint64_t {
-                               const int f = e.v->Function_Field;
-                               return static_cast<std::uint8_t>(f == 1 ? 2 : f == 2 ? 1 : f);
-                             }),
-    numberRow<VariableEntry>(
-        2, 1, "Dim (size code)",
-        [](const VariableEntry& e) -> std::uint64_t { return sizeCode(e.v->Dimension); }),
-    numberRow<VariableEntry>(3, 2, "(data position of the value)",
-                             [](const VariableEntry& e) -> std::uint64_t {
-                               return static_cast<std::uint32_t>(e.place->position);
-                             }),
-    numberRow<VariableEntry>(
-        5, 1, "Scale",
-        [](const VariableEntry& e) -> std::uint64_t { return !e.snmp && e.v->Scale ? 1 : 0; }),
+    decodedBy(numberRow<VariableEntry>(0, 1, "Type",
+                                       [](const VariableEntry& e) -> std::uint64_t {
+                                         return static_cast<std::uint8_t>(e.v->Type_Of_Data);
+                                       }),
+              decodeNumber<kType>),
+    decodedBy(
+        numberRow<VariableEntry>(1, 1, "Fun_Field (1 and 2 exchanged)",
+                                 [](const VariableEntry& e) -> std::uint64_t {
+                                   const int f = e.v->Function_Field;
+                                   return static_cast<std::uint8_t>(f == 1 ? 2 : f == 2 ? 1 : f);
+                                 }),
+        decodeFunctionField),
+    decodedBy(numberRow<VariableEntry>(
+                  2, 1, "Dim (size code)",
+                  [](const VariableEntry& e) -> std::uint64_t { return sizeCode(e.v->Dimension); }),
+              decodeDimension),
+    decodedBy(numberRow<VariableEntry>(3, 2, "(data position of the value)",
+                                       [](const VariableEntry& e) -> std::uint64_t {
+                                         return static_cast<std::uint32_t>(e.place->position);
+                                       }),
+              decodeNumber<kPositionAt>),
+    decodedBy(numberRow<VariableEntry>(5, 1, "Scale",
+                                       [](const VariableEntry& e) -> std::uint64_t {
+                                         return !e.snmp && e.v->Scale ? 1 : 0;
+                                       }),
+              decodeNumber<kScale>),
     numberRow<VariableEntry>(6, 2, "(data position after the value)",
                              [](const VariableEntry& e) -> std::uint64_t {
                                return static_cast<std::uint32_t>(e.place->after);
                              }),
-    numberRow<VariableEntry>(8, 1, "Unit",
-                             [](const VariableEntry& e) -> std::uint64_t {
-                               return static_cast<std::uint8_t>(e.v->Unita);
-                             }),
-    numberRow<VariableEntry>(9, 4, "StoNumber",
-                             [](const VariableEntry& e) -> std::uint64_t {
-                               return static_cast<std::uint32_t>(e.v->Storage_Number);
-                             }),
-    numberRow<VariableEntry>(13, 4, "Tariff",
-                             [](const VariableEntry& e) -> std::uint64_t {
-                               return static_cast<std::uint32_t>(e.v->Tariff);
-                             }),
-    numberRow<VariableEntry>(17, 1, "VIFE",
-                             [](const VariableEntry& e) -> std::uint64_t {
-                               return static_cast<std::uint8_t>(e.v->VIFE);
-                             }),
-    numberRow<VariableEntry>(18, 1,
-                             "BCDtoINT, SWAP, TP_Mod_Regs, ForceInteger32, Conv_Float (bits 0-4)",
-                             [](const VariableEntry& e) -> std::uint64_t {
-                               std::uint64_t bits = 0;
-                               if (!e.snmp || e.variableMap) {
-                                 if (e.v->BCDtoINT) bits |= 1;
-                                 if (e.v->SWAP == 1) bits |= 2;
-                                 if (e.v->TP_Mod_Regs) bits |= 4;
-                                 if (e.v->ForceInteger32) bits |= 8;
-                               }
-                               if (e.snmp && e.variableMap && e.v->Conv_Float) bits |= 16;
-                               return bits;
-                             }),
-    numberRow<VariableEntry>(19, 1, "Length (variable length only)",
-                             [](const VariableEntry& e) -> std::uint64_t {
-                               return e.v->Dimension == mbus::kDimVariable
-                                          ? static_cast<std::uint8_t>(e.v->Length)
-                                          : 0;
-                             }),
-    numberRow<VariableEntry>(20, 1, "length of VIF_ASCII (type 21 only)",
-                             [](const VariableEntry& e) -> std::uint64_t { return e.textLength; }),
-    numberRow<VariableEntry>(21, 4, "offset of the VIF_ASCII text",
-                             [](const VariableEntry& e) -> std::uint64_t { return e.textOffset; }),
-    numberRow<VariableEntry>(25, 1, "Position",
-                             [](const VariableEntry& e) -> std::uint64_t {
-                               return static_cast<std::uint8_t>(e.v->Position);
-                             }),
-    numberRow<VariableEntry>(
-        26, 1, "Post_Operation",
-        [](const VariableEntry& e) -> std::uint64_t {
-          return static_cast<std::uint8_t>(e.v->Post_Operation);
-        },
-        [](const VariableEntry& e) { return e.snmp; }),
+    decodedBy(numberRow<VariableEntry>(8, 1, "Unit",
+                                       [](const VariableEntry& e) -> std::uint64_t {
+                                         return static_cast<std::uint8_t>(e.v->Unita);
+                                       }),
+              decodeNumber<kUnit>),
+    decodedBy(numberRow<VariableEntry>(9, 4, "StoNumber",
+                                       [](const VariableEntry& e) -> std::uint64_t {
+                                         return static_cast<std::uint32_t>(e.v->Storage_Number);
+                                       }),
+              decodeNumber<kStorage>),
+    decodedBy(numberRow<VariableEntry>(13, 4, "Tariff",
+                                       [](const VariableEntry& e) -> std::uint64_t {
+                                         return static_cast<std::uint32_t>(e.v->Tariff);
+                                       }),
+              decodeNumber<kTariff>),
+    decodedBy(numberRow<VariableEntry>(17, 1, "VIFE",
+                                       [](const VariableEntry& e) -> std::uint64_t {
+                                         return static_cast<std::uint8_t>(e.v->VIFE);
+                                       }),
+              decodeNumber<kVife>),
+    decodedBy(numberRow<VariableEntry>(
+                  18, 1, "BCDtoINT, SWAP, TP_Mod_Regs, ForceInteger32, Conv_Float (bits 0-4)",
+                  [](const VariableEntry& e) -> std::uint64_t {
+                    std::uint64_t bits = 0;
+                    if (!e.snmp || e.variableMap) {
+                      if (e.v->BCDtoINT) bits |= 1;
+                      if (e.v->SWAP == 1) bits |= 2;
+                      if (e.v->TP_Mod_Regs) bits |= 4;
+                      if (e.v->ForceInteger32) bits |= 8;
+                    }
+                    if (e.snmp && e.variableMap && e.v->Conv_Float) bits |= 16;
+                    return bits;
+                  }),
+              decodeNumber<kVariableBits>),
+    decodedBy(numberRow<VariableEntry>(19, 1, "Length (variable length only)",
+                                       [](const VariableEntry& e) -> std::uint64_t {
+                                         return e.v->Dimension == mbus::kDimVariable
+                                                    ? static_cast<std::uint8_t>(e.v->Length)
+                                                    : 0;
+                                       }),
+              decodeNumber<kLength>),
+    decodedBy(numberRow<VariableEntry>(
+                  20, 1, "length of VIF_ASCII (type 21 only)",
+                  [](const VariableEntry& e) -> std::uint64_t { return e.textLength; }),
+              decodeNumber<kTextLength>),
+    decodedBy(numberRow<VariableEntry>(
+                  21, 4, "offset of the VIF_ASCII text",
+                  [](const VariableEntry& e) -> std::uint64_t { return e.textOffset; }),
+              decodeNumber<kTextOffset>),
+    decodedBy(numberRow<VariableEntry>(25, 1, "Position",
+                                       [](const VariableEntry& e) -> std::uint64_t {
+                                         return static_cast<std::uint8_t>(e.v->Position);
+                                       }),
+              decodeNumber<kPosition>),
+    decodedBy(numberRow<VariableEntry>(
+                  26, 1, "Post_Operation",
+                  [](const VariableEntry& e) -> std::uint64_t {
+                    return static_cast<std::uint8_t>(e.v->Post_Operation);
+                  },
+                  [](const VariableEntry& e) { return e.snmp; }),
+              decodeNumber<kPostOperation>),
 };
 
 // The parameter section after the unit texts: the device's own settings, 26 bytes.
 constexpr FieldRow<MBusCompile> kParamSectionRows[] = {
-    numberRow<MBusCompile>(0, 4, kIpSource,
-                           [](const MBusCompile& m) -> std::uint64_t { return dottedValue(m.ip); }),
-    numberRow<MBusCompile>(
-        4, 4, kMaskSource,
-        [](const MBusCompile& m) -> std::uint64_t { return dottedValue(m.mask); }),
-    numberRow<MBusCompile>(
-        8, 4, "ParGen.xml PROFINET_GAT1-4",
-        [](const MBusCompile& m) -> std::uint64_t { return dottedValue(m.gateway); }),
-    numberRow<MBusCompile>(12, 1, "ParGen.xml PROFINET_EN_GAT (default 0)",
-                           [](const MBusCompile& m) -> std::uint64_t { return m.enableGateway; }),
+    decodedBy(numberRow<MBusCompile>(
+                  0, 4, kIpSource,
+                  [](const MBusCompile& m) -> std::uint64_t { return dottedValue(m.ip); }),
+              decodeAddress<kIpKey>),
+    decodedBy(numberRow<MBusCompile>(
+                  4, 4, kMaskSource,
+                  [](const MBusCompile& m) -> std::uint64_t { return dottedValue(m.mask); }),
+              decodeAddress<kMaskKey>),
+    decodedBy(numberRow<MBusCompile>(
+                  8, 4, "ParGen.xml PROFINET_GAT1-4",
+                  [](const MBusCompile& m) -> std::uint64_t { return dottedValue(m.gateway); }),
+              decodeAddress<kGatewayKey>),
+    decodedBy(numberRow<MBusCompile>(
+                  12, 1, "ParGen.xml PROFINET_EN_GAT (default 0)",
+                  [](const MBusCompile& m) -> std::uint64_t { return m.enableGateway; }),
+              decodeNumber<kEnableGateway>),
     numberRow<MBusCompile>(13, 2, kConstant,
                            [](const MBusCompile&) -> std::uint64_t { return 34964; }),
     numberRow<MBusCompile>(
         15, 2, kSnmpSizeSource, [](const MBusCompile& m) -> std::uint64_t { return m.outputSize; },
         isSnmp),
-    numberRow<MBusCompile>(
-        15, 2, kSizeSource, [](const MBusCompile& m) -> std::uint64_t { return m.outputSize; },
-        [](const MBusCompile& m) { return !isSnmp(m); }),
-    numberRow<MBusCompile>(17, 1, "ParGen.xml Meter_Baud (default 0)",
-                           [](const MBusCompile& m) -> std::uint64_t { return m.baud; }),
-    numberRow<MBusCompile>(18, 1, "ParGen.xml Meter_Par (default 2)",
-                           [](const MBusCompile& m) -> std::uint64_t { return m.parity; }),
-    numberRow<MBusCompile>(19, 4, "ParGen.xml Meter_Req_Delay (default 100)",
-                           [](const MBusCompile& m) -> std::uint64_t { return m.requestDelay; }),
-    numberRow<MBusCompile>(
-        23, 1, "number of node entries",
-        [](const MBusCompile& m) -> std::uint64_t { return m.layout.nodes.size(); }),
+    decodedBy(numberRow<MBusCompile>(
+                  15, 2, kSizeSource,
+                  [](const MBusCompile& m) -> std::uint64_t { return m.outputSize; },
+                  [](const MBusCompile& m) { return !isSnmp(m); }),
+              decodeNumber<kOutputSizeKey>),
+    decodedBy(numberRow<MBusCompile>(17, 1, "ParGen.xml Meter_Baud (default 0)",
+                                     [](const MBusCompile& m) -> std::uint64_t { return m.baud; }),
+              decodeNumber<kBaudKey>),
+    decodedBy(
+        numberRow<MBusCompile>(18, 1, "ParGen.xml Meter_Par (default 2)",
+                               [](const MBusCompile& m) -> std::uint64_t { return m.parity; }),
+        decodeNumber<kParityKey>),
+    decodedBy(numberRow<MBusCompile>(
+                  19, 4, "ParGen.xml Meter_Req_Delay (default 100)",
+                  [](const MBusCompile& m) -> std::uint64_t { return m.requestDelay; }),
+              decodeNumber<kDelayKey>),
+    decodedBy(numberRow<MBusCompile>(
+                  23, 1, "number of node entries",
+                  [](const MBusCompile& m) -> std::uint64_t { return m.layout.nodes.size(); }),
+              decodeNumber<kNodeCount>),
     numberRow<MBusCompile>(
         24, 1, "working mode (0 in this product)",
         [](const MBusCompile& m) -> std::uint64_t { return m.workingMode; }, isSnmp),
-    numberRow<MBusCompile>(
-        24, 1, "ParGen.xml Working_mode (default 0)",
-        [](const MBusCompile& m) -> std::uint64_t { return m.workingMode; },
-        [](const MBusCompile& m) { return !isSnmp(m); }),
-    numberRow<MBusCompile>(25, 1, "ParGen.xml Meter_NS_Error_Code (default 0)",
-                           [](const MBusCompile& m) -> std::uint64_t { return m.nsErrorCode; }),
+    decodedBy(numberRow<MBusCompile>(
+                  24, 1, "ParGen.xml Working_mode (default 0)",
+                  [](const MBusCompile& m) -> std::uint64_t { return m.workingMode; },
+                  [](const MBusCompile& m) { return !isSnmp(m); }),
+              decodeNumber<kWorkingModeKey>),
+    decodedBy(
+        numberRow<MBusCompile>(25, 1, "ParGen.xml Meter_NS_Error_Code (default 0)",
+                               [](const MBusCompile& m) -> std::uint64_t { return m.nsErrorCode; }),
+        decodeNumber<kNsErrorKey>),
 };
 constexpr std::size_t kParamSectionSize = 26;
 
@@ -591,6 +718,216 @@ Bytes mbusNetworkImage(const MBusCompile& m, std::size_t start, FieldNotes* note
     std::stable_sort(notes->begin(), notes->end(),
                      [](const FieldNote& a, const FieldNote& b) { return a.offset < b.offset; });
   return img;
+}
+
+namespace {
+
+// One byte per character back to UTF-8.
+std::string latin1ToUtf8(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b < 0x80) {
+      out.push_back(c);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+  }
+  return out;
+}
+
+long long number(const ListRow& row, const char* key) {
+  const std::string* v = row.find(key);
+  return v ? std::stoll(*v) : 0;
+}
+
+void readSettings(std::span<const std::uint8_t> traps, std::size_t& next, mbus::SnmpSettings& s) {
+  if ((next + 1) * kMBusTrapRecordSize > traps.size()) return;
+  ListRow row;
+  readRecord(traps, next++ * kMBusTrapRecordSize, kMBusTrapRows, row);
+  s.OnTimer = (number(row, kOnTimer) & 0x04) != 0;
+  s.Timer = number(row, kTimer);
+  s.CommName = row.value(kCommName);
+  s.Desc = row.value(kDesc);
+  s.IP_Add = row.value(kIpAdd);
+}
+
+} // namespace
+
+RecoveredMBus recoverMBus(Variant variant, std::span<const std::uint8_t> params,
+                          std::span<const std::uint8_t> aux, std::span<const std::uint8_t> bank,
+                          std::size_t start, std::span<const std::uint8_t> traps) {
+  RecoveredMBus r;
+  const bool snmp = variant == kSnmpVariant;
+  ListRow pg;
+  readRecord(params, 0, kMBusMainRows, pg);
+  ListRow counts;
+  readRecord(aux, 0, kMBusAuxRows, counts);
+  if (!snmp)
+    pg.attributes.erase(std::remove_if(pg.attributes.begin(), pg.attributes.end(),
+                                       [](const auto& a) { return a.first == kAuxDimKey; }),
+                        pg.attributes.end());
+  ListRow header;
+  readRecord(bank, start, kHeaderRows, header);
+  const auto paramSection = static_cast<std::size_t>(number(header, kParamSection));
+  if (paramSection < start || paramSection + kParamSectionSize > bank.size()) {
+    r.error = "its meter network image names a parameter section outside the file";
+    return r;
+  }
+  ListRow section;
+  readRecord(bank, paramSection, kParamSectionRows, section);
+  const std::size_t nodeCount = static_cast<std::size_t>(number(section, kNodeCount));
+  const auto nodeTable = static_cast<std::size_t>(number(header, kNodeTable));
+  r.variableMap = snmp && counts.find(kMapKey) != nullptr;
+  const std::size_t varEntry = snmp ? kMBusVariableEntry + 1 : kMBusVariableEntry;
+  std::size_t nextTrap = 0;
+  bool wideText = false;
+  const bool fixedMap = snmp && !r.variableMap;
+  for (std::size_t k = 0; k < nodeCount; ++k) {
+    const std::size_t e = nodeTable + k * kMBusNodeEntry;
+    if (e + kMBusNodeEntry > bank.size()) {
+      r.error = "its meter network image names a node entry outside the file";
+      return r;
+    }
+    ListRow n;
+    readRecord(bank, e, kNodeEntryRows, n);
+    mbus::TNodo node;
+    node.Description = "Node " + std::to_string(k + 1);
+    node.Node_ID_Type = static_cast<int>(number(n, kNodeIdType));
+    if (node.Node_ID_Type == 1)
+      node.Node_ID_Secondary = number(n, kAddress);
+    else
+      node.Node_ID_Primary = number(n, kAddress);
+    node.Send_SNK = number(n, kSendSNK) != 0;
+    node.Reset_App = number(n, kResetApp) != 0;
+    node.Node_State = number(n, kNodeState) != 0;
+    node.Ident_Num = number(n, kIdentNum) != 0;
+    node.BCDtoINT_IN = number(n, kBCDtoINTIN) != 0;
+    node.Swap_Ident = static_cast<int>(number(n, kSwapIdent));
+    node.Var_List_Type = static_cast<int>(number(n, kVarListType));
+    node.Cut_After = static_cast<int>(number(n, kCutAfter));
+    if (fixedMap && node.Node_State) readSettings(traps, nextTrap, node.NS);
+    if (fixedMap && node.Ident_Num) readSettings(traps, nextTrap, node.IN);
+    const auto count = static_cast<std::size_t>(number(n, kVariableCount));
+    const auto first = static_cast<std::size_t>(number(n, kFirstVariable));
+    for (std::size_t v = 0; v < count; ++v) {
+      const std::size_t at = first + v * varEntry;
+      if (at + varEntry > bank.size()) {
+        r.error = "its meter network image names a variable entry outside the file";
+        return r;
+      }
+      ListRow row;
+      readRecord(bank, at, kVariableEntryRows, row);
+      mbus::TVariabile var;
+      var.Description = "Variable " + std::to_string(v + 1);
+      var.Type_Of_Data = static_cast<int>(number(row, kType));
+      var.Function_Field = static_cast<int>(number(row, kFunctionField));
+      var.Dimension = static_cast<int>(number(row, kDimension));
+      var.Scale = number(row, kScale) != 0;
+      var.Unita = static_cast<int>(number(row, kUnit));
+      var.Storage_Number = number(row, kStorage);
+      var.Tariff = number(row, kTariff);
+      var.VIFE = static_cast<int>(number(row, kVife));
+      const long long bits = number(row, kVariableBits);
+      var.BCDtoINT = bits & 1;
+      var.SWAP = bits & 2 ? 1 : 0;
+      var.TP_Mod_Regs = bits & 4;
+      var.ForceInteger32 = bits & 8;
+      var.Conv_Float = bits & 16;
+      if (var.Dimension == mbus::kDimVariable) var.Length = static_cast<int>(number(row, kLength));
+      var.Position = static_cast<int>(number(row, kPosition));
+      if (snmp) var.Post_Operation = static_cast<int>(number(row, kPostOperation));
+      // The unit text lies reversed, one byte per character.
+      const auto textAt = static_cast<std::size_t>(number(row, kTextOffset));
+      const auto textLength = static_cast<std::size_t>(number(row, kTextLength));
+      if (textLength && textAt + textLength <= bank.size()) {
+        std::string latin;
+        for (std::size_t i = textLength; i-- > 0;)
+          latin.push_back(static_cast<char>(bank[textAt + i]));
+        var.VIF_ASCII = latin1ToUtf8(latin);
+        if (std::any_of(latin.begin(), latin.end(), [](char c) { return c & 0x80; }))
+          wideText = true;
+      }
+      if (fixedMap) readSettings(traps, nextTrap, var.Var);
+      node.Var_List.push_back(std::move(var));
+    }
+    r.network.nodes.push_back(std::move(node));
+  }
+  // The SNMP product stores no scale byte: with the variable map a scale shows as the gap after a
+  // value, before the next one.
+  if (r.variableMap) {
+    std::vector<std::pair<mbus::TVariabile*, int>> values; // variable, its stored position
+    std::size_t k = 0;
+    for (mbus::TNodo& node : r.network.nodes) {
+      const std::size_t e = nodeTable + k++ * kMBusNodeEntry;
+      ListRow n;
+      readRecord(bank, e, kNodeEntryRows, n);
+      const auto first = static_cast<std::size_t>(number(n, kFirstVariable));
+      for (std::size_t v = 0; v < node.Var_List.size(); ++v) {
+        ListRow row;
+        readRecord(bank, first + v * varEntry, kVariableEntryRows, row);
+        values.emplace_back(&node.Var_List[v], static_cast<int>(number(row, kPositionAt)));
+      }
+    }
+    // Positions run on without gaps but for scale bytes; a node's state and identification
+    // come first in its own area.
+    std::size_t index = 0;
+    for (std::size_t nIdx = 0; nIdx < r.network.nodes.size(); ++nIdx) {
+      const mbus::TNodo& node = r.network.nodes[nIdx];
+      for (std::size_t v = 0; v < node.Var_List.size(); ++v, ++index) {
+        mbus::TVariabile& var = *values[index].first;
+        const int after = values[index].second + mbus::valueSize(var, {false, false, true});
+        int next = -1;
+        if (index + 1 < values.size()) {
+          next = values[index + 1].second;
+          if (v + 1 == node.Var_List.size()) {
+            const mbus::TNodo& following = r.network.nodes[nIdx + 1];
+            next -= (following.Node_State ? 1 : 0) + (following.Ident_Num ? 4 : 0);
+          }
+        }
+        var.Scale = next > after;
+      }
+    }
+    if (!values.empty())
+      r.notInBanks.push_back("Scale of the last published value (no scale byte is stored)");
+  }
+  r.readTraps = static_cast<std::size_t>(number(counts, kReadTraps));
+  r.writeTraps = static_cast<std::size_t>(number(counts, kWriteTraps));
+
+  for (const auto& [key, value] : pg.attributes)
+    r.parGen.elements[key] = value;
+  for (const auto& [key, value] : section.attributes)
+    if (key[0] != '#') r.parGen.elements[key] = value;
+  if (const std::string* map = counts.find(kMapKey)) r.parGen.elements[kMapKey] = *map;
+  if (snmp) {
+    // The SNMP agent fields lie in the auxiliary record at other offsets than in the main one.
+    ParamRecords agent;
+    static constexpr std::pair<std::size_t, std::size_t> kMoves[] = {
+        {432, 776}, {488, 780}, {508, 800}, {524, 816}, {456, 832}, {472, 848}};
+    static constexpr std::size_t kWidths[] = {4, 20, 16, 16, 16, 16};
+    for (std::size_t i = 0; i < std::size(kMoves); ++i)
+      std::copy_n(aux.begin() + static_cast<std::ptrdiff_t>(kMoves[i].second), kWidths[i],
+                  agent.main.begin() + static_cast<std::ptrdiff_t>(kMoves[i].first));
+    const FieldSpec fields[] = {special(SpecialRule::SnmpAgent)};
+    readFields(fields, agent, r.parGen, &r.alike);
+    // Every value but 1 and 2 stores two bytes.
+    r.alike.push_back(kAuxDimKey);
+  }
+  r.parGen.exists = r.parGen.wellFormed = true;
+  r.notInBanks.push_back("Description of every node and variable (numbered instead)");
+  r.notInBanks.push_back("nodes and variables not enabled, and nodes without an enabled variable");
+  r.notInBanks.push_back("the primary address of a node polled by its secondary one, and the "
+                         "secondary address of one polled by its primary one");
+  if (wideText)
+    r.notInBanks.push_back("VIF_ASCII characters after U+00FF (each is stored as its lowest "
+                           "byte, read back as the character of that code)");
+  if (fixedMap)
+    r.notInBanks.push_back("OnChange and Mnemonic of each SNMP object");
+  else if (snmp)
+    r.notInBanks.push_back("the SNMP settings of each object (the variable map keeps "
+                           "them in SNMP_Trap.xml)");
+  return r;
 }
 
 } // namespace tess

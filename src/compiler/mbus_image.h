@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "compiler/byte_block.h"
 #include "compiler/field_note.h"
@@ -53,5 +56,20 @@ MBusCompile prepareMBus(Variant variant, const mbus::NetworkReadResult& network,
 // The network image built for start offset `start` (its first byte is at `start`, every offset
 // inside counts from the buffer's start). Notes are relative to the returned bytes' first byte.
 Bytes mbusNetworkImage(const MBusCompile& m, std::size_t start, FieldNotes* notes);
+
+// The meter network and the ParGen.xml elements read back from the M-Bus images, through the rows
+// that write them. `bank` holds the network image from `start` (the byte after its 0xC0).
+struct RecoveredMBus {
+  mbus::MBusNetwork network;
+  ParGenFile parGen;
+  bool variableMap = false;
+  std::size_t readTraps = 0, writeTraps = 0; // SNMP_Trap.xml counts with the variable map
+  std::vector<std::string> notInBanks;       // M_Bus.xml fields the images do not hold
+  std::vector<std::string> alike;            // ParGen.xml elements whose values share a form
+  std::string error;                         // the image's own offsets do not fit its bank
+};
+RecoveredMBus recoverMBus(Variant variant, std::span<const std::uint8_t> params,
+                          std::span<const std::uint8_t> aux, std::span<const std::uint8_t> bank,
+                          std::size_t start, std::span<const std::uint8_t> traps);
 
 } // namespace tess

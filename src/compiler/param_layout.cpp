@@ -1,5 +1,6 @@
 #include "compiler/param_layout.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <limits>
@@ -224,6 +225,10 @@ Bytes& ParamRecords::bytes(ParamRecord r) {
   }
 }
 
+const Bytes& ParamRecords::bytes(ParamRecord r) const {
+  return const_cast<ParamRecords*>(this)->bytes(r);
+}
+
 FieldNotes& ParamRecords::notes(ParamRecord r) {
   switch (r) {
   case ParamRecord::Main: return mainNotes;
@@ -409,6 +414,174 @@ void applyFields(std::span<const FieldSpec> fields, const ParGenFile& pg, ParamR
         snmpAgent(pg, r);
       else
         dmxSizes(pg, r);
+      break;
+    }
+  }
+}
+
+namespace {
+
+void setOnce(ParGenFile& out, const std::string& key, std::string value) {
+  out.elements.emplace(key, std::move(value));
+}
+
+void readOctets(ParGenFile& out, const std::string& prefix, const Bytes& record, std::size_t at) {
+  for (int i = 0; i < 4; ++i)
+    setOnce(out, prefix + std::to_string(i + 1), std::to_string(record[at + i]));
+}
+
+std::string storedText(const Bytes& record, std::size_t at, std::size_t width) {
+  std::string text;
+  for (std::size_t i = 0; i < width && record[at + i] != 0; ++i)
+    text += static_cast<char>(record[at + i]);
+  return text;
+}
+
+// The inverse of snmpAgent: versions, security and modes from the option word, then the texts the
+// word says were written.
+void readSnmpAgent(const ParamRecords& r, ParGenFile& out) {
+  const std::uint32_t word = getU32(r.main, 432);
+  setOnce(out, "SNMP_VERSION1", (word & 1u) ? "1" : "0");
+  setOnce(out, "SNMP_VERSION2", (word & 2u) ? "1" : "0");
+  setOnce(out, "SNMP_VERSION3", (word & 4u) ? "1" : "0");
+  setOnce(out, "SNMP_VER3_SECURITY_LEVEL",
+          (word & (1u << 5))   ? "Auth Priv"
+          : (word & (1u << 4)) ? "Auth NoPriv"
+                               : "NoAuth NoPriv");
+  setOnce(out, "SNMP_VER3_AUTHORITY_MODE", (word & (1u << 7)) ? "SHA" : "MD5");
+  setOnce(out, "SNMP_VER3_PRIVACY_MODE", (word & (1u << 9)) ? "AES" : "DES");
+  if (word & (1u << 2)) setOnce(out, "SNMP_VER3_USER", storedText(r.main, 488, 20));
+  if (word & (1u << 4)) setOnce(out, "SNMP_VER3_AUTHORITY", storedText(r.main, 508, 16));
+  if (word & (1u << 5)) {
+    // Text when the area reads as one (printable up to a zero, zeros after); an AES key of other
+    // bytes comes back as its hexadecimal form.
+    const std::string text = storedText(r.main, 524, 16);
+    bool plain = true;
+    for (std::size_t i = 0; i < 16; ++i) {
+      const std::uint8_t b = r.main[524 + i];
+      if (i < text.size() ? (b < 0x20 || b > 0x7E) : b != 0) plain = false;
+    }
+    if (plain || !(word & (1u << 9))) {
+      setOnce(out, "SNMP_VER3_PRIVACY", text);
+      setOnce(out, "SNMP_VER3_PRIVACY_HEX", "0");
+    } else {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      std::string hex;
+      for (std::size_t i = 0; i < 16; ++i) {
+        hex += kDigits[r.main[524 + i] >> 4];
+        hex += kDigits[r.main[524 + i] & 15];
+      }
+      setOnce(out, "SNMP_VER3_PRIVACY", hex);
+      setOnce(out, "SNMP_VER3_PRIVACY_HEX", "1");
+    }
+  }
+  setOnce(out, "SNMP_Contact", storedText(r.main, 456, 16));
+  setOnce(out, "SNMP_Location", storedText(r.main, 472, 16));
+}
+
+// The inverse of dmxSizes: the direction shows in which announcement field was written.
+void readDmxSizes(const ParamRecords& r, ParGenFile& out) {
+  if (getLe(r.k64, 478, 2) != 0) {
+    setOnce(out, "DMX_TYPE", "1");
+    setOnce(out, "PROFINET_NB_IN", std::to_string(getU32(r.k64, 116)));
+  } else {
+    setOnce(out, "DMX_TYPE", "0");
+    setOnce(out, "PROFINET_NB_OUT", std::to_string(getU32(r.k64, 120)));
+  }
+}
+
+int rateCode(RateTable table, std::uint64_t rate) {
+  const auto& codes = rateCodes(table);
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    if (codes[i] == rate) return static_cast<int>(i);
+  return -1;
+}
+
+} // namespace
+
+void readFields(std::span<const FieldSpec> fields, const ParamRecords& r, ParGenFile& out,
+                std::vector<std::string>* alike, std::vector<std::string>* asDefault) {
+  const auto noteDefault = [&](const std::string& key) {
+    if (asDefault) asDefault->push_back(key);
+  };
+  const auto noteAlike = [&](const std::string& what) {
+    if (alike && std::find(alike->begin(), alike->end(), what) == alike->end())
+      alike->push_back(what);
+  };
+  for (const FieldSpec& f : fields) {
+    const Bytes& record = r.bytes(f.rec);
+    const std::uint64_t v = f.width <= 8 ? getLe(record, f.offset, f.width) : 0;
+    const std::string key = f.key ? f.key : "";
+    switch (f.rule) {
+    case Rule::Const:
+    case Rule::OrConst:
+    case Rule::CopyMain:
+    case Rule::ClearBit: // the element sets a bit elsewhere too; that row reads it
+      break;
+    case Rule::Int:
+      setOnce(out, key, std::to_string(v));
+      if (v == static_cast<std::uint64_t>(f.value)) noteDefault(key);
+      break;
+    case Rule::IntTimes:
+      if (v % static_cast<std::uint64_t>(f.arg) == 0)
+        setOnce(out, key, std::to_string(v / static_cast<std::uint64_t>(f.arg)));
+      if (v == static_cast<std::uint64_t>(f.value * f.arg)) noteDefault(key);
+      break;
+    case Rule::Bit: setOnce(out, key, ((v >> f.arg) & 1u) ? "1" : "0"); break;
+    case Rule::TextIs:
+      if (v == static_cast<std::uint64_t>(f.arg))
+        setOnce(out, key, f.text);
+      else if (v == static_cast<std::uint64_t>(f.value))
+        setOnce(out, key, std::string(f.text) == "1" ? "0" : "1");
+      break;
+    case Rule::BitRate:
+      if (const int code = rateCode(static_cast<RateTable>(f.arg), v); code >= 0) {
+        setOnce(out, key, std::to_string(code));
+        if (code == f.value) noteDefault(key);
+      }
+      break;
+    case Rule::PlusOne:
+      setOnce(out, f.key2, v ? "1" : "0");
+      if (v) setOnce(out, key, std::to_string(v - 1));
+      break;
+    case Rule::IfSwitch:
+      // The stored "otherwise" value reads as the switch off.
+      if (v == static_cast<std::uint64_t>(f.arg)) {
+        setOnce(out, f.key2, "0");
+        noteAlike(key + " (" + f.key2 + " off and " + std::to_string(f.arg) + " are stored alike)");
+      } else {
+        setOnce(out, f.key2, "1");
+        setOnce(out, key, std::to_string(v));
+      }
+      break;
+    case Rule::StopBits:
+      setOnce(out, key, std::to_string(v));
+      if (v == 2) noteAlike(key + " (1 and 2 are stored alike)");
+      break;
+    case Rule::CanPort:
+      setOnce(out, key, std::to_string(v));
+      if (v == 2000) noteAlike(key + " (34962-34964, 10000 and 2000 are stored alike)");
+      break;
+    case Rule::Ip: readOctets(out, key + "IP", record, f.offset); break;
+    case Rule::Mask: readOctets(out, key + "SM", record, f.offset); break;
+    case Rule::Gateway:
+      if (getU32(record, f.offset) == 0xFFFFFFFFu) {
+        setOnce(out, key + "EN_GAT", "0");
+      } else {
+        setOnce(out, key + "EN_GAT", "1");
+        readOctets(out, key + "GAT", record, f.offset);
+      }
+      break;
+    case Rule::Text:
+      setOnce(out, key, storedText(record, f.offset, f.width));
+      if (storedText(record, f.offset, f.width) == std::string(f.text).substr(0, f.width))
+        noteDefault(key);
+      break;
+    case Rule::Special:
+      if (static_cast<SpecialRule>(f.arg) == SpecialRule::SnmpAgent)
+        readSnmpAgent(r, out);
+      else
+        readDmxSizes(r, out);
       break;
     }
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "compiler/byte_block.h"
 #include "compiler/field_note.h"
@@ -67,6 +68,7 @@ struct ParamRecords {
   bool trace = false;
 
   Bytes& bytes(ParamRecord r);
+  const Bytes& bytes(ParamRecord r) const;
   FieldNotes& notes(ParamRecord r);
   // Reset values of every record (the parts that are not zero).
   void reset();
@@ -82,6 +84,15 @@ struct ParamRecords {
 // Applies rows in order. Rows whose rule reads ParGen.xml need the file.
 void applyFields(std::span<const FieldSpec> fields, const ParGenFile& parGen,
                  ParamRecords& records);
+
+// The inverse of applyFields: the ParGen.xml elements that make the records' bytes, from the same
+// rows. An element several rows read is set by the first. Where a rule stores two values alike
+// (stop bits 1 and 2, a port replaced by 2000) the stored one comes back and `alike` names the
+// element; a value no element makes (a field that is not a multiple of its factor) is left out.
+// `asDefault` receives the elements whose stored value is what the rule writes when the element is
+// missing: a file without them makes the same bytes.
+void readFields(std::span<const FieldSpec> fields, const ParamRecords& records, ParGenFile& out,
+                std::vector<std::string>* alike, std::vector<std::string>* asDefault = nullptr);
 
 std::uint32_t bitRate(RateTable table, long long code);
 // The stored form of a switch: exactly "1" is on.

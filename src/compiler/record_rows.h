@@ -10,6 +10,7 @@
 
 #include "compiler/byte_block.h"
 #include "compiler/field_note.h"
+#include "tables/list_file.h"
 
 namespace tess {
 
@@ -29,7 +30,18 @@ template <class In> struct FieldRow {
   FieldShape shape = FieldShape::Number;
   std::string_view (*text)(const In&) = nullptr;
   bool (*present)(const In&) = nullptr; // nullptr: always written; false: left as reset
+  // The inverse of the encoder: sets the row's attributes from the field's number or text.
+  // nullptr: the field is not read back (derived from others, reserved or constant).
+  void (*decode)(std::uint64_t value, std::string_view text, ListRow& out) = nullptr;
 };
+
+// The same row with its decoder.
+template <class In>
+constexpr FieldRow<In> decodedBy(FieldRow<In> row,
+                                 void (*decode)(std::uint64_t, std::string_view, ListRow&)) {
+  row.decode = decode;
+  return row;
+}
 
 template <class In>
 constexpr FieldRow<In> numberRow(int offset, int width, const char* source,
@@ -111,6 +123,46 @@ void writeRecord(Bytes& block, std::size_t at, std::span<const FieldRow<In>> row
     std::stable_sort(sink.notes->begin() + static_cast<std::ptrdiff_t>(firstNote),
                      sink.notes->end(),
                      [](const FieldNote& a, const FieldNote& b) { return a.offset < b.offset; });
+}
+
+// Reads the record at offset `at` back into a list row: every row with a decoder, in order, from
+// the same offsets and widths the writer used. Text areas end at their first zero byte.
+template <class In>
+void readRecord(std::span<const std::uint8_t> block, std::size_t at,
+                std::span<const FieldRow<In>> rows, ListRow& out) {
+  for (const FieldRow<In>& row : rows) {
+    if (!row.decode) continue;
+    const std::size_t offset = at + row.offset;
+    if (offset > block.size() || row.width > block.size() - offset) continue;
+    const auto* first = block.data() + offset;
+    if (row.shape == FieldShape::Text || row.shape == FieldShape::TextKeepsZero) {
+      std::size_t length = 0;
+      while (length < row.width && first[length] != 0)
+        ++length;
+      row.decode(0, std::string_view(reinterpret_cast<const char*>(first), length), out);
+    } else {
+      std::uint64_t value = 0;
+      for (std::size_t i = row.width; i-- > 0;)
+        value = (value << 8) | first[i];
+      row.decode(value, {}, out);
+    }
+  }
+}
+
+template <class In, std::size_t N>
+void readRecord(std::span<const std::uint8_t> block, std::size_t at, const FieldRow<In> (&rows)[N],
+                ListRow& out) {
+  readRecord(block, at, std::span<const FieldRow<In>>(rows), out);
+}
+
+// Decoders shared by the tables: the number in decimal, a check box from one bit.
+template <const char* Attribute>
+void decodeNumber(std::uint64_t value, std::string_view, ListRow& out) {
+  out.set(Attribute, std::to_string(value));
+}
+template <const char* Attribute>
+void decodeText(std::uint64_t, std::string_view text, ListRow& out) {
+  out.set(Attribute, std::string(text));
 }
 
 template <class In, std::size_t N>

@@ -33,105 +33,153 @@ std::uint64_t address(const CanopenEntry& e, int k) {
   return e.row->field(kAddress[k - 1], 16);
 }
 
+#define TESS_NUMBER(attr)                                                                          \
+  [](std::uint64_t v, std::string_view, ListRow& o) { o.set(attr, std::to_string(v)); }
+
 // NByte is 1, 2 or 4: the third and fourth words come together. Rows run in reading order.
 constexpr FieldRow<CanopenEntry> kSdoRows[] = {
     reservedRow<CanopenEntry>(0, 4),
-    numberRow<CanopenEntry>(
-        4, 2, "Index",
-        [](const CanopenEntry& e) -> std::uint64_t { return e.row->field("Index", 16); }),
-    numberRow<CanopenEntry>(
-        6, 1, "SubIndex",
-        [](const CanopenEntry& e) -> std::uint64_t { return e.row->field("SubIndex", 8); }),
-    numberRow<CanopenEntry>(7, 1, "Device_ID (client)",
-                            [](const CanopenEntry& e) -> std::uint64_t {
-                              return e.client ? e.row->field("Device_ID", 8) : 0;
-                            }),
-    numberRow<CanopenEntry>(8, 4, "Poll_Time (client)",
-                            [](const CanopenEntry& e) -> std::uint64_t {
-                              return e.client ? e.row->field("Poll_Time", 32) : 0;
-                            }),
+    decodedBy(numberRow<CanopenEntry>(
+                  4, 2, "Index",
+                  [](const CanopenEntry& e) -> std::uint64_t { return e.row->field("Index", 16); }),
+              TESS_NUMBER("Index")),
+    decodedBy(numberRow<CanopenEntry>(6, 1, "SubIndex",
+                                      [](const CanopenEntry& e) -> std::uint64_t {
+                                        return e.row->field("SubIndex", 8);
+                                      }),
+              TESS_NUMBER("SubIndex")),
+    decodedBy(numberRow<CanopenEntry>(7, 1, "Device_ID (client)",
+                                      [](const CanopenEntry& e) -> std::uint64_t {
+                                        return e.client ? e.row->field("Device_ID", 8) : 0;
+                                      }),
+              TESS_NUMBER("Device_ID")),
+    decodedBy(numberRow<CanopenEntry>(8, 4, "Poll_Time (client)",
+                                      [](const CanopenEntry& e) -> std::uint64_t {
+                                        return e.client ? e.row->field("Poll_Time", 32) : 0;
+                                      }),
+              TESS_NUMBER("Poll_Time")),
     reservedRow<CanopenEntry>(12, 8),
-    numberRow<CanopenEntry>(28, 1, "NByte",
-                            [](const CanopenEntry& e) -> std::uint64_t {
-                              return static_cast<std::uint64_t>(count(e));
-                            }),
-    numberRow<CanopenEntry>(20, 2, "Address_B1",
-                            [](const CanopenEntry& e) -> std::uint64_t { return address(e, 1); }),
-    numberRow<CanopenEntry>(
-        22, 2, "Address_B2 (NByte 2 or 4)",
-        [](const CanopenEntry& e) -> std::uint64_t {
-          return sdoAddressCount(count(e)) >= 2 ? address(e, 2) : 0;
-        }),
-    numberRow<CanopenEntry>(
-        24, 2, "Address_B3 (NByte 4)",
-        [](const CanopenEntry& e) -> std::uint64_t {
-          return sdoAddressCount(count(e)) >= 4 ? address(e, 3) : 0;
-        }),
-    numberRow<CanopenEntry>(
-        26, 2, "Address_B4 (NByte 4)",
-        [](const CanopenEntry& e) -> std::uint64_t {
-          return sdoAddressCount(count(e)) >= 4 ? address(e, 4) : 0;
-        }),
-    numberRow<CanopenEntry>(29, 1, "direction, On_Change",
-                            [](const CanopenEntry& e) -> std::uint64_t {
-                              if (e.client && e.write && e.row->flag("On_Change")) return 3;
-                              return e.write ? 1 : 0;
-                            }),
+    decodedBy(numberRow<CanopenEntry>(28, 1, "NByte",
+                                      [](const CanopenEntry& e) -> std::uint64_t {
+                                        return static_cast<std::uint64_t>(count(e));
+                                      }),
+              TESS_NUMBER("NByte")),
+    decodedBy(numberRow<CanopenEntry>(
+                  20, 2, "Address_B1",
+                  [](const CanopenEntry& e) -> std::uint64_t { return address(e, 1); }),
+              TESS_NUMBER("Address_B1")),
+    decodedBy(numberRow<CanopenEntry>(22, 2, "Address_B2 (NByte 2 or 4)",
+                                      [](const CanopenEntry& e) -> std::uint64_t {
+                                        return sdoAddressCount(count(e)) >= 2 ? address(e, 2) : 0;
+                                      }),
+              TESS_NUMBER("Address_B2")),
+    decodedBy(numberRow<CanopenEntry>(24, 2, "Address_B3 (NByte 4)",
+                                      [](const CanopenEntry& e) -> std::uint64_t {
+                                        return sdoAddressCount(count(e)) >= 4 ? address(e, 3) : 0;
+                                      }),
+              TESS_NUMBER("Address_B3")),
+    decodedBy(numberRow<CanopenEntry>(26, 2, "Address_B4 (NByte 4)",
+                                      [](const CanopenEntry& e) -> std::uint64_t {
+                                        return sdoAddressCount(count(e)) >= 4 ? address(e, 4) : 0;
+                                      }),
+              TESS_NUMBER("Address_B4")),
+    decodedBy(
+        numberRow<CanopenEntry>(29, 1, "direction, On_Change",
+                                [](const CanopenEntry& e) -> std::uint64_t {
+                                  if (e.client && e.write && e.row->flag("On_Change")) return 3;
+                                  return e.write ? 1 : 0;
+                                }),
+        [](std::uint64_t v, std::string_view, ListRow& o) { o.set("On_Change", yesNo(v == 3)); }),
     reservedRow<CanopenEntry>(30, 2),
 };
+
+// The period field holds whichever of the three the row's kind reads; all three come back.
+void decodePdoTime(std::uint64_t v, std::string_view, ListRow& o) {
+  o.set("TimeOut", std::to_string(v));
+  o.set("Send_Time", std::to_string(v));
+  o.set("NumSync", std::to_string(v));
+}
+void decodePdoFlags(std::uint64_t v, std::string_view, ListRow& o) {
+  o.set("EnableSync", yesNo((v & ~std::uint64_t{4}) == 9));
+  o.set("On_Change", yesNo((v & ~std::uint64_t{4}) == 3));
+  o.set("ADD_ID", yesNo(v & 4));
+}
 
 template <int K> std::uint64_t pdoAddress(const CanopenEntry& e) {
   return count(e) >= K ? address(e, K) : 0;
 }
 
 constexpr FieldRow<CanopenEntry> kPdoRows[] = {
-    numberRow<CanopenEntry>(
-        0, 4, "COB-ID",
-        [](const CanopenEntry& e) -> std::uint64_t { return e.row->field("COB-ID", 32); }),
+    decodedBy(numberRow<CanopenEntry>(0, 4, "COB-ID",
+                                      [](const CanopenEntry& e) -> std::uint64_t {
+                                        return e.row->field("COB-ID", 32);
+                                      }),
+              TESS_NUMBER("COB-ID")),
     reservedRow<CanopenEntry>(4, 4),
-    numberRow<CanopenEntry>(8, 4, "TimeOut, or Send_Time, or NumSync with EnableSync",
-                            [](const CanopenEntry& e) -> std::uint64_t {
-                              if (!e.write) return e.row->field("TimeOut", 32);
-                              if (e.row->flag("EnableSync"))
-                                return e.row->fieldOr("NumSync", 0, 32);
-                              return e.row->field("Send_Time", 32);
-                            }),
-    numberRow<CanopenEntry>(28, 1, "Dimension",
-                            [](const CanopenEntry& e) -> std::uint64_t {
-                              return static_cast<std::uint64_t>(count(e));
-                            }),
-    numberRow<CanopenEntry>(12, 2, "Address_B1", pdoAddress<1>),
-    numberRow<CanopenEntry>(14, 2, "Address_B2", pdoAddress<2>),
-    numberRow<CanopenEntry>(16, 2, "Address_B3", pdoAddress<3>),
-    numberRow<CanopenEntry>(18, 2, "Address_B4", pdoAddress<4>),
-    numberRow<CanopenEntry>(20, 2, "Address_B5", pdoAddress<5>),
-    numberRow<CanopenEntry>(22, 2, "Address_B6", pdoAddress<6>),
-    numberRow<CanopenEntry>(24, 2, "Address_B7", pdoAddress<7>),
-    numberRow<CanopenEntry>(26, 2, "Address_B8", pdoAddress<8>),
-    numberRow<CanopenEntry>(29, 1, "On_Change, EnableSync, ADD_ID",
-                            [](const CanopenEntry& e) -> std::uint64_t {
-                              std::uint64_t flags = 0;
-                              if (e.write) {
-                                flags = e.row->flag("On_Change") ? 3 : 1;
-                                if (e.row->flag("EnableSync")) flags = 9;
-                              }
-                              if (e.row->flag("ADD_ID")) flags |= 0x04;
-                              return flags;
-                            }),
+    decodedBy(numberRow<CanopenEntry>(8, 4, "TimeOut, or Send_Time, or NumSync with EnableSync",
+                                      [](const CanopenEntry& e) -> std::uint64_t {
+                                        if (!e.write) return e.row->field("TimeOut", 32);
+                                        if (e.row->flag("EnableSync"))
+                                          return e.row->fieldOr("NumSync", 0, 32);
+                                        return e.row->field("Send_Time", 32);
+                                      }),
+              decodePdoTime),
+    decodedBy(numberRow<CanopenEntry>(28, 1, "Dimension",
+                                      [](const CanopenEntry& e) -> std::uint64_t {
+                                        return static_cast<std::uint64_t>(count(e));
+                                      }),
+              TESS_NUMBER("Dimension")),
+    decodedBy(numberRow<CanopenEntry>(12, 2, "Address_B1", pdoAddress<1>),
+              TESS_NUMBER("Address_B1")),
+    decodedBy(numberRow<CanopenEntry>(14, 2, "Address_B2", pdoAddress<2>),
+              TESS_NUMBER("Address_B2")),
+    decodedBy(numberRow<CanopenEntry>(16, 2, "Address_B3", pdoAddress<3>),
+              TESS_NUMBER("Address_B3")),
+    decodedBy(numberRow<CanopenEntry>(18, 2, "Address_B4", pdoAddress<4>),
+              TESS_NUMBER("Address_B4")),
+    decodedBy(numberRow<CanopenEntry>(20, 2, "Address_B5", pdoAddress<5>),
+              TESS_NUMBER("Address_B5")),
+    decodedBy(numberRow<CanopenEntry>(22, 2, "Address_B6", pdoAddress<6>),
+              TESS_NUMBER("Address_B6")),
+    decodedBy(numberRow<CanopenEntry>(24, 2, "Address_B7", pdoAddress<7>),
+              TESS_NUMBER("Address_B7")),
+    decodedBy(numberRow<CanopenEntry>(26, 2, "Address_B8", pdoAddress<8>),
+              TESS_NUMBER("Address_B8")),
+    decodedBy(numberRow<CanopenEntry>(29, 1, "On_Change, EnableSync, ADD_ID",
+                                      [](const CanopenEntry& e) -> std::uint64_t {
+                                        std::uint64_t flags = 0;
+                                        if (e.write) {
+                                          flags = e.row->flag("On_Change") ? 3 : 1;
+                                          if (e.row->flag("EnableSync")) flags = 9;
+                                        }
+                                        if (e.row->flag("ADD_ID")) flags |= 0x04;
+                                        return flags;
+                                      }),
+              decodePdoFlags),
     reservedRow<CanopenEntry>(30, 2),
 };
 
 constexpr FieldRow<RowReader> kNodeRows[] = {
-    numberRow<RowReader>(
-        0, 2, "GuardTime",
-        [](const RowReader& r) -> std::uint64_t { return r.fieldOr("GuardTime", 0, 16); }),
-    numberRow<RowReader>(
-        2, 1, "NodeID",
-        [](const RowReader& r) -> std::uint64_t { return r.fieldOr("NodeID", 0, 8); }),
-    numberRow<RowReader>(
-        3, 1, "LifeTimeFactor",
-        [](const RowReader& r) -> std::uint64_t { return r.fieldOr("LifeTimeFactor", 0, 8); }),
+    decodedBy(numberRow<RowReader>(0, 2, "GuardTime",
+                                   [](const RowReader& r) -> std::uint64_t {
+                                     return r.fieldOr("GuardTime", 0, 16);
+                                   }),
+              TESS_NUMBER("GuardTime")),
+    decodedBy(numberRow<RowReader>(
+                  2, 1, "NodeID",
+                  [](const RowReader& r) -> std::uint64_t { return r.fieldOr("NodeID", 0, 8); }),
+              TESS_NUMBER("NodeID")),
+    decodedBy(numberRow<RowReader>(3, 1, "LifeTimeFactor",
+                                   [](const RowReader& r) -> std::uint64_t {
+                                     return r.fieldOr("LifeTimeFactor", 0, 8);
+                                   }),
+              TESS_NUMBER("LifeTimeFactor")),
 };
+
+#undef TESS_NUMBER
+
+const char* const kSections[6] = {"SDO_Read",  "SDO_Write",   "SDO_Read",
+                                  "SDO_Write", "Receive_PDO", "Transmit_PDO"};
 
 } // namespace
 
@@ -213,6 +261,45 @@ NodeList buildNodeList(const ListDocument* nodeGuard, const ListDocument* restar
       {ParamBlock::K64, 1744, 4, 0x8E000, {}, "K64 address of the node list"},
   };
   return n;
+}
+
+RecoveredCanopenTables recoverCanopenTables(std::span<const std::uint8_t> table,
+                                            const std::array<std::size_t, 6>& counts) {
+  RecoveredCanopenTables out;
+  RecoveredRows* files[6] = {&out.server, &out.server, &out.client,
+                             &out.client, &out.pdo,    &out.pdo};
+  std::size_t base = 0;
+  for (std::size_t s = 0; s < 6; ++s) {
+    for (std::size_t i = 0; i < std::min(counts[s], kCanopenSlots[s]); ++i) {
+      const std::size_t at = base + i * kCanopenRecordSize;
+      if (at + kCanopenRecordSize > table.size()) break;
+      RecoveredRow r{kSections[s], {}};
+      if (s < 4)
+        readRecord(table, at, kSdoRows, r.row);
+      else
+        readRecord(table, at, kPdoRows, r.row);
+      files[s]->push_back(std::move(r));
+    }
+    base += kCanopenSlots[s] * kCanopenRecordSize;
+  }
+  return out;
+}
+
+RecoveredRows recoverNodeGuard(std::span<const std::uint8_t> nodes, std::size_t count) {
+  RecoveredRows out;
+  for (std::size_t i = 0; i < std::min<std::size_t>(count, 128); ++i) {
+    RecoveredRow r;
+    readRecord(nodes, 4 * i, kNodeRows, r.row);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+RecoveredRows recoverRestartList(std::span<const std::uint8_t> mask) {
+  RecoveredRows out(127);
+  for (std::size_t node = 1; node <= 127 && node / 8 < mask.size(); ++node)
+    out[node - 1].row.set("Enable_ReStart", yesNo(mask[node / 8] & (1u << (node % 8))));
+  return out;
 }
 
 } // namespace tess

@@ -34,4 +34,15 @@ CanopenTables buildCanopenTables(const ListDocument* sdoServer, const ListDocume
 NodeList buildNodeList(const ListDocument* nodeGuard, const ListDocument* restart,
                        bool trace = false);
 
+// The rows the first counts[k] records of the six parts of the table hold (server read and write,
+// client read and write, receive and transmit PDO), read back by the rows that wrote them.
+struct RecoveredCanopenTables {
+  RecoveredRows server, client, pdo;
+};
+RecoveredCanopenTables recoverCanopenTables(std::span<const std::uint8_t> table,
+                                            const std::array<std::size_t, 6>& counts);
+// The guarded nodes of the node list, and the restart rows (node k is row k) from the mask.
+RecoveredRows recoverNodeGuard(std::span<const std::uint8_t> nodes, std::size_t count);
+RecoveredRows recoverRestartList(std::span<const std::uint8_t> mask);
+
 } // namespace tess

@@ -24,21 +24,35 @@ constexpr std::size_t kInputTable = kNodeSlots * kNodeRecord + 1024; // 2048
 constexpr std::size_t kOutputTable = kInputTable + kOffsetSlots * 4; // 8192
 
 std::uint32_t u(long long v) { return static_cast<std::uint32_t>(v); }
+std::size_t getLe16(std::span<const std::uint8_t> b, std::size_t at) {
+  return b[at] | (std::size_t{b[at + 1]} << 8);
+}
 
 // A node row as its record stores it, with the data areas of the nodes before it.
 struct DeviceNetNode {
   std::uint32_t id, in, out, resets, inBefore, outBefore;
 };
 
+#define TESS_NUMBER(attr)                                                                          \
+  [](std::uint64_t v, std::string_view, ListRow& o) { o.set(attr, std::to_string(v)); }
+
 constexpr FieldRow<DeviceNetNode> kNodeRows[] = {
-    numberRow<DeviceNetNode>(0, 1, "ID",
-                             [](const DeviceNetNode& n) -> std::uint64_t { return n.id; }),
-    numberRow<DeviceNetNode>(4, 2, "NB_IN",
-                             [](const DeviceNetNode& n) -> std::uint64_t { return n.in; }),
-    numberRow<DeviceNetNode>(6, 2, "NB_OUT",
-                             [](const DeviceNetNode& n) -> std::uint64_t { return n.out; }),
-    numberRow<DeviceNetNode>(10, 2, "Reset_DeviceNet, Reset_PROFINET",
-                             [](const DeviceNetNode& n) -> std::uint64_t { return n.resets; }),
+    decodedBy(numberRow<DeviceNetNode>(0, 1, "ID",
+                                       [](const DeviceNetNode& n) -> std::uint64_t { return n.id; }),
+              TESS_NUMBER("ID")),
+    decodedBy(numberRow<DeviceNetNode>(4, 2, "NB_IN",
+                                       [](const DeviceNetNode& n) -> std::uint64_t { return n.in; }),
+              TESS_NUMBER("NB_IN")),
+    decodedBy(numberRow<DeviceNetNode>(
+                  6, 2, "NB_OUT", [](const DeviceNetNode& n) -> std::uint64_t { return n.out; }),
+              TESS_NUMBER("NB_OUT")),
+    decodedBy(numberRow<DeviceNetNode>(
+                  10, 2, "Reset_DeviceNet, Reset_PROFINET",
+                  [](const DeviceNetNode& n) -> std::uint64_t { return n.resets; }),
+              [](std::uint64_t v, std::string_view, ListRow& o) {
+                o.set("Reset_DeviceNet", yesNo(v & 1));
+                o.set("Reset_PROFINET", yesNo(v & 2));
+              }),
     numberRow<DeviceNetNode>(12, 2, "sum of NB_IN of the earlier nodes",
                              [](const DeviceNetNode& n) -> std::uint64_t { return n.inBefore; }),
     numberRow<DeviceNetNode>(14, 2, "sum of NB_OUT of the earlier nodes",
@@ -49,6 +63,8 @@ constexpr FieldRow<DeviceNetNode> kNodeRows[] = {
 struct OffsetEntry {
   std::uint32_t source, offset;
 };
+
+#undef TESS_NUMBER
 
 constexpr FieldRow<OffsetEntry> kOffsetRows[] = {
     numberRow<OffsetEntry>(0, 2, "node address x 1024 + byte",
@@ -253,6 +269,44 @@ DeviceNetTables buildDeviceNetTables(const ListDocument* network, const DeviceNe
       {ParamBlock::Main, 216, 4, 0x66800, {}, "device address of the output offset table"},
   };
   return t;
+}
+
+RecoveredDeviceNet recoverDeviceNetTables(std::span<const std::uint8_t> tables,
+                                          std::size_t nodes, std::size_t inputEntries,
+                                          std::size_t outputEntries) {
+  RecoveredDeviceNet out;
+  if (tables.size() < kDeviceNetTablesSize) return out;
+  for (std::size_t i = 0; i < std::min(nodes, kNodeSlots); ++i) {
+    RecoveredRow r;
+    readRecord(tables, i * kNodeRecord, kNodeRows, r.row);
+    DeviceNetOffsets::Node lists;
+    lists.in.assign(static_cast<std::size_t>(getLe16(tables, i * kNodeRecord + 4)), "None");
+    lists.out.assign(static_cast<std::size_t>(getLe16(tables, i * kNodeRecord + 6)), "None");
+    out.network.push_back(std::move(r));
+    out.offsets.nodes.push_back(std::move(lists));
+  }
+  // Entries were packed node after node: each goes to the first node from the current one whose
+  // ID its key names and whose bytes reach its byte.
+  for (const bool input : {true, false}) {
+    const std::size_t table = input ? kInputTable : kOutputTable;
+    const std::size_t count = std::min(input ? inputEntries : outputEntries, kOffsetSlots);
+    std::size_t node = 0;
+    for (std::size_t e = 0; e < count; ++e) {
+      const std::size_t key = getLe16(tables, table + 4 * e);
+      const std::size_t offset = getLe16(tables, table + 4 * e + 2);
+      const std::size_t id = key / 1024, byte = key % 1024;
+      while (node < out.network.size()) {
+        auto& list = input ? out.offsets.nodes[node].in : out.offsets.nodes[node].out;
+        const std::size_t nodeId = tables[node * kNodeRecord];
+        if (nodeId == id && byte < list.size() && list[byte] == "None") {
+          list[byte] = std::to_string(offset);
+          break;
+        }
+        ++node;
+      }
+    }
+  }
+  return out;
 }
 
 } // namespace tess

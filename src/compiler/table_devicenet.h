@@ -39,4 +39,14 @@ struct DeviceNetTables {
 DeviceNetTables buildDeviceNetTables(const ListDocument* network, const DeviceNetOffsets& offsets,
                                      bool trace = false);
 
+// The network rows and the offset lists the tables hold, read back by the rows that wrote them
+// (nodes from the main block's counts); bytes no entry maps are "None".
+struct RecoveredDeviceNet {
+  RecoveredRows network;
+  DeviceNetOffsets offsets;
+};
+RecoveredDeviceNet recoverDeviceNetTables(std::span<const std::uint8_t> tables,
+                                          std::size_t nodes, std::size_t inputEntries,
+                                          std::size_t outputEntries);
+
 } // namespace tess

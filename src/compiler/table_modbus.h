@@ -28,4 +28,9 @@ ModbusTable buildModbusTable(const ListDocument* file, Variant variant, int mapT
 ModbusTable buildModbusTcpTable(const ListDocument* file, Variant variant, int mapType,
                                 bool trace = false);
 
+// The access rows the first `count` records hold, read back by the same rows that wrote them:
+// read rows, then write rows (told apart by the function code). Enabled, as only those are stored.
+RecoveredRows recoverModbusTable(std::span<const std::uint8_t> records, std::size_t count,
+                                 bool tcp);
+
 } // namespace tess

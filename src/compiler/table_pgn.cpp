@@ -13,25 +13,65 @@ struct PgnReceive {
   std::uint32_t transportFlag = 0, flags = 0;
 };
 
+#define TESS_NUMBER(attr)                                                                          \
+  [](std::uint64_t v, std::string_view, ListRow& o) { o.set(attr, std::to_string(v)); }
+
+// The identifier: priority (transmit), DP (J1939), PGN and SA, added rather than or-ed, so that
+// PGN bits above 16 add to DP. Bit 24 comes back as DP (the checks keep PGNs to 16 bits), bit 25
+// as PGN bit 17: the same sum.
+void decodeId(std::uint64_t v, std::string_view, ListRow& o) {
+  const std::uint64_t high = (v >> 24) & 3;
+  o.set("Priority", std::to_string((v >> 26) & 7));
+  o.set("DP", std::to_string(high & 1));
+  o.set("PGN", std::to_string(((v >> 8) & 0xFFFF) | ((high & 2) << 16)));
+  o.set("SA", std::to_string(v & 0xFF));
+}
+// The time-out is one ParGen.xml value for every row with Delete: its row keeps the number for
+// recoverPgnTables to take.
+void decodeTimeout(std::uint64_t v, std::string_view, ListRow& o) {
+  o.set("Delete", yesNo(v != 0));
+  o.set("#timeout", std::to_string(v));
+}
+void decodeReceiveFlags(std::uint64_t v, std::string_view, ListRow& o) {
+  o.set("OnRequest", yesNo(v & 0x80));
+  if (v & 0x02) o.set("TP", "Y");
+  o.set("FP", yesNo(v & 0x04));
+}
+void decodeTransmitFlags(std::uint64_t v, std::string_view, ListRow& o) {
+  o.set("On_Request", yesNo(v & 0x40));
+  o.set("On_Data_Change", yesNo(v & 0x20));
+  o.set("On_Timer", yesNo(v & 0x10));
+  o.set("FP", yesNo(v & 0x04));
+}
+
 // The receive record; the NMEA 2000 rows leave the J1939-only fields 0.
 constexpr FieldRow<PgnReceive> kReceiveRows[] = {
-    numberRow<PgnReceive>(0, 4, "DP, PGN, SA (SA 0 with peer to peer)",
-                          [](const PgnReceive& r) -> std::uint64_t { return r.id; }),
+    decodedBy(numberRow<PgnReceive>(0, 4, "DP, PGN, SA (SA 0 with peer to peer)",
+                                    [](const PgnReceive& r) -> std::uint64_t { return r.id; }),
+              decodeId),
     reservedRow<PgnReceive>(4, 4),
-    numberRow<PgnReceive>(8, 4, "Delete (time-out from ParGen.xml)",
-                          [](const PgnReceive& r) -> std::uint64_t { return r.timeout; }),
+    decodedBy(numberRow<PgnReceive>(8, 4, "Delete (time-out from ParGen.xml)",
+                                    [](const PgnReceive& r) -> std::uint64_t { return r.timeout; }),
+              decodeTimeout),
     numberRow<PgnReceive>(12, 2, "start in the input area (running sum)",
                           [](const PgnReceive& r) -> std::uint64_t { return r.sum; }),
-    numberRow<PgnReceive>(14, 2, "TP_Start",
-                          [](const PgnReceive& r) -> std::uint64_t { return r.start; }),
-    numberRow<PgnReceive>(16, 2, "TP_NByte",
-                          [](const PgnReceive& r) -> std::uint64_t { return r.count; }),
-    numberRow<PgnReceive>(20, 4, "OnReq_Time",
-                          [](const PgnReceive& r) -> std::uint64_t { return r.onRequestTime; }),
-    numberRow<PgnReceive>(28, 2, "TP",
-                          [](const PgnReceive& r) -> std::uint64_t { return r.transportFlag; }),
-    numberRow<PgnReceive>(30, 1, "OnRequest, or TP and FP",
-                          [](const PgnReceive& r) -> std::uint64_t { return r.flags; }),
+    decodedBy(numberRow<PgnReceive>(14, 2, "TP_Start",
+                                    [](const PgnReceive& r) -> std::uint64_t { return r.start; }),
+              TESS_NUMBER("TP_Start")),
+    decodedBy(numberRow<PgnReceive>(16, 2, "TP_NByte",
+                                    [](const PgnReceive& r) -> std::uint64_t { return r.count; }),
+              TESS_NUMBER("TP_NByte")),
+    decodedBy(
+        numberRow<PgnReceive>(20, 4, "OnReq_Time",
+                              [](const PgnReceive& r) -> std::uint64_t { return r.onRequestTime; }),
+        TESS_NUMBER("OnReq_Time")),
+    decodedBy(
+        numberRow<PgnReceive>(28, 2, "TP",
+                              [](const PgnReceive& r) -> std::uint64_t { return r.transportFlag; }),
+        [](std::uint64_t v, std::string_view, ListRow& o) { o.set("TP", yesNo(v != 0)); }),
+    decodedBy(numberRow<PgnReceive>(30, 1, "OnRequest, or TP and FP",
+                                    [](const PgnReceive& r) -> std::uint64_t { return r.flags; }),
+              decodeReceiveFlags),
 };
 
 PgnReceive readReceive(const RowReader& r, const PgnOptions& o, std::uint32_t sum) {
@@ -62,20 +102,26 @@ struct PgnTransmit {
 };
 
 constexpr FieldRow<PgnTransmit> kTransmitRows[] = {
-    numberRow<PgnTransmit>(0, 4, "Priority, DP, PGN, SA",
-                           [](const PgnTransmit& t) -> std::uint64_t { return t.id; }),
-    numberRow<PgnTransmit>(4, 4, "SendTimer (sent on timer)",
-                           [](const PgnTransmit& t) -> std::uint64_t { return t.period; }),
+    decodedBy(numberRow<PgnTransmit>(0, 4, "Priority, DP, PGN, SA",
+                                     [](const PgnTransmit& t) -> std::uint64_t { return t.id; }),
+              decodeId),
+    decodedBy(
+        numberRow<PgnTransmit>(4, 4, "SendTimer (sent on timer)",
+                               [](const PgnTransmit& t) -> std::uint64_t { return t.period; }),
+        TESS_NUMBER("SendTimer")),
     numberRow<PgnTransmit>(12, 2, "start in the output area (running sum)",
                            [](const PgnTransmit& t) -> std::uint64_t { return t.sum; }),
     reservedRow<PgnTransmit>(14, 2),
-    numberRow<PgnTransmit>(16, 2, "TP_NByte",
-                           [](const PgnTransmit& t) -> std::uint64_t { return t.count; }),
+    decodedBy(numberRow<PgnTransmit>(16, 2, "TP_NByte",
+                                     [](const PgnTransmit& t) -> std::uint64_t { return t.count; }),
+              TESS_NUMBER("TP_NByte")),
     numberRow<PgnTransmit>(28, 2, "TP_NByte 9 or more",
                            [](const PgnTransmit& t) -> std::uint64_t { return t.transportFlag; }),
-    numberRow<PgnTransmit>(30, 1, "On_Request, On_Data_Change, On_Timer or T_Type, FP",
-                           [](const PgnTransmit& t) -> std::uint64_t { return t.flags; }),
+    decodedBy(numberRow<PgnTransmit>(30, 1, "On_Request, On_Data_Change, On_Timer or T_Type, FP",
+                                     [](const PgnTransmit& t) -> std::uint64_t { return t.flags; }),
+              decodeTransmitFlags),
 };
+#undef TESS_NUMBER
 
 PgnTransmit readTransmit(const RowReader& r, const PgnOptions& o, std::uint32_t sum) {
   const bool j1939 = o.protocol == PgnProtocol::J1939;
@@ -167,6 +213,30 @@ PgnTables buildPgnTables(const ListDocument* receive, const ListDocument* transm
                          "number of transmit parameter groups"});
   }
   return t;
+}
+
+RecoveredPgnTables recoverPgnTables(std::span<const std::uint8_t> table, std::size_t receiveCount,
+                                    std::size_t transmitCount) {
+  RecoveredPgnTables out;
+  receiveCount = std::min(receiveCount, kPgnSlots);
+  transmitCount = std::min(transmitCount, kPgnSlots);
+  for (std::size_t i = 0; i < receiveCount && (i + 1) * kPgnRecordSize <= table.size(); ++i) {
+    RecoveredRow r;
+    readRecord(table, i * kPgnRecordSize, kReceiveRows, r.row);
+    // Every row with Delete stores the same time-out; the first one names it.
+    if (const std::string* t = r.row.find("#timeout"); t && *t != "0" && !out.timeout)
+      out.timeout = static_cast<std::uint32_t>(std::stoul(*t));
+    std::erase_if(r.row.attributes, [](const auto& a) { return a.first == "#timeout"; });
+    out.receive.push_back(std::move(r));
+  }
+  for (std::size_t i = 0; i < transmitCount; ++i) {
+    const std::size_t at = (kPgnSlots + i) * kPgnRecordSize;
+    if (at + kPgnRecordSize > table.size()) break;
+    RecoveredRow r;
+    readRecord(table, at, kTransmitRows, r.row);
+    out.transmit.push_back(std::move(r));
+  }
+  return out;
 }
 
 } // namespace tess

@@ -1,6 +1,8 @@
 #pragma once
 // The J1939 and NMEA 2000 parameter-group tables: 512 receive then 512 transmit slots of 32 bytes.
 
+#include <optional>
+
 #include "compiler/table_support.h"
 #include "shell/variant_registry.h"
 
@@ -33,5 +35,14 @@ struct PgnTables {
 // J1939_Rec_Frames.xml / J1939_Send_Frames.xml or the NMEA files (rows under the root).
 PgnTables buildPgnTables(const ListDocument* receive, const ListDocument* transmit,
                          const PgnOptions& options);
+
+// The rows the first receiveCount receive and transmitCount transmit records hold, read back by
+// the rows that wrote them, and the time-out the rows with Delete store (0: none does).
+struct RecoveredPgnTables {
+  RecoveredRows receive, transmit;
+  std::optional<std::uint32_t> timeout;
+};
+RecoveredPgnTables recoverPgnTables(std::span<const std::uint8_t> table, std::size_t receiveCount,
+                                    std::size_t transmitCount);
 
 } // namespace tess

@@ -120,4 +120,9 @@ std::span<const ListDocument::Row> sectionRows(const ListDocument* file, std::st
   return file ? file->rows(section) : std::span<const ListDocument::Row>();
 }
 
+std::string dottedHighFirst(std::uint64_t value) {
+  return std::to_string((value >> 24) & 0xFF) + "." + std::to_string((value >> 16) & 0xFF) + "." +
+         std::to_string((value >> 8) & 0xFF) + "." + std::to_string(value & 0xFF);
+}
+
 } // namespace tess

@@ -45,6 +45,18 @@ struct SlotRow {
 // Applies the patches of one block kind; patches of other kinds are left alone.
 void applyPatches(Bytes& block, ParamBlock kind, const BlockPatches& patches);
 
+// A list row read back from a table record, with the section it belongs to.
+struct RecoveredRow {
+  std::string section;
+  ListRow row;
+};
+using RecoveredRows = std::vector<RecoveredRow>;
+
+// Decoders for the record rows: "Y"/"N" for a check box, "a.b.c.d" for an address stored with a
+// in the highest byte.
+inline std::string yesNo(bool on) { return on ? "Y" : "N"; }
+std::string dottedHighFirst(std::uint64_t value);
+
 // A table attribute that must be an integer and is not: the compile stops, nothing is written.
 class TableError : public std::runtime_error {
 public:

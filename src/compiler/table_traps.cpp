@@ -44,25 +44,51 @@ std::uint64_t trapFlags(const TrapEntry& e) {
 std::string_view communityName(const TrapEntry& e) { return e.row->text("Community_Name"); }
 std::string_view description(const TrapEntry& e) { return e.row->text("Description"); }
 
+#define TESS_NUMBER(attr)                                                                          \
+  [](std::uint64_t v, std::string_view, ListRow& o) { o.set(attr, std::to_string(v)); }
+#define TESS_TEXT(attr)                                                                            \
+  [](std::uint64_t, std::string_view t, ListRow& o) { o.set(attr, std::string(t)); }
+
+constexpr const char* kConversionNames[] = {
+    "None",         "Float",        "Float * 10", "Float * 100", "Float / 10", "Float / 100",
+    "Float * 1000", "Float / 1000", "Int * 1000", "Int * 100",   "Int * 10"};
+
+void decodeFlags(std::uint64_t flags, std::string_view, ListRow& o) {
+  o.set("Type", (flags & 0x08) ? "Int" : "String");
+  o.set("On_Change", yesNo(flags & 0x01));
+  o.set("On_Command", yesNo(flags & 0x02));
+  o.set("On_Timer", yesNo(flags & 0x04));
+}
+
 constexpr FieldRow<TrapEntry> kTrapCommonRows[] = {
-    numberRow<TrapEntry>(
-        0, 2, "Position",
-        [](const TrapEntry& e) -> std::uint64_t { return e.row->field("Position", 16); }),
-    numberRow<TrapEntry>(
-        2, 2, "Bit", [](const TrapEntry& e) -> std::uint64_t { return e.row->field("Bit", 16); }),
-    numberRow<TrapEntry>(4, 2, "NumBits, Type",
-                         [](const TrapEntry& e) -> std::uint64_t {
-                           return static_cast<std::uint64_t>(
-                               trapBitCount(e.isInt, e.row->field("NumBits", 13)));
-                         }),
-    numberRow<TrapEntry>(6, 1, "Conversion",
-                         [](const TrapEntry& e) -> std::uint64_t {
-                           const bool conversion =
-                               hasConversion(e.variant) && !(e.write && e.variant == 21);
-                           return conversion ? static_cast<std::uint64_t>(
-                                                   trapConversionCode(e.row->text("Conversion")))
-                                             : 0;
-                         }),
+    decodedBy(numberRow<TrapEntry>(
+                  0, 2, "Position",
+                  [](const TrapEntry& e) -> std::uint64_t { return e.row->field("Position", 16); }),
+              TESS_NUMBER("Position")),
+    decodedBy(numberRow<TrapEntry>(
+                  2, 2, "Bit",
+                  [](const TrapEntry& e) -> std::uint64_t { return e.row->field("Bit", 16); }),
+              TESS_NUMBER("Bit")),
+    // Bits for an Int trap, bytes times 8 for a String: recoverTrapTables divides once the type
+    // is read.
+    decodedBy(numberRow<TrapEntry>(4, 2, "NumBits, Type",
+                                   [](const TrapEntry& e) -> std::uint64_t {
+                                     return static_cast<std::uint64_t>(
+                                         trapBitCount(e.isInt, e.row->field("NumBits", 13)));
+                                   }),
+              TESS_NUMBER("NumBits")),
+    decodedBy(numberRow<TrapEntry>(6, 1, "Conversion",
+                                   [](const TrapEntry& e) -> std::uint64_t {
+                                     const bool conversion =
+                                         hasConversion(e.variant) && !(e.write && e.variant == 21);
+                                     return conversion
+                                                ? static_cast<std::uint64_t>(
+                                                      trapConversionCode(e.row->text("Conversion")))
+                                                : 0;
+                                   }),
+              [](std::uint64_t v, std::string_view, ListRow& o) {
+                o.set("Conversion", v <= 10 ? kConversionNames[v] : kConversionNames[0]);
+              }),
 };
 
 // Read traps: the flags, the period and the manager's address.
@@ -71,30 +97,37 @@ constexpr FieldRow<TrapEntry> kTrapReadRows[] = {
     kTrapCommonRows[1],
     kTrapCommonRows[2],
     kTrapCommonRows[3],
-    numberRow<TrapEntry>(7, 1, "On_Change, On_Command, On_Timer, Type", trapFlags),
+    decodedBy(numberRow<TrapEntry>(7, 1, "On_Change, On_Command, On_Timer, Type", trapFlags),
+              decodeFlags),
     // The dialog saves a period with any text when the trap is not on timer.
-    numberRow<TrapEntry>(8, 4, "Time",
-                         [](const TrapEntry& e) -> std::uint64_t {
-                           return e.onTimer ? e.row->field("Time", 32)
-                                            : e.row->fieldOr("Time", 0, 32);
-                         }),
-    textRow<TrapEntry>(12, 16, "Community_Name", communityName),
-    textRow<TrapEntry>(28, 16, "Description", description),
-    numberRow<TrapEntry>(
-        44, 4, "IP_Address, first octet highest",
-        [](const TrapEntry& e) -> std::uint64_t { return e.row->ipv4("IP_Address", true); }),
+    decodedBy(numberRow<TrapEntry>(8, 4, "Time",
+                                   [](const TrapEntry& e) -> std::uint64_t {
+                                     return e.onTimer ? e.row->field("Time", 32)
+                                                      : e.row->fieldOr("Time", 0, 32);
+                                   }),
+              TESS_NUMBER("Time")),
+    decodedBy(textRow<TrapEntry>(12, 16, "Community_Name", communityName),
+              TESS_TEXT("Community_Name")),
+    decodedBy(textRow<TrapEntry>(28, 16, "Description", description), TESS_TEXT("Description")),
+    decodedBy(numberRow<TrapEntry>(44, 4, "IP_Address, first octet highest",
+                                   [](const TrapEntry& e) -> std::uint64_t {
+                                     return e.row->ipv4("IP_Address", true);
+                                   }),
+              [](std::uint64_t v, std::string_view, ListRow& o) {
+                o.set("IP_Address", dottedHighFirst(v));
+              }),
 };
-
 // Write traps have neither period nor address.
 constexpr FieldRow<TrapEntry> kTrapWriteRows[] = {
     kTrapCommonRows[0],
     kTrapCommonRows[1],
     kTrapCommonRows[2],
     kTrapCommonRows[3],
-    numberRow<TrapEntry>(7, 1, "Type", trapFlags),
+    decodedBy(numberRow<TrapEntry>(7, 1, "Type", trapFlags), decodeFlags),
     reservedRow<TrapEntry>(8, 4),
-    textRow<TrapEntry>(12, 16, "Community_Name", communityName),
-    textRow<TrapEntry>(28, 16, "Description", description),
+    decodedBy(textRow<TrapEntry>(12, 16, "Community_Name", communityName),
+              TESS_TEXT("Community_Name")),
+    decodedBy(textRow<TrapEntry>(28, 16, "Description", description), TESS_TEXT("Description")),
     reservedRow<TrapEntry>(44, 4),
 };
 
@@ -177,6 +210,10 @@ constexpr FieldRow<ListDocument::Row> kDmxRows[] = {numberRow<ListDocument::Row>
       const std::string_view* value = row.find("Default_Value");
       return static_cast<std::uint8_t>(value ? toIntDef(*value, 0) : 0);
     })};
+constexpr FieldRow<ListDocument::Row> kDmxReadRows[] = {
+    decodedBy(kDmxRows[0], TESS_NUMBER("Default_Value"))};
+#undef TESS_NUMBER
+#undef TESS_TEXT
 
 } // namespace
 
@@ -192,6 +229,39 @@ Bytes buildDmxTable(const ListDocument* file, FieldNotes* notes) {
     writeRecord(bytes, k, kDmxRows, rows[k], sink);
   }
   return bytes;
+}
+
+RecoveredRows recoverTrapTables(std::span<const std::uint8_t> table, std::size_t readCount,
+                                std::size_t writeCount) {
+  RecoveredRows out;
+  for (const bool write : {false, true}) {
+    const std::size_t count = std::min(write ? writeCount : readCount, kTrapSlots);
+    const std::size_t base = write ? kTrapSlots * kTrapRecordSize : 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      RecoveredRow r{write ? kWrite : kRead, {}};
+      r.row.set("Enable", "Y");
+      readRecord(table, base + k * kTrapRecordSize,
+                 write ? std::span<const FieldRow<TrapEntry>>(kTrapWriteRows)
+                       : std::span<const FieldRow<TrapEntry>>(kTrapReadRows),
+                 r.row);
+      // The inverse of trapBitCount: a String trap stores its byte count times 8.
+      if (r.row.value("Type") == "String")
+        r.row.set("NumBits", std::to_string(std::stoll(r.row.value("NumBits", "0")) / 8));
+      out.push_back(std::move(r));
+    }
+  }
+  return out;
+}
+
+RecoveredRows recoverDmxTable(std::span<const std::uint8_t> table) {
+  // Every channel is saved; trailing zero channels are the defaults of a shorter file.
+  std::size_t used = std::min(table.size(), kDmxTableSize);
+  while (used > 0 && table[used - 1] == 0)
+    --used;
+  RecoveredRows out(used);
+  for (std::size_t k = 0; k < used; ++k)
+    readRecord(table, k, kDmxReadRows, out[k].row);
+  return out;
 }
 
 } // namespace tess

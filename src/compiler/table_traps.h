@@ -32,4 +32,11 @@ TrapTables clearedTrapTables();
 // With notes: the source of each channel written.
 Bytes buildDmxTable(const ListDocument* file, FieldNotes* notes = nullptr);
 
+// The enabled trap rows the first readCount and writeCount slots hold, read back by the rows
+// that wrote them (read page, then write page).
+RecoveredRows recoverTrapTables(std::span<const std::uint8_t> table, std::size_t readCount,
+                                std::size_t writeCount);
+// The channels of the DMX table up to the last non-zero one.
+RecoveredRows recoverDmxTable(std::span<const std::uint8_t> table);
+
 } // namespace tess

@@ -3,6 +3,7 @@
 // and Dim are required.
 
 #include <algorithm>
+#include <charconv>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -58,17 +59,6 @@ SnmpSettings readSnmp(const pugi::xml_node& n, const std::string& prefix, const 
   s.IP_Add = n.attribute((prefix + "IP_Add").c_str()).value();
   s.Mnemonic = n.attribute((prefix + "Mnemonic").c_str()).value();
   return s;
-}
-
-void writeSnmp(pugi::xml_node& n, const std::string& prefix, const char* community,
-               const SnmpSettings& s) {
-  n.append_attribute((prefix + community).c_str()) = s.CommName.c_str();
-  n.append_attribute((prefix + "OnChange").c_str()) = s.OnChange ? "1" : "0";
-  n.append_attribute((prefix + "OnTimer").c_str()) = s.OnTimer ? "1" : "0";
-  n.append_attribute((prefix + "Timer").c_str()) = std::to_string(s.Timer).c_str();
-  n.append_attribute((prefix + "Desc").c_str()) = s.Desc.c_str();
-  n.append_attribute((prefix + "IP_Add").c_str()) = s.IP_Add.c_str();
-  n.append_attribute((prefix + "Mnemonic").c_str()) = s.Mnemonic.c_str();
 }
 
 std::string nodeLabel(std::size_t index, const pugi::xml_node& n) {
@@ -399,60 +389,174 @@ NetworkReadResult readNetworkFile(const std::filesystem::path& path, Variant var
   return networkFromDocument(doc, variant);
 }
 
-std::string networkXml(const MBusNetwork& network, Variant variant) {
-  pugi::xml_document doc;
-  pugi::xml_node root = doc.append_child(kRoot);
-  doc.append_child(pugi::node_comment).set_value(kVersion);
-  const bool snmp = variant == kSnmpVariant;
-  auto num = [](long long v) { return std::to_string(v); };
-  for (const TNodo& node : network.nodes) {
-    pugi::xml_node n = root.append_child("Nodo");
-    n.append_attribute("Enable_Node") = node.Enable ? "1" : "0";
-    n.append_attribute("ID_Primary") = num(node.Node_ID_Primary).c_str();
-    n.append_attribute("ID_Secondary") = num(node.Node_ID_Secondary).c_str();
-    n.append_attribute("Descrizione") = node.Description.c_str();
-    n.append_attribute("Send_SND_NKE") = node.Send_SNK ? "1" : "0";
-    n.append_attribute("Reset_App") = node.Reset_App ? "1" : "0";
-    n.append_attribute("Node_State") = node.Node_State ? "1" : "0";
-    n.append_attribute("Ident_Num") = node.Ident_Num ? "1" : "0";
-    n.append_attribute("BCDtoINT_IN") = node.BCDtoINT_IN ? "1" : "0";
-    n.append_attribute("Swap_IN") = node.Swap_Ident;
-    n.append_attribute("Node_ID_Type") = node.Node_ID_Type;
-    n.append_attribute("Var_List_Type") = node.Var_List_Type;
-    n.append_attribute("Cut_After") = node.Cut_After;
-    if (snmp) {
-      writeSnmp(n, "NS_", "Community_Name", node.NS);
-      writeSnmp(n, "IN_", "Community_Name", node.IN);
-    }
-    for (const TVariabile& var : node.Var_List) {
-      pugi::xml_node v = n.append_child("Variabile");
-      v.append_attribute("Enable") = var.Enable ? "1" : "0";
-      v.append_attribute("Desc") = var.Description.c_str();
-      v.append_attribute("Type") = var.Type_Of_Data;
-      v.append_attribute("Fun_Field") = var.Function_Field;
-      v.append_attribute("Dim") = var.Dimension;
-      v.append_attribute("Unit") = var.Unita;
-      v.append_attribute("Scale") = var.Scale ? "1" : "0";
-      v.append_attribute("StoNumber") = num(var.Storage_Number).c_str();
-      v.append_attribute("Tariff") = num(var.Tariff).c_str();
-      v.append_attribute("VIFE") = var.VIFE;
-      v.append_attribute("BCDtoINT") = var.BCDtoINT ? "1" : "0";
-      v.append_attribute("SWAP") = var.SWAP;
-      v.append_attribute("VIF_ASCII") = var.VIF_ASCII.c_str();
-      v.append_attribute("Length") = var.Length;
-      v.append_attribute("TP_Mod_Regs") = var.TP_Mod_Regs ? "1" : "0";
-      v.append_attribute("ForceInteger32") = var.ForceInteger32 ? "1" : "0";
-      v.append_attribute("Position") = var.Position;
-      v.append_attribute("Post_Operation") = var.Post_Operation;
-      if (snmp) {
-        v.append_attribute("Conv_Float") = var.Conv_Float ? "1" : "0";
-        writeSnmp(v, "Var_", "Community_Name", var.Var);
+namespace {
+
+// The file is written as text rather than built as a document first: a large network would
+// otherwise be laid out twice. The text is what the XML writer makes of the same document
+// (declaration, two-blank indent, attributes escaped as it escapes them).
+class NetworkText {
+public:
+  explicit NetworkText(std::size_t size) { m_text.reserve(size); }
+
+  void open(const char* name, int depth) {
+    m_text.append(static_cast<std::size_t>(depth) * 2, ' ');
+    m_text += '<';
+    m_text += name;
+  }
+  void attribute(std::string_view name, const char* value) {
+    m_text += ' ';
+    m_text += name;
+    m_text += "=\"";
+    escaped(value);
+    m_text += '"';
+  }
+  void attribute(std::string_view name, const std::string& value) {
+    attribute(name, value.c_str()); // stops at a NUL, as the document's value does
+  }
+  void attribute(std::string_view name, long long value) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    attribute(name, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
+  void attribute(std::string_view name, int value) {
+    attribute(name, static_cast<long long>(value));
+  }
+  void attribute(std::string_view name, bool value) { attribute(name, value ? "1" : "0"); }
+  void snmp(std::string_view prefix, const SnmpSettings& s) {
+    const auto named = [&](const char* field) {
+      m_name.assign(prefix);
+      m_name += field;
+      return std::string_view(m_name);
+    };
+    attribute(named("Community_Name"), s.CommName);
+    attribute(named("OnChange"), s.OnChange);
+    attribute(named("OnTimer"), s.OnTimer);
+    attribute(named("Timer"), s.Timer);
+    attribute(named("Desc"), s.Desc);
+    attribute(named("IP_Add"), s.IP_Add);
+    attribute(named("Mnemonic"), s.Mnemonic);
+  }
+  void endEmpty() { m_text += " />\n"; }
+  void endStart() { m_text += ">\n"; }
+  void close(const char* name, int depth) {
+    m_text.append(static_cast<std::size_t>(depth) * 2, ' ');
+    m_text += "</";
+    m_text += name;
+    m_text += ">\n";
+  }
+  void raw(std::string_view text) { m_text += text; }
+  std::string take() { return std::move(m_text); }
+
+private:
+  void attribute(std::string_view name, std::string_view digits) {
+    m_text += ' ';
+    m_text += name;
+    m_text += "=\"";
+    m_text += digits;
+    m_text += '"';
+  }
+  void escaped(const char* s) {
+    for (;;) {
+      const char* plain = s;
+      while (*s && !special(static_cast<unsigned char>(*s)))
+        ++s;
+      m_text.append(plain, static_cast<std::size_t>(s - plain));
+      const auto c = static_cast<unsigned char>(*s);
+      if (c == 0) return;
+      ++s;
+      switch (c) {
+      case '&': m_text += "&amp;"; break;
+      case '<': m_text += "&lt;"; break;
+      case '"': m_text += "&quot;"; break;
+      default: // a control character, as a two-digit reference
+        m_text += "&#";
+        m_text += static_cast<char>('0' + c / 10);
+        m_text += static_cast<char>('0' + c % 10);
+        m_text += ';';
       }
     }
   }
-  std::ostringstream out;
-  doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-  return out.str();
+  static bool special(unsigned char c) {
+    return c < 32 || c == '&' || c == '<' || c == '"';
+  }
+
+  std::string m_text;
+  std::string m_name;
+};
+
+} // namespace
+
+std::string networkXml(const MBusNetwork& network, Variant variant) {
+  const bool snmp = variant == kSnmpVariant;
+  std::size_t variables = 0;
+  for (const TNodo& node : network.nodes)
+    variables += node.Var_List.size();
+  NetworkText x(512 + network.nodes.size() * (snmp ? 640 : 320) + variables * (snmp ? 560 : 360));
+  x.raw("<?xml version=\"1.0\"?>\n");
+  if (network.nodes.empty()) {
+    x.open(kRoot, 0);
+    x.endEmpty();
+  } else {
+    x.open(kRoot, 0);
+    x.endStart();
+  }
+  for (const TNodo& node : network.nodes) {
+    x.open("Nodo", 1);
+    x.attribute("Enable_Node", node.Enable);
+    x.attribute("ID_Primary", node.Node_ID_Primary);
+    x.attribute("ID_Secondary", node.Node_ID_Secondary);
+    x.attribute("Descrizione", node.Description);
+    x.attribute("Send_SND_NKE", node.Send_SNK);
+    x.attribute("Reset_App", node.Reset_App);
+    x.attribute("Node_State", node.Node_State);
+    x.attribute("Ident_Num", node.Ident_Num);
+    x.attribute("BCDtoINT_IN", node.BCDtoINT_IN);
+    x.attribute("Swap_IN", node.Swap_Ident);
+    x.attribute("Node_ID_Type", node.Node_ID_Type);
+    x.attribute("Var_List_Type", node.Var_List_Type);
+    x.attribute("Cut_After", node.Cut_After);
+    if (snmp) {
+      x.snmp("NS_", node.NS);
+      x.snmp("IN_", node.IN);
+    }
+    if (node.Var_List.empty()) {
+      x.endEmpty();
+      continue;
+    }
+    x.endStart();
+    for (const TVariabile& var : node.Var_List) {
+      x.open("Variabile", 2);
+      x.attribute("Enable", var.Enable);
+      x.attribute("Desc", var.Description);
+      x.attribute("Type", var.Type_Of_Data);
+      x.attribute("Fun_Field", var.Function_Field);
+      x.attribute("Dim", var.Dimension);
+      x.attribute("Unit", var.Unita);
+      x.attribute("Scale", var.Scale);
+      x.attribute("StoNumber", var.Storage_Number);
+      x.attribute("Tariff", var.Tariff);
+      x.attribute("VIFE", var.VIFE);
+      x.attribute("BCDtoINT", var.BCDtoINT);
+      x.attribute("SWAP", var.SWAP);
+      x.attribute("VIF_ASCII", var.VIF_ASCII);
+      x.attribute("Length", var.Length);
+      x.attribute("TP_Mod_Regs", var.TP_Mod_Regs);
+      x.attribute("ForceInteger32", var.ForceInteger32);
+      x.attribute("Position", var.Position);
+      x.attribute("Post_Operation", var.Post_Operation);
+      if (snmp) {
+        x.attribute("Conv_Float", var.Conv_Float);
+        x.snmp("Var_", var.Var);
+      }
+      x.endEmpty();
+    }
+    x.close("Nodo", 1);
+  }
+  if (!network.nodes.empty()) x.close(kRoot, 0);
+  x.raw("<!--");
+  x.raw(kVersion);
+  x.raw("-->\n");
+  return x.take();
 }
 
 bool writeNetworkFile(const std::filesystem::path& path, const MBusNetwork& network,

@@ -164,4 +164,15 @@ Configuration configurationFromFiles(Variant variant, const std::string& name,
   return c;
 }
 
+std::map<ProjectFile, std::string> takeFiles(Configuration&& config) {
+  // Parsed documents may point into the bytes: they go first.
+  config.m_lists.clear();
+  config.m_network.reset();
+  std::map<ProjectFile, std::string> files;
+  for (auto& [f, file] : config.m_files)
+    if (file.exists && file.readError.empty()) files[f] = std::move(file.bytes);
+  config.m_files.clear();
+  return files;
+}
+
 } // namespace tess

@@ -61,6 +61,7 @@ private:
   friend Configuration loadConfiguration(Variant, const std::filesystem::path&);
   friend Configuration configurationFromFiles(Variant, const std::string&,
                                               std::map<ProjectFile, std::string>);
+  friend std::map<ProjectFile, std::string> takeFiles(Configuration&&);
   std::map<ProjectFile, ConfigurationFile> m_files;
   mutable std::map<ProjectFile, std::unique_ptr<ListDocument>> m_lists;
   mutable std::unique_ptr<mbus::NetworkReadResult> m_network;
@@ -71,6 +72,9 @@ Configuration loadConfiguration(Variant variant, const std::filesystem::path& fo
 // A configuration whose files are given as bytes (tests, fuzzing); files not given are missing.
 Configuration configurationFromFiles(Variant variant, const std::string& name,
                                      std::map<ProjectFile, std::string> files);
+// The bytes of the files the configuration holds, moved out (a large configuration checked in
+// memory need not be copied to be kept).
+std::map<ProjectFile, std::string> takeFiles(Configuration&& config);
 
 // The sections and the row element a list file is read with: its table's, the same for the
 // dialogs, the checks and the compiler.

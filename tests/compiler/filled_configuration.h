@@ -25,6 +25,8 @@ inline std::string filledParGen(std::mt19937& random, Variant variant) {
     std::vector<std::string> choices = {d->def};
     if (d->range.present && !d->range.maxFrom)
       choices.insert(choices.end(), {std::to_string(d->range.min), std::to_string(d->range.max)});
+    if (std::string_view(d->element) == "SNMP_MAP")
+      choices.push_back("VARIABLE"); // the meter map's other layout
     elements.emplace_back(d->element, pickOne(random, choices));
   }
   return parGenXml(elements);

@@ -57,6 +57,29 @@ TEST(MBusNetworkFile, WritesAttributesInTheFileOrder) {
   EXPECT_EQ(xml.find("Conv_Float"), std::string::npos);
 }
 
+// Texts are escaped as the XML writer escapes them: quotes, ampersands, opening brackets and
+// control characters as references, everything else as it is; a text stops at a NUL.
+TEST(MBusNetworkFile, EscapesTextsAndReadsThemBack) {
+  MBusNetwork net;
+  EXPECT_EQ(networkXml(net, 10),
+            "<?xml version=\"1.0\"?>\n<M-Bus_Network />\n<!--SW_VERSION = 1.310-->\n");
+  TNodo n = node(1, {var(kDim8, "a&b<c>d\"e'f\tg\nh\x01i")}, "x\xC3\xA4 y");
+  n.NS.Desc = "q\"";
+  net.nodes = {n, node(2, {}, std::string("cut\0off", 7))};
+  const std::string xml = networkXml(net, 21);
+  EXPECT_NE(xml.find(" Desc=\"a&amp;b&lt;c>d&quot;e'f&#09;g&#10;h&#01;i\" "), std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find(" Descrizione=\"x\xC3\xA4 y\" "), std::string::npos);
+  EXPECT_NE(xml.find(" NS_Desc=\"q&quot;\" "), std::string::npos);
+  EXPECT_NE(xml.find(" Descrizione=\"cut\" "), std::string::npos);
+  EXPECT_NE(xml.find("Cut_After=\"0\" NS_Community_Name"), std::string::npos);
+  EXPECT_NE(xml.find("IN_Mnemonic=\"\" />\n</M-Bus_Network>\n"), std::string::npos) << xml;
+  const NetworkReadResult r = parseNetworkXml(xml, 21);
+  ASSERT_TRUE(r.ok()) << r.error;
+  net.nodes[1].Description = "cut";
+  EXPECT_EQ(r.network, net);
+}
+
 TEST(MBusNetworkFile, RoundTripKeepsEveryFieldAndVariant21SnmpSettings) {
   MBusNetwork net;
   TNodo n = node(250, {}, "meter ä");

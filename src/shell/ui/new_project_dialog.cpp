@@ -64,8 +64,10 @@ void NewProjectDialog::showEvent(QShowEvent* event) {
 
 void NewProjectDialog::okClicked() {
   ActiveConfiguration created;
-  const std::string message = createConfiguration(m_context.home(), m_name->text().toStdString(),
-                                                  m_context.lang(), &created);
+  const std::string name = m_name->text().toStdString();
+  const std::string message =
+      m_creator ? m_creator(name, &created)
+                : createConfiguration(m_context.home(), name, m_context.lang(), &created);
   if (!message.empty()) {
     m_context.messages().error(this, QString::fromStdString(message));
     return;

@@ -3,6 +3,11 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <string>
+
+#include "shell/config_store.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,6 +23,10 @@ public:
   NewProjectDialog(AppContext& context, QWidget* parent = nullptr);
   void setLang();
   QLineEdit* nameEdit() const { return m_name; }
+  // What OK does with the name: creates the folder (and more) and returns the message to show,
+  // empty when done. Without one, OK creates an empty configuration.
+  using Creator = std::function<std::string(const std::string& name, ActiveConfiguration*)>;
+  void setCreator(Creator creator) { m_creator = std::move(creator); }
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -32,6 +41,7 @@ private:
   QLineEdit* m_name;
   QPushButton* m_ok;
   QPushButton* m_cancel;
+  Creator m_creator;
 };
 
 } // namespace tess
