@@ -22,6 +22,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # at once. Wait until that server has finished.
   wineserver -w >/dev/null 2>&1 || true
 fi
+# Stand-ins for the Windows fonts, for the windows platform (screenshots, a display); registered once.
+if ! grep -q 'Fonts\\\\Replacements' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  "$WINE" regedit /S "Z:$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-fonts.reg" >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+fi
 # One wine server for every program run that follows (each start is quicker so), and its
 # services started here: started by a test they would keep the test's output pipe open and the
 # test runner waiting.
